@@ -24,7 +24,7 @@ constexpr int stressBlockSize = 32;
 constexpr int masterMixIndex = 3;
 
 /** A loaded and prepared instance that has processed one block (an LV2 instance lists its parameters only then). */
-std::unique_ptr<juce::AudioPluginInstance> loadStressPlugin (HostFormat format)
+PluginLoader::Instance loadStressPlugin (HostFormat format)
 {
     juce::String error;
     auto plugin =

@@ -2,6 +2,7 @@
 
 #include "PluginLoader.h"
 #include "support/BuiltPlugins.h"
+#include "support/ChildRoles.h"
 #include "support/MessageLoop.h"
 #include "support/engine/ProductTestInstance.h"
 
@@ -13,6 +14,7 @@
 
 #include <atomic>
 #include <cmath>
+#include <malloc.h>
 #include <thread>
 
 namespace OfflineRenderTestDetail
@@ -54,6 +56,45 @@ double rmsOf (const juce::AudioBuffer<float>& audio, int start, int length)
             sum += (double) audio.getSample (c, i) * audio.getSample (c, i);
     return std::sqrt (sum / (double) (audio.getNumChannels() * length));
 }
+/** What the child below returns once it freed its instance and ran the host's loop on. */
+constexpr int freedCleanly = 7;
+
+/** A process whose first VST3 instance restores the reverb (its latency changes once a block applied it) and is
+    freed, without the host's loop having run, as soon as the plug-in told the host its new latency; the loop then
+    runs on as a host's does. Returns `freedCleanly`, or another code for what did not come about. */
+const TestSupport::ChildRoleRegistration freedWhileTellingLatencyRole (
+    "vst3-freed-while-telling-latency",
+    [] (const juce::StringArray&)
+    {
+        // Freed memory is overwritten, so that whatever reads the instance after it went reads rubbish at once.
+        mallopt (M_PERTURB, 0xa5);
+        constexpr double rate = 48000.0;
+        constexpr int blockSize = 512;
+        const auto document = saveWetHallDocument();
+        juce::String error;
+        auto plugin = PluginLoader::load (BuiltPlugins::getVst3Bundle(), rate, blockSize, error);
+        if (plugin == nullptr)
+            return 3;
+        plugin->prepareToPlay (rate, blockSize);
+        const auto latencyBefore = plugin->getLatencySamples();
+        if (! PluginLoader::restoreDocument (*plugin, document, error))
+            return 4;
+        auto audio = makeBursts (static_cast<int> (0.25 * rate), rate);
+        PluginLoader::process (*plugin, audio, blockSize);
+        // The plug-in tells its host from a thread of its own; JUCE's host posts what it heard to its message loop,
+        // which does not run here.
+        const auto until = juce::Time::getMillisecondCounter() + (juce::uint32) PluginLoader::unloadWaitMs;
+        while (PluginLoader::toldLatency (*plugin) == latencyBefore && juce::Time::getMillisecondCounter() < until)
+            juce::Thread::sleep (5);
+        if (PluginLoader::toldLatency (*plugin) == latencyBefore)
+            return 5;
+        // Long enough on any machine for the plug-in's message thread to have passed the news to the host.
+        juce::Thread::sleep (300);
+        plugin->releaseResources();
+        plugin.reset();
+        juce::MessageManager::getInstance()->runDispatchLoopUntil (500);
+        return freedCleanly;
+    });
 } // namespace OfflineRenderTestDetail
 
 using namespace OfflineRenderTestDetail;
@@ -103,4 +144,16 @@ TEST (OfflineRender, AWetReverbRestoredJustBeforeAnOfflineRenderIsHeardFromTheFi
         EXPECT_GT (rmsOf (difference, part * quarter, quarter), 0.1 * rmsOf (dry, part * quarter, quarter))
             << "the output is the dry input";
     }
+}
+
+// A host frees an instance right after the plug-in told it of a new latency (here the reverb's, just restored), before
+// its loop delivered the news, and goes on running: nothing of the instance is read after it went.
+TEST (OfflineRender, AnInstanceFreedWhileItsLatencyNewsIsOnItsWayLeavesNothingForTheHostsLoop)
+{
+    juce::ChildProcess child;
+    ASSERT_TRUE (TestSupport::startChildRole (child, "vst3-freed-while-telling-latency", {}));
+    ASSERT_TRUE (child.waitForProcessToFinish (PluginLoader::unloadWaitMs * 3));
+    EXPECT_EQ (static_cast<int> (child.getExitCode()), freedCleanly)
+        << "the host's loop met the freed instance (3: not loaded, 4: not restored, 5: no latency told)\n"
+        << child.readAllProcessOutput();
 }

@@ -35,7 +35,7 @@ std::string nameOf (Format format)
     return format == Format::vst3 ? "VST3" : "LV2";
 }
 
-std::unique_ptr<juce::AudioPluginInstance> loadOrFail (Format format, double sampleRate, int blockSize)
+PluginLoader::Instance loadOrFail (Format format, double sampleRate, int blockSize)
 {
     juce::String error;
     auto plugin = PluginLoader::load (bundleFor (format), sampleRate, blockSize, error);

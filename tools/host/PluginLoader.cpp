@@ -2,6 +2,9 @@
 
 #include "engine/RunningPlayHead.h"
 
+#include <pluginterfaces/vst/ivstaudioprocessor.h>
+#include <pluginterfaces/vst/ivstcomponent.h>
+
 namespace PluginLoader
 {
 namespace
@@ -72,8 +75,44 @@ juce::String findLv2PluginUri (const juce::File& bundle)
     return {};
 }
 
-std::unique_ptr<juce::AudioPluginInstance>
-load (const juce::File& bundle, double sampleRate, int blockSize, juce::String& error)
+int toldLatency (juce::AudioPluginInstance& plugin)
+{
+    struct Visitor : juce::ExtensionsVisitor
+    {
+        void visitVST3Client (const VST3Client& client) override
+        {
+            auto* component = client.getIComponentPtr();
+            if (component == nullptr)
+                return;
+            // The SDK's interface identifiers are private to JUCE's hosting code: the audio processor's is spelt here.
+            const Steinberg::TUID audioProcessorId = INLINE_UID (0x42043F99, 0xB7DA453C, 0xA569E79D, 0x9AAEC33D);
+            void* found = nullptr;
+            if (component->queryInterface (audioProcessorId, &found) != Steinberg::kResultOk || found == nullptr)
+                return;
+            auto* processor = static_cast<Steinberg::Vst::IAudioProcessor*> (found);
+            latency = (int) processor->getLatencySamples();
+            processor->release();
+        }
+        int latency = -1;
+    } visitor;
+    plugin.getExtensions (visitor);
+    return visitor.latency >= 0 ? visitor.latency : plugin.getLatencySamples();
+}
+
+void Unloader::operator() (juce::AudioPluginInstance* plugin) const
+{
+    if (plugin == nullptr)
+        return;
+    if (plugin->getPluginDescription().pluginFormatName == "VST3" && juce::MessageManager::existsAndIsCurrentThread())
+    {
+        const auto until = juce::Time::getMillisecondCounter() + (juce::uint32) unloadWaitMs;
+        while (plugin->getLatencySamples() != toldLatency (*plugin) && juce::Time::getMillisecondCounter() < until)
+            juce::MessageManager::getInstance()->runDispatchLoopUntil (5);
+    }
+    delete plugin;
+}
+
+Instance load (const juce::File& bundle, double sampleRate, int blockSize, juce::String& error)
 {
     auto format = makeFormatFor (bundle);
     if (format == nullptr)
@@ -97,8 +136,8 @@ load (const juce::File& bundle, double sampleRate, int blockSize, juce::String& 
         return nullptr;
     }
 
-    auto instance = format->createInstanceFromDescription (*descriptions.getFirst(), sampleRate, blockSize, error);
-    return instance;
+    return Instance (format->createInstanceFromDescription (*descriptions.getFirst(), sampleRate, blockSize, error)
+                         .release());
 }
 
 /** Hands `document` to the plug-in as its host's restore does: inside the envelope in which the hosting format keeps

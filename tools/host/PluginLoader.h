@@ -8,10 +8,29 @@ class RunningPlayHead;
     Message thread. */
 namespace PluginLoader
 {
+/** Frees an instance as a host that goes on running does: a VST3 plug-in tells of a latency change from a thread of
+    its own, which JUCE's VST3 host answers with an update posted to its message loop; that update is kept by an
+    object that can outlive the instance (the process's first instance's, for the life of the process) and still
+    points at it, so delivered after the instance went it reads freed memory. On the message thread the host's loop
+    therefore runs until the host has heard the latency the plug-in told (at most `unloadWaitMs`, a guard against a
+    plug-in that never tells), then the instance goes. */
+struct Unloader
+{
+    void operator() (juce::AudioPluginInstance* plugin) const;
+};
+
+using Instance = std::unique_ptr<juce::AudioPluginInstance, Unloader>;
+
+/** The guard of an instance's freeing against a plug-in that never tells its host of a latency change it made. */
+inline constexpr int unloadWaitMs = 20000;
+
 /** Creates an instance of the plug-in in a ".vst3" or ".lv2" bundle. Returns
     nullptr and fills `error` when the bundle cannot be loaded. */
-std::unique_ptr<juce::AudioPluginInstance>
-load (const juce::File& bundle, double sampleRate, int blockSize, juce::String& error);
+Instance load (const juce::File& bundle, double sampleRate, int blockSize, juce::String& error);
+
+/** The latency a VST3 plug-in has told its host it now runs with (what it answers the host's question itself), or
+    the host's value for any other format, whose host reads it with every block. */
+int toldLatency (juce::AudioPluginInstance& plugin);
 
 /** The URI of the plug-in that an LV2 bundle's manifest declares ("<uri> a lv2:Plugin"), or empty when the
     bundle has no manifest or declares none. */
