@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cmath>
 #include <optional>
+#include <tuple>
 #include <vector>
 
 // The factory presets that move the Time module's read point or step a flanger, heard on sustained tones as a musician
@@ -148,23 +149,37 @@ double loudestAbove4k (const juce::AudioBuffer<float>& buffer, double rate, int 
     return 10.0 * std::log10 (loudest + 1.0e-30);
 }
 
+/** How a pitch track tells a cycle from a ripple: against the sine's level held at -6 dBFS, or against the level it
+    swung to over its last cycle, for a sine whose level falls as it plays. */
+enum class Level
+{
+    held,
+    falling
+};
+
 /** The pitch of a -6 dBFS sine as it plays: the frequency between each two rising zero crossings of the left ear in
     the stretch [from, to) seconds, with the time of the second. A crossing counts once the sine has been below a tenth
-    of its level, so a read point at rest near zero does not count its ripples as cycles. */
+    of its level (a held level's, or the furthest it swung over its last counted cycle and since), so a read point at
+    rest near zero does not count its ripples as cycles. */
 std::vector<std::pair<double, double>>
-pitchTrack (const juce::AudioBuffer<float>& buffer, double rate, double from, double to)
+pitchTrack (const juce::AudioBuffer<float>& buffer, double rate, double from, double to, Level level = Level::held)
 {
     std::vector<std::pair<double, double>> track;
     double previous = -1.0;
     bool below = false;
+    float swing = 0.0f, lastSwing = 0.0f;
     const int end = std::min (buffer.getNumSamples(), (int) (to * rate));
     for (int i = std::max (1, (int) (from * rate)); i < end; ++i)
     {
         const float a = buffer.getSample (0, i - 1), b = buffer.getSample (0, i);
-        below = below || a < -0.05f;
+        swing = std::max (swing, std::abs (a));
+        const float tenth = level == Level::held ? 0.05f : 0.1f * std::max (swing, lastSwing);
+        below = below || a < -tenth;
         if (! below || a >= 0.0f || b < 0.0f)
             continue;
         below = false;
+        lastSwing = swing;
+        swing = 0.0f;
         const double time = ((double) (i - 1) + (double) a / (double) (a - b)) / rate;
         if (previous >= 0.0)
             track.push_back ({ time, 1.0 / (time - previous) });
@@ -212,7 +227,8 @@ TEST (FactoryPresetTape, TapeStopFallsToAHaltAndStartsAgainWithoutAClick)
 
         const auto live = pitchTrack (output, setting.rate, 0.1, bar - 0.1);
         // The return to the live signal fades in over the last 4 ms of the bar.
-        const auto stop = pitchTrack (output, setting.rate, bar, 2.0 * bar - 0.005);
+        // Its level falls with its speed (see below): the stop's cycles are told by their own swing.
+        const auto stop = pitchTrack (output, setting.rate, bar, 2.0 * bar - 0.005, Level::falling);
         const auto again = pitchTrack (output, setting.rate, 2.0 * bar + 0.02, 3.0 * bar - 0.1);
         ASSERT_GT (live.size(), 700u);
         ASSERT_GT (stop.size(), 100u);
@@ -236,6 +252,38 @@ TEST (FactoryPresetTape, TapeStopFallsToAHaltAndStartsAgainWithoutAClick)
                      stop.back().second);
         EXPECT_LE (step, allowedStep (input, setting.rate)) << "a click";
         EXPECT_LT (above4k, highBandLimit) << "a zip";
+    }
+}
+
+TEST (FactoryPresetTape, TapeStopFallsInLevelWithItsSpeed)
+{
+    // A tape's output falls with its speed: every cycle of a held -6 dBFS sine in the stop swings as far below -6 dBFS
+    // as its pitch is below 440 Hz (within 2 dB, while it plays faster than a tenth of its speed), so the crawl
+    // before the halt does not hold the level of the few samples it reads.
+    using namespace FactoryPresetMotionDetail;
+    for (const auto& setting : { everySetting[0], everySetting[3], everySetting[5] })
+    {
+        SCOPED_TRACE (nameOf (setting));
+        const auto input = sine (setting.rate, 2.0 * bar + 0.1);
+        const auto output = play ("Tape Stop", input, setting.rate, setting.block);
+        const auto stop = pitchTrack (output, setting.rate, bar, 2.0 * bar - 0.005, Level::falling);
+        ASSERT_GT (stop.size(), 100u);
+        double worst = 0.0, worstAt = 0.0;
+        for (const auto& [time, frequency] : stop)
+        {
+            if (frequency < 44.0)
+                continue;
+            const int start = (int) ((time - 1.0 / frequency) * setting.rate);
+            const auto swing = output.getMagnitude (0, start, (int) (setting.rate / frequency));
+            const auto off = juce::Decibels::gainToDecibels (swing / 0.5) - juce::Decibels::gainToDecibels (frequency / 440.0);
+            if (std::abs (off) > std::abs (worst))
+                std::tie (worst, worstAt) = std::pair (off, frequency);
+        }
+        std::printf ("Tape Stop, %s: level and speed at most %+.2f dB apart (at %.0f Hz)\n",
+                     nameOf (setting).toRawUTF8(),
+                     worst,
+                     worstAt);
+        EXPECT_LT (std::abs (worst), 2.0) << "the level does not follow the speed";
     }
 }
 

@@ -648,6 +648,17 @@ void tune (const juce::String& name, PluginState& state)
             state.volume,
             0,
             { { 0.0f, 1.0f, WavePoint::hard }, { 0.5f, 1.0f, WavePoint::hard }, { 1.0f, -0.6f, WavePoint::hard } });
+    else if (name == "Tape Stop")
+        // A tape's output falls with its speed. Over the second bar the time wave's delay grows with the square of the
+        // time into the stop (its speed falls evenly from 1 to 0 at the bar line), so the Volume follows that speed down
+        // to silence: the crawl before the halt, which reads a few samples over many, does not hold their level. The
+        // last 4 ms rise again with the Time module's own fade back to the live sound at the bar line.
+        setLaneWave (state.volume,
+                     0,
+                     { { 0.0f, 1.0f, WavePoint::hard },
+                       { 0.5f, 1.0f, WavePoint::hard },
+                       { 8184.0f / 8192.0f, -1.0f, WavePoint::hard },
+                       { 1.0f, 1.0f, WavePoint::hard } });
     else if (name == "Tape Wobble")
     {
         setTime (state, Steps::smooth, Reach::tenMs);
@@ -1079,6 +1090,10 @@ const std::vector<FactoryLibrary::Design>& FactoryLibrary::getDesigns()
           "Tape Stop",
           { { TimeFlexerId,
               &FactoryWaveResources::time_tapestop_1,
+              static_cast<int> (Defs::LfoLength::twoBars),
+              1.0f },
+            { VolumeFlexerId,
+              &FactoryWaveResources::volume_trimming_1,
               static_cast<int> (Defs::LfoLength::twoBars),
               1.0f } },
           true },
