@@ -553,6 +553,26 @@ double setBoundedFlanger (PluginState& state, float feedback, float stereoOffset
     return ceiling - decibelsOf (flangerLargestGainOf (feedback, mix));
 }
 
+/** The most a Liquid phaser mixed with the dry sound lifts a bright wave's peak, as a factor: the all-pass chain
+    passes every partial at its level but spreads them in time, so a wave whose partials meet in phase at its peak (a
+    saw) comes out of the chain, and of its glides between steps, peaking up to 2.3 times as high (a saw lead through
+    the stepped sweep, which crosses every cutoff); the dry part adds to that in phase at worst. */
+double phaserLargestPeakGainOf (float mix)
+{
+    constexpr double chainPeakGain = 2.3;
+    return (1.0 - mix) + mix * chainPeakGain;
+}
+
+/** The Liquid's phaser in every band, each step of its centre gliding over about 25 ms (a jump of the chain's
+    coefficients throws its state, which lifts peaks as far as the chain is heard). Returns the trim (dB) that holds
+    the largest peak gain at the ceiling of a design that passes a wave's peaks whole. */
+double setBoundedPhaser (PluginState& state, float feedback, float stereoOffset)
+{
+    setLiquid (state, LiquidFlexerTypeWithByPass::Phaser, feedback, stereoOffset);
+    forEachBand (state.liquid, [] (LiquidFlexerBandState& band) { band.center.lfo.smoothing.set (0.9f); });
+    return boundedCeiling - decibelsOf (phaserLargestPeakGainOf (state.liquid.getBand (Defs::Band::mid)->mix.getValue()));
+}
+
 /** The most a Width band lifts either ear, as a factor: it adds (w - 0.5) x (left - right) to the left and takes it
     from the right, so an ear grows by at most 1 + 2 (w - 0.5) where the lane is widest (w), through the band mix; 1
     without a Width. */
@@ -590,7 +610,6 @@ void tune (const juce::String& name, PluginState& state)
     using Style = Defs::DriveStyle;
     using Steps = Defs::TimeStepMode;
     using Reach = Defs::TimeMaxOffset;
-    using Liquid = LiquidFlexerTypeWithByPass;
 
     // Rhythm
     if (name == "Sixteenth Gate")
@@ -792,17 +811,12 @@ void tune (const juce::String& name, PluginState& state)
     }
     else if (name == "Flanger Sweep")
         makeUp (state, (float) setBoundedFlanger (state, 0.35f, 0.55f, liquidCeiling));
-    else if (name == "Stepped Phaser")
-        setLiquid (state, Liquid::Phaser, 0.5f, 0.6f);
-    else if (name == "Liquid Rhythm")
-    {
-        setLiquid (state, Liquid::Phaser, 0.1f, 0.6f);
-        // Under the dry sound (its mix 0.3), each step gliding over about 25 ms: the all-pass chain spreads a bright
-        // lead's partials in time, and a jump of its coefficients throws its state, both of which lift the lead's
-        // peaks by as much as the chain is heard.
-        forEachBand (state.liquid, [] (LiquidFlexerBandState& band) { band.center.lfo.smoothing.set (0.9f); });
-        makeUp (state, -0.5f);
-    }
+    else if (name == "Stepped Phaser" || name == "Liquid Rhythm")
+        // Under the dry sound, with little feedback, so that the chain stays close to an all-pass: it spreads a bright
+        // lead's partials in time, which lifts its peaks by as much as the chain is heard, and the trim holds the
+        // largest of those lifts at the ceiling. The stepped sweep crosses the low cutoffs, whose notches take most
+        // from a held tone, so it is heard less (its mix 0.2) than the rhythm (0.3), which leaves them soon.
+        makeUp (state, (float) setBoundedPhaser (state, 0.1f, 0.6f));
     else if (name == "Creative Liquid")
     {
         // Its centre jumps between far-apart delays: smoothed, the flanger glides there instead of clicking.
@@ -1286,7 +1300,7 @@ const std::vector<FactoryLibrary::Design>& FactoryLibrary::getDesigns()
           { { LiquidFlexerId,
               &FactoryWaveResources::liquid_steps_1,
               static_cast<int> (Defs::LfoLength::oneBar),
-              0.7f } },
+              0.2f } },
           false },
         { "Motion@Liquid",
           "Liquid Rhythm",
