@@ -589,6 +589,13 @@ double widthLargestGainOf (const PluginState& state)
     return 1.0 + 2.0 * band.mix.getValue() * w;
 }
 
+/** The point of a Width lane (-1..1, at a band mix of 1) whose lift of an ear, held at the ceiling of a design that
+    passes a wave's peaks whole, takes a trim of `trim` dB: the lane at y lifts an ear by at most 1 + y. */
+float widthPointFor (double trim)
+{
+    return (float) (juce::Decibels::decibelsToGain (boundedCeiling - trim) - 1.0);
+}
+
 /** Make-up gain through the Volume module's trim (dB): a design whose module loses level (a band-pass, a gate, a
     drive's output) comes back to the input's loudness. A Volume the design does not use plays flat. */
 void makeUp (PluginState& state, float decibels)
@@ -886,17 +893,25 @@ void tune (const juce::String& name, PluginState& state)
     }
     else if (name == "Width Pulse")
     {
-        // The widest and normal width, half a bar each; the mix down a little for the side it lifts.
-        setLaneWave (
-            state.width,
-            0,
-            { { 0.0f, 0.9f, WavePoint::hard }, { 0.5f, 0.9f, WavePoint::hard }, { 0.5f, 0.0f, WavePoint::hard } });
-        makeUp (state, -2.5f);
+        // Wide for half a bar, then back to normal width and widening again over the other half. The trim holds the
+        // widest point's lift of an ear at the ceiling, and it is the lift whose trim leaves material without side
+        // (which a width does not touch) 0.2 dB inside the 3 dB it may lose: the pulse spends half its time narrower,
+        // so it reaches out that far.
+        const auto widest = widthPointFor (-2.8);
+        setLaneWave (state.width,
+                     0,
+                     { { 0.0f, widest, WavePoint::hard },
+                       { 0.5f, widest, WavePoint::hard },
+                       { 0.5f, 0.0f, WavePoint::hard } });
+        makeUp (state, (float) (boundedCeiling - decibelsOf (widthLargestGainOf (state))));
     }
     else if (name == "Stereo Widener")
     {
-        forEachBand (state.width, [] (WidthFlexerBandState& band) { holdLane (band, 0, 0.85f); });
-        makeUp (state, -1.8f);
+        // Held at the width whose trim, holding its lift of an ear at the ceiling, keeps material without side within
+        // the loudness budget.
+        const auto width = widthPointFor (-loudnessBudget);
+        forEachBand (state.width, [width] (WidthFlexerBandState& band) { holdLane (band, 0, 0.5f * (width + 1.0f)); });
+        makeUp (state, (float) (boundedCeiling - decibelsOf (widthLargestGainOf (state))));
     }
 
     // A reverb or noise module that every design above left without its sound still gets one.
