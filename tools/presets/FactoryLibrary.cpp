@@ -764,6 +764,8 @@ void tune (const juce::String& name, PluginState& state)
     // Space
     else if (name == "Swelling Hall")
     {
+        // The mix (0.65) takes the dry sound to 0.7 on the plateau, so that the swell has the steady bound's room to
+        // rise over it.
         setReverb (state, Space::smoothHall, 1.0f, 0.8f);
     }
     else if (name == "Reverb Hits")
@@ -1234,7 +1236,7 @@ const std::vector<FactoryLibrary::Design>& FactoryLibrary::getDesigns()
           { { ReverbFlexerId,
               &FactoryWaveResources::reverb_sweep_0,
               static_cast<int> (Defs::LfoLength::twoBars),
-              0.6f } },
+              0.65f } },
           false },
         { "Space@Reverb",
           "Reverb Hits",
