@@ -275,7 +275,8 @@ TEST (FactoryPresetTape, TapeStopFallsInLevelWithItsSpeed)
                 continue;
             const int start = (int) ((time - 1.0 / frequency) * setting.rate);
             const auto swing = output.getMagnitude (0, start, (int) (setting.rate / frequency));
-            const auto off = juce::Decibels::gainToDecibels (swing / 0.5) - juce::Decibels::gainToDecibels (frequency / 440.0);
+            const auto off =
+                juce::Decibels::gainToDecibels (swing / 0.5) - juce::Decibels::gainToDecibels (frequency / 440.0);
             if (std::abs (off) > std::abs (worst))
                 std::tie (worst, worstAt) = std::pair (off, frequency);
         }

@@ -3,17 +3,15 @@
 #include "ToolProductFactory.h"
 #include "document/PluginStateTransmitter.h"
 #include "dsp/FftPffft.h"
-#include "engine/NoiseDefinitionLoader.h"
-#include "engine/ThreadedImpulseResponseLoader.h"
+#include "dsp/FilterLaws.h"
 #include "engine/AudioProcessor.h"
+#include "engine/NoiseDefinitionLoader.h"
 #include "engine/ProductFactory.h"
+#include "engine/ThreadedImpulseResponseLoader.h"
 #include "library/DatabaseInitializer.h"
 #include "library/LibraryCommandQueue.h"
 #include "library/LibraryDataFiles.h"
 #include "library/PresetManager.h"
-#include "dsp/FilterLaws.h"
-#include "modules/crush/CrushFlexerModulation.h"
-#include "modules/noise/NoiseFlexerModulation.h"
 #include "library/filter/KestrelonCustomPresetColumnFilter.h"
 #include "model/AllFlexerStates.h"
 #include "model/FlexerBandStateBase.h"
@@ -21,6 +19,8 @@
 #include "model/FlexerStateBase.h"
 #include "model/ModuleDefs.h"
 #include "model/PluginState.h"
+#include "modules/crush/CrushFlexerModulation.h"
+#include "modules/noise/NoiseFlexerModulation.h"
 #include "resources/Resources.h"
 #include "sounds/FactorySounds.h"
 #include "tables/FilePathProviderIds.h"
@@ -257,7 +257,8 @@ juce::AudioBuffer<float> playedResponseOf (const ReverbFlexerBandState& band, do
     const auto path = band.impulseResponseFile.getValue();
     juce::MemoryBlock bytes;
     if (path == FilePathProviderIds::reverbStandardHallEntry)
-        bytes = juce::MemoryBlock (Resources::ir_standard_hall_1_wav.data, (size_t) Resources::ir_standard_hall_1_wav.size);
+        bytes =
+            juce::MemoryBlock (Resources::ir_standard_hall_1_wav.data, (size_t) Resources::ir_standard_hall_1_wav.size);
     else if (const auto sound = FactorySounds::render ("reverb", path))
         bytes = FactorySounds::toWav (*sound, FactorySounds::seedOf ("reverb", path));
     if (bytes.isEmpty())
@@ -535,7 +536,8 @@ double flangerLargestGainOf (float feedback, float mix)
 double flangerMeanPowerOf (float feedback, float mix)
 {
     const auto [loop, output] = flangerGainsOf (feedback);
-    return (1.0 - mix) * (1.0 - mix) + 2.0 * (1.0 - mix) * mix * output + mix * mix * output * output * 2.0 / (1.0 - loop);
+    return (1.0 - mix) * (1.0 - mix) + 2.0 * (1.0 - mix) * mix * output
+           + mix * mix * output * output * 2.0 / (1.0 - loop);
 }
 
 /** The Liquid's flanger in every band with its feedback at most `feedback`: the largest whose lift of a steady tone
@@ -570,7 +572,8 @@ double setBoundedPhaser (PluginState& state, float feedback, float stereoOffset)
 {
     setLiquid (state, LiquidFlexerTypeWithByPass::Phaser, feedback, stereoOffset);
     forEachBand (state.liquid, [] (LiquidFlexerBandState& band) { band.center.lfo.smoothing.set (0.9f); });
-    return boundedCeiling - decibelsOf (phaserLargestPeakGainOf (state.liquid.getBand (Defs::Band::mid)->mix.getValue()));
+    return boundedCeiling
+           - decibelsOf (phaserLargestPeakGainOf (state.liquid.getBand (Defs::Band::mid)->mix.getValue()));
 }
 
 /** The most a Width band lifts either ear, as a factor: it adds (w - 0.5) x (left - right) to the left and takes it
@@ -676,9 +679,9 @@ void tune (const juce::String& name, PluginState& state)
             { { 0.0f, 1.0f, WavePoint::hard }, { 0.5f, 1.0f, WavePoint::hard }, { 1.0f, -0.6f, WavePoint::hard } });
     else if (name == "Tape Stop")
         // A tape's output falls with its speed. Over the second bar the time wave's delay grows with the square of the
-        // time into the stop (its speed falls evenly from 1 to 0 at the bar line), so the Volume follows that speed down
-        // to silence: the crawl before the halt, which reads a few samples over many, does not hold their level. The
-        // last 4 ms rise again with the Time module's own fade back to the live sound at the bar line.
+        // time into the stop (its speed falls evenly from 1 to 0 at the bar line), so the Volume follows that speed
+        // down to silence: the crawl before the halt, which reads a few samples over many, does not hold their level.
+        // The last 4 ms rise again with the Time module's own fade back to the live sound at the bar line.
         setLaneWave (state.volume,
                      0,
                      { { 0.0f, 1.0f, WavePoint::hard },
@@ -900,11 +903,10 @@ void tune (const juce::String& name, PluginState& state)
         // (which a width does not touch) 0.2 dB inside the 3 dB it may lose: the pulse spends half its time narrower,
         // so it reaches out that far.
         const auto widest = widthPointFor (-2.8);
-        setLaneWave (state.width,
-                     0,
-                     { { 0.0f, widest, WavePoint::hard },
-                       { 0.5f, widest, WavePoint::hard },
-                       { 0.5f, 0.0f, WavePoint::hard } });
+        setLaneWave (
+            state.width,
+            0,
+            { { 0.0f, widest, WavePoint::hard }, { 0.5f, widest, WavePoint::hard }, { 0.5f, 0.0f, WavePoint::hard } });
         makeUp (state, (float) (boundedCeiling - decibelsOf (widthLargestGainOf (state))));
     }
     else if (name == "Stereo Widener")
@@ -1119,10 +1121,7 @@ const std::vector<FactoryLibrary::Design>& FactoryLibrary::getDesigns()
           false },
         { "Time@Tape",
           "Tape Stop",
-          { { TimeFlexerId,
-              &FactoryWaveResources::time_tapestop_1,
-              static_cast<int> (Defs::LfoLength::twoBars),
-              1.0f },
+          { { TimeFlexerId, &FactoryWaveResources::time_tapestop_1, static_cast<int> (Defs::LfoLength::twoBars), 1.0f },
             { VolumeFlexerId,
               &FactoryWaveResources::volume_trimming_1,
               static_cast<int> (Defs::LfoLength::twoBars),
