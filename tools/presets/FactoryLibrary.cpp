@@ -681,12 +681,13 @@ void tune (const juce::String& name, PluginState& state)
         // A tape's output falls with its speed. Over the second bar the time wave's delay grows with the square of the
         // time into the stop (its speed falls evenly from 1 to 0 at the bar line), so the Volume follows that speed
         // down to silence: the crawl before the halt, which reads a few samples over many, does not hold their level.
-        // The last 4 ms rise again with the Time module's own fade back to the live sound at the bar line.
+        // It rises again over the last 4 of the wave's 8192 steps (2 ms at 120 BPM, 4 ms at 60), within the Time
+        // module's own 4 ms fade back to the live sound at the bar line, so that the halted read is never lifted alone.
         setLaneWave (state.volume,
                      0,
                      { { 0.0f, 1.0f, WavePoint::hard },
                        { 0.5f, 1.0f, WavePoint::hard },
-                       { 8184.0f / 8192.0f, -1.0f, WavePoint::hard },
+                       { 8188.0f / 8192.0f, -1.0f, WavePoint::hard },
                        { 1.0f, 1.0f, WavePoint::hard } });
     else if (name == "Tape Wobble")
     {
