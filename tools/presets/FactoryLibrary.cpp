@@ -20,6 +20,7 @@
 #include "model/ModuleDefs.h"
 #include "model/PluginState.h"
 #include "modules/crush/CrushFlexerModulation.h"
+#include "modules/filter/FilterEngineResponse.h"
 #include "modules/noise/NoiseFlexerModulation.h"
 #include "resources/Resources.h"
 #include "sounds/FactorySounds.h"
@@ -373,13 +374,15 @@ double noiseSourcePeakOf (const NoiseFlexerBandState& band)
 }
 
 /** Holds the Noise's gain (never raised) where the noise at its ceiling, which the product keeps whatever the seed,
-    sits on top of a -3 dBFS peak under -1 dBFS through the band mix and the design's make-up. For designs whose noise
-    comes first, on the material as it enters. Returns the noise's ceiling as a factor of full scale. */
-double holdNoiseUnderTheCeiling (PluginState& state, double makeUp)
+    sits on top of a -3 dBFS peak under -1 dBFS through the band mix and the design's make-up, that peak lifted by
+    `toneLift`, the most a filter after the noise lifts a steady tone (a partial at its resonance; the noise's clicks,
+    broadband, are spread by a tone filter rather than lifted). For designs whose noise comes first, on the material
+    as it enters. Returns the noise's ceiling as a factor of full scale. */
+double holdNoiseUnderTheCeiling (PluginState& state, double makeUp, double toneLift)
 {
     auto& band = *state.noise.getBand (Defs::Band::mid);
     const double peak = noiseSourcePeakOf (band) * band.mix.getValue();
-    const double room = outputCeiling / makeUp - materialPeak;
+    const double room = outputCeiling / makeUp - materialPeak * toneLift;
     if (peak > 0.0 && room > 0.0)
     {
         // The gain law: 0.5 x 2^((60 g - 48) / 6).
@@ -388,6 +391,37 @@ double holdNoiseUnderTheCeiling (PluginState& state, double makeUp)
         forEachBand (state.noise, [gain] (NoiseFlexerBandState& each) { each.gain.set (gain); });
     }
     return peak * NoiseFlexerModulation::gainFactor (band.gain.getValue()) * makeUp;
+}
+
+/** The most a design's Filter lifts a steady tone, as a factor: the largest gain of its response over 20 Hz to 20 kHz
+    (in steps of a 48th of an octave) wherever its cutoff wave goes, at its highest resonance, as a quiet signal meets
+    it at 48 kHz, through the band mix; 1 without a Filter. */
+double filterLargestGainOf (const PluginState& state)
+{
+    if (! state.filter.visible.getValue() || ! state.filter.on.getValue())
+        return 1.0;
+    const auto& band = *state.filter.getBand (Defs::Band::mid);
+    float lowest = 1.0f, highest = 0.0f, resonance = 0.0f;
+    for (const auto& point : band.cutoff.lfo.wave.getPointValues())
+    {
+        lowest = std::min (lowest, 0.5f * (point.y + 1.0f));
+        highest = std::max (highest, 0.5f * (point.y + 1.0f));
+    }
+    for (const auto& point : band.resonance.lfo.wave.getPointValues())
+        resonance = std::max (resonance, 0.5f * (point.y + 1.0f));
+    const auto type = static_cast<int> (band.typeWithoutBypass.getValue());
+    FilterEngineResponse::Settings settings;
+    settings.sampleRate = 48000.0;
+    double largest = 0.0;
+    for (int step = 0; step <= 64; ++step)
+    {
+        const auto cutoff = lowest + (highest - lowest) * (float) step / 64.0f;
+        for (double hertz = 20.0; hertz <= 20000.0; hertz *= std::pow (2.0, 1.0 / 48.0))
+            largest =
+                std::max (largest, std::abs (FilterEngineResponse::of (type, cutoff, resonance, hertz, settings)));
+    }
+    const double mix = band.mix.getValue();
+    return (1.0 - mix) + mix * largest;
 }
 
 /** The Crush module's resample lane value for a hold rate in Hz (the inverse of its law, exp (5.240677 t + 5.4586487)
@@ -753,11 +787,12 @@ void tune (const juce::String& name, PluginState& state)
     }
     else if (name == "Vinyl Dust")
     {
-        // The mix 1 dB down leaves the crackle room at the top (its level held under its ceiling below).
+        // The trim takes back the most the tone filter's resonance lifts a steady tone (1.5 dB), which leaves the
+        // crackle room at the top (its level held under its ceiling below).
         setNoise (state, 0.45f, 0.85f, 0.72f, LoFi::vinyl);
         setFilter (state, warmLp12, 0.15f);
         keepCutoffAbove (state, 800.0);
-        makeUp (state, -1.0f);
+        makeUp (state, (float) -decibelsOf (filterLargestGainOf (state)));
     }
     else if (name == "It's Warm")
     {
@@ -928,9 +963,10 @@ void tune (const juce::String& name, PluginState& state)
         && state.noise.getBand (Defs::Band::mid)->file.getValue() == FilePathProviderIds::noiseOffEntry)
         setNoise (state, 0.4f, 1.0f, 0.5f);
 
-    // A noise that comes first plays on the material as it enters: its level is held under its ceiling.
+    // A noise that comes first plays on the material as it enters: its level is held under its ceiling, on top of
+    // the material as the make-up and a filter after it lift it.
     if (name == "Noise Hits" || name == "Noise Riser" || name == "Vinyl Dust")
-        holdNoiseUnderTheCeiling (state, makeUpFactorOf (state));
+        holdNoiseUnderTheCeiling (state, makeUpFactorOf (state), filterLargestGainOf (state));
 
     // Last, once the response, its shaping, the mixes and the make-up are set: the wet level follows from them.
     if (state.reverb.visible.getValue())
