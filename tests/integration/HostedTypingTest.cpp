@@ -497,12 +497,20 @@ void useKeysAsAUser (const HostedEditor& editor, int matching)
     for (const auto* key : { "Down", "Up" })
     {
         ASSERT_TRUE (openPopup (editor, filterType, popupShown)) << "the click opens the popup of types";
-        ASSERT_TRUE (xdotool (editor, { "key", "Escape" }));
-        ASSERT_TRUE (waitFor (
-            editor,
-            [&] { return ! popupShown(); },
-            10000))
-            << "Escape closes the popup";
+        // In jalv on a loaded machine (load 30 and more) an Escape sent a second after the click now and then reaches
+        // no window that handles it: the system focus sits on a window of neither jalv nor the plug-in for a while
+        // (a popup stayed open 30 to 70 s, in 3 of 8 runs, where every other Escape closed it within 0.3 s). As a
+        // lost click is clicked again, a lost Escape is pressed again.
+        bool closed = false;
+        for (int attempt = 0; attempt < 5 && ! closed; ++attempt)
+        {
+            ASSERT_TRUE (xdotool (editor, { "key", "Escape" }));
+            closed = waitFor (
+                editor,
+                [&] { return ! popupShown(); },
+                10000);
+        }
+        ASSERT_TRUE (closed) << "Escape closes the popup";
         const auto typeBefore = read (editor, filterTypeValue);
         ASSERT_TRUE (xdotool (editor, { "key", key }));
         EXPECT_TRUE (waitFor (
