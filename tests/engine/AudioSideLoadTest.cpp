@@ -9,6 +9,8 @@
 #include "model/PluginState.h"
 #include "support/engine/ProductTestInstance.h"
 
+#include "support/ScratchFolder.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -113,28 +115,6 @@ float largestLoadedTableValue (const WaveData& data)
     return largest;
 }
 
-/** Points HOME at a scratch folder for this test process (each test runs in a process of its own), so the user
-    content folders live there. */
-struct ScratchHome
-{
-    ScratchHome()
-    {
-        folder = juce::File::createTempFile ("home");
-        folder.createDirectory();
-        if (const char* home = std::getenv ("HOME"))
-            previous = home;
-        setenv ("HOME", folder.getFullPathName().toRawUTF8(), 1);
-    }
-
-    ~ScratchHome()
-    {
-        setenv ("HOME", previous.toRawUTF8(), 1);
-        folder.deleteRecursively();
-    }
-
-    juce::File folder;
-    juce::String previous;
-};
 } // namespace
 
 TEST (AudioSideLoad, TheStartUpLoadAndAHostRestoreKeepEndModesAndPositionListsAndAHardStepStaysInRange)
@@ -204,7 +184,7 @@ TEST (AudioSideLoad, ALoadedNoiseFileGivesTheAudioBandItsDefinition)
 
 TEST (AudioSideLoad, ALoadedUserImpulseResponseReachesTheAudioSide)
 {
-    ScratchHome home;
+    TestSupport::ScratchHome home { "kestrelon-load-home" };
     LoadInstance source;
     auto folder = juce::File (KestrelonFilePathProvider::reverbSettings (true).userFolder);
     ASSERT_TRUE (folder.isAChildOf (home.folder));

@@ -14,6 +14,8 @@
 #include "support/engine/ModuleTestHelpers.h"
 #include "support/engine/ProductTestInstance.h"
 
+#include "support/ScratchFolder.h"
+
 #include <gtest/gtest.h>
 
 namespace
@@ -185,33 +187,9 @@ TEST (ReverbFlexerProcessor, WidthNarrowsTheReverberatedSignalToMono)
     EXPECT_LT (side, 1.0e-3f * mid);
 }
 
-namespace
-{
-/** Points HOME at a fresh scratch folder for the life of the object, so that the user folders are the test's own. */
-struct ScratchHome
-{
-    ScratchHome()
-    {
-        if (const char* home = std::getenv ("HOME"))
-            previous = home;
-        folder = juce::File::getSpecialLocation (juce::File::tempDirectory)
-                     .getNonexistentChildFile ("kestrelon-reverb-home", "", false);
-        folder.createDirectory();
-        setenv ("HOME", folder.getFullPathName().toRawUTF8(), 1);
-    }
-    ~ScratchHome()
-    {
-        setenv ("HOME", previous.toRawUTF8(), 1);
-        folder.deleteRecursively();
-    }
-    juce::String previous;
-    juce::File folder;
-};
-} // namespace
-
 TEST (ReverbFlexerProcessor, AUserResponseFromTheUserFolderIsPlayedOnceItLoads)
 {
-    ScratchHome home;
+    TestSupport::ScratchHome home { "kestrelon-reverb-home" };
     const auto userFolder = juce::File (KestrelonFilePathProvider::userContentFolder ("Kestrelon 3 User Reverbs"));
     ASSERT_TRUE (userFolder.isAChildOf (home.folder)) << userFolder.getFullPathName();
     ASSERT_TRUE (userFolder.createDirectory());

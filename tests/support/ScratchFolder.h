@@ -36,4 +36,26 @@ struct ScratchFolder
 
     juce::File folder;
 };
+
+/** Points HOME at a scratch folder of the test's own for the life of the object (the user content folders then live
+    there), and puts the previous HOME back afterwards. */
+struct ScratchHome
+{
+    explicit ScratchHome (const char* prefix = "kestrelon-home")
+        : scratch (prefix)
+    {
+        if (const char* home = std::getenv ("HOME"))
+            previous = home;
+        setenv ("HOME", scratch.folder.getFullPathName().toRawUTF8(), 1);
+    }
+
+    ~ScratchHome() { setenv ("HOME", previous.c_str(), 1); }
+
+    ScratchHome (const ScratchHome&) = delete;
+    ScratchHome& operator= (const ScratchHome&) = delete;
+
+    ScratchFolder scratch;
+    const juce::File& folder = scratch.folder;
+    std::string previous;
+};
 } // namespace TestSupport

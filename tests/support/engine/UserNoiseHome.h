@@ -1,6 +1,7 @@
 #pragma once
 
 #include "engine/KestrelonFilePathProvider.h"
+#include "support/ScratchFolder.h"
 
 #include <cstdlib>
 #include <memory>
@@ -11,20 +12,8 @@ struct UserNoiseHome
 {
     UserNoiseHome()
     {
-        if (const char* home = std::getenv ("HOME"))
-            previous = home;
-        folder = juce::File::getSpecialLocation (juce::File::tempDirectory)
-                     .getNonexistentChildFile ("kestrelon-noise-home", "", false);
-        folder.createDirectory();
-        setenv ("HOME", folder.getFullPathName().toRawUTF8(), 1);
         noises = juce::File (KestrelonFilePathProvider::userContentFolder ("Kestrelon 3 User Noises"));
         noises.createDirectory();
-    }
-
-    ~UserNoiseHome()
-    {
-        setenv ("HOME", previous.toRawUTF8(), 1);
-        folder.deleteRecursively();
     }
 
     /** Writes `seconds` of a stereo 16-bit noise at 48 kHz, at a quarter of full scale; returns the path a band
@@ -48,7 +37,6 @@ struct UserNoiseHome
         return ":custom/" + name;
     }
 
-    juce::String previous;
-    juce::File folder;
+    TestSupport::ScratchHome home { "kestrelon-noise-home" };
     juce::File noises;
 };
