@@ -57,6 +57,8 @@ const juce::Point<int> browserClose{ 1002, 114 }, browserTitle{ 62, 122 };
     the area of its value. */
 const juce::Point<int> filterModule{ 66, 327 }, filterType{ 425, 133 };
 const juce::Rectangle<int> filterTypeValue{ 365, 124, 140, 18 };
+/** The tab of the chain's one module, in the module's colour (the Filter's is blue). */
+const juce::Rectangle<int> filterTab{ 10, 50, 75, 40 };
 /** The first header of the popup of types, "LOW-PASS", drawn in blue. */
 const juce::Rectangle<int> filterTypePopupHeader{ 378, 160, 70, 16 };
 
@@ -221,6 +223,30 @@ int rightmostDarkColumn (const std::vector<std::uint32_t>& pixels, int width)
     return rightmost;
 }
 
+/** Closes the note whose "OK" is at the point, once the note shows. The note comes a moment after what led to it (a
+    loaded machine leaves the editor bare for seconds meanwhile), and a click sent before it is up reaches what lies
+    under it: the module list took it as the choice of a module. A click the note missed is clicked again. */
+bool closeTheNote (const HostedEditor& editor, juce::Point<int> ok)
+{
+    const juce::Rectangle<int> label{ ok.x - 15, ok.y - 7, 30, 14 };
+    if (! waitFor (
+            editor,
+            [&] { return ! logoUncovered (editor) && countLight (read (editor, label)) > 5; },
+            TestSupport::generousWaitMs))
+        return false;
+    for (int attempt = 0; attempt < 3; ++attempt)
+    {
+        if (! click (editor, ok))
+            return false;
+        if (waitFor (
+                editor,
+                [&] { return logoUncovered (editor); },
+                clickAgainAfterMs))
+            return true;
+    }
+    return false;
+}
+
 /** A fresh instance asks whether to download the library's sound files: "Later", then the note's "OK". */
 void answerTheSoundFileQuestion (const HostedEditor& editor)
 {
@@ -240,16 +266,7 @@ void answerTheSoundFileQuestion (const HostedEditor& editor)
             clickAgainAfterMs);
     }
     ASSERT_TRUE (answered) << "\"Later\" answers the question";
-    bool noted = false;
-    for (int attempt = 0; attempt < 3 && ! noted; ++attempt)
-    {
-        ASSERT_TRUE (click (editor, okButton));
-        noted = waitFor (
-            editor,
-            [&] { return logoUncovered (editor); },
-            clickAgainAfterMs);
-    }
-    ASSERT_TRUE (noted) << "the note after the answer closes with its OK";
+    ASSERT_TRUE (closeTheNote (editor, okButton)) << "the note after the answer closes with its OK";
 }
 
 /** Clicks the point until the popup it opens stays open (`shown`): a loaded machine can draw a popup so late that the
@@ -465,16 +482,7 @@ void useKeysAsAUser (const HostedEditor& editor, int matching)
         [&] { return countLight (read (editor, presetNameLine)) < 20; },
         10000))
         << "Return closes the name dialog (its white field is gone)";
-    bool noted = false;
-    for (int attempt = 0; attempt < 3 && ! noted; ++attempt)
-    {
-        ASSERT_TRUE (click (editor, savedNoteOk));
-        noted = waitFor (
-            editor,
-            [&] { return logoUncovered (editor); },
-            clickAgainAfterMs);
-    }
-    ASSERT_TRUE (noted) << "the note that the preset was saved closes with its OK";
+    ASSERT_TRUE (closeTheNote (editor, savedNoteOk)) << "the note that the preset was saved closes with its OK";
 
     ASSERT_TRUE (click (editor, presetName));
     ASSERT_TRUE (waitFor (
@@ -490,7 +498,8 @@ void useKeysAsAUser (const HostedEditor& editor, int matching)
     ASSERT_TRUE (click (editor, filterModule));
     ASSERT_TRUE (waitFor (
         editor,
-        [&] { return countLight (read (editor, filterTypeValue)) > 20; },
+        [&]
+        { return countBlue (read (editor, filterTab)) > 20 && countLight (read (editor, filterTypeValue)) > 20; },
         TestSupport::generousWaitMs))
         << "the Filter's editor shows its type";
     const auto popupShown = [&] { return countBlue (read (editor, filterTypePopupHeader, true)) > 20; };
