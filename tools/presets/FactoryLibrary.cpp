@@ -225,6 +225,30 @@ std::vector<std::tuple<float, float, int>> steppedLane (const char* pattern, flo
     return points;
 }
 
+/** Scales the depth of a Time lane's wave so that its deepest point reads `fraction` of the module's reach back (the
+    lane at its top reads the live input, at its bottom a whole reach back), every other point in proportion. */
+void setDeepestRead (PluginState& state, double fraction)
+{
+    double deepest = 0.0;
+    if (const auto* lane = state.time.getBand (Defs::Band::mid)->getSection (0))
+        for (const auto& point : lane->lfo.wave.getPointValues())
+            deepest = std::max (deepest, 0.5 * (1.0 - point.y));
+    if (deepest <= 0.0)
+        return;
+    const auto scale = (float) (fraction / deepest);
+    forEachBand (state.time,
+                 [scale] (TimeFlexerBandState& band)
+                 {
+                     if (auto* lane = band.getSection (0))
+                     {
+                         auto points = lane->lfo.wave.getPointValues();
+                         for (auto& point : points)
+                             point.y = 1.0f - (1.0f - point.y) * scale;
+                         lane->lfo.wave.setPointValues (points);
+                     }
+                 });
+}
+
 /** A slow, smooth pitch drift for the Time module: the offset swings as a sine over the lane's length, so the pitch
     rises and falls by a few cents without a jump at the turn of the cycle. */
 void setWobble (PluginState& state)
@@ -705,6 +729,11 @@ void tune (const juce::String& name, PluginState& state)
     else if (name == "Eighth Stutter")
         // Slices of sharp drums repeat fewer of their hits than the drums play.
         makeUp (state, 1.5f);
+    else if (name == "Syncopes")
+        // Each replayed sixteenth plays the one three sixteenths before it (a dotted eighth back), so that what it
+        // replays lands off the beat: read half a bar back, material that repeats on the beat or every half bar (a
+        // kick's long sub) would hear itself replayed unchanged.
+        setDeepestRead (state, 3.0 / 16.0);
     else if (name == "Repeat Fade")
         // Live for a bar, then the repeats fade to a fifth of their level.
         setLaneWave (
