@@ -25,6 +25,7 @@
 #include "resources/Resources.h"
 #include "sounds/FactorySounds.h"
 #include "tables/FilePathProviderIds.h"
+#include "tables/SharedConstants.h"
 #include "wave/FactoryWaveResources.h"
 #include "wave/WaveStateModelCache.h"
 
@@ -635,13 +636,9 @@ double setBoundedPhaser (PluginState& state, float feedback, float stereoOffset)
 }
 
 /** The most a Width band lifts either ear, as a factor: it adds (w - 0.5) x (left - right) to the left and takes it
-    from the right, so an ear grows by at most 1 + 2 (w - 0.5) where the lane is widest (w), through the band mix; 1
-    without a Width. */
-double widthLargestGainOf (const PluginState& state)
+    from the right, so an ear grows by at most 1 + 2 (w - 0.5) where the lane is widest (w), through the band mix. */
+double widthLiftOf (const WidthFlexerBandState& band)
 {
-    if (! state.width.visible.getValue() || ! state.width.on.getValue())
-        return 1.0;
-    const auto& band = *state.width.getBand (Defs::Band::mid);
     float widest = -1.0f;
     if (const auto* lane = band.getSection (0))
         for (const auto& point : lane->lfo.wave.getPointValues())
@@ -650,11 +647,38 @@ double widthLargestGainOf (const PluginState& state)
     return 1.0 + 2.0 * band.mix.getValue() * w;
 }
 
+/** The most a design's Width lifts either ear, as a factor: the lift of its widest band; 1 without a Width. */
+double widthLargestGainOf (const PluginState& state)
+{
+    if (! state.width.visible.getValue() || ! state.width.on.getValue())
+        return 1.0;
+    double largest = 1.0;
+    forEachBand (state.width, [&largest] (const WidthFlexerBandState& band)
+                 { largest = std::max (largest, widthLiftOf (band)); });
+    return largest;
+}
+
 /** The point of a Width lane (-1..1, at a band mix of 1) whose lift of an ear, held at the ceiling of a design that
     passes a wave's peaks whole, takes a trim of `trim` dB: the lane at y lifts an ear by at most 1 + y. */
 float widthPointFor (double trim)
 {
     return (float) (juce::Decibels::decibelsToGain (boundedCeiling - trim) - 1.0);
+}
+
+/** A module's band splits at `low` and `high` Hz, at their 6 dB slopes (the bands sum back to the input sample for
+    sample where they are left alone). */
+void setSplits (FlexerStateBase& module, double low, double high)
+{
+    const auto position = [] (double hertz)
+    { return (float) (std::log2 (hertz / SharedConstants::lowestScaleFrequency) / 10.0); };
+    module.split.lowFrequencyParameter.set (position (low));
+    module.split.highFrequencyParameter.set (position (high));
+}
+
+/** A Width band's own gain (dB): the gain law is 2^(2 (2 v - 1)). */
+void setWidthBandGain (WidthFlexerBandState& band, double decibels)
+{
+    band.gain.set ((float) (0.5 + std::log2 (juce::Decibels::decibelsToGain (decibels)) / 4.0));
 }
 
 /** Make-up gain through the Volume module's trim (dB): a design whose module loses level (a band-pass, a gate, a
@@ -976,11 +1000,20 @@ void tune (const juce::String& name, PluginState& state)
     }
     else if (name == "Stereo Widener")
     {
-        // Held at the width whose trim, holding its lift of an ear at the ceiling, keeps material without side within
-        // the loudness budget.
-        const auto width = widthPointFor (-loudnessBudget);
-        forEachBand (state.width, [width] (WidthFlexerBandState& band) { holdLane (band, 0, 0.5f * (width + 1.0f)); });
-        makeUp (state, (float) (boundedCeiling - decibelsOf (widthLargestGainOf (state))));
+        // Widens the mids, where a mix's stereo image lives, and leaves the lows (a kick and a bass, which stay
+        // centred) and the highs (a mix's air and its attacks) at their width: 6 dB splits at 120 Hz and 2 kHz, whose
+        // bands sum back to the input. The mids are held as wide as Width Pulse reaches, at that width's trim (its
+        // lift of an ear at the ceiling, material without side 0.2 dB inside the 3 dB it may lose), through the
+        // band's own gain. The bands meet again at different levels, which band-limits a bright wave where they
+        // cross: the whole chain keeps a band limit's room, the mid band its width's trim on top.
+        setSplits (state.width, 120.0, 2000.0);
+        const auto widest = widthPointFor (-2.8);
+        forEachBand (state.width, [] (WidthFlexerBandState& band) { holdLane (band, 0, 0.5f); });
+        auto& mids = *state.width.getBand (Defs::Band::mid);
+        holdLane (mids, 0, 0.5f * (widest + 1.0f));
+        const double chain = -bandLimitRoom;
+        makeUp (state, (float) chain);
+        setWidthBandGain (mids, boundedCeiling - decibelsOf (widthLiftOf (mids)) - chain);
     }
 
     // A reverb or noise module that every design above left without its sound still gets one.
