@@ -754,10 +754,10 @@ void tune (const juce::String& name, PluginState& state)
         // Slices of sharp drums repeat fewer of their hits than the drums play.
         makeUp (state, 1.5f);
     else if (name == "Syncopes")
-        // Each replayed sixteenth plays the one three sixteenths before it (a dotted eighth back), so that what it
-        // replays lands off the beat: read half a bar back, material that repeats on the beat or every half bar (a
-        // kick's long sub) would hear itself replayed unchanged.
-        setDeepestRead (state, 3.0 / 16.0);
+        // Each replayed sixteenth plays the one seven sixteenths before it (a beat and a dotted eighth back), so that
+        // what it replays lands off the beat: read half a bar back, material that repeats on the beat or every half
+        // bar (a kick's long sub) would hear itself replayed unchanged.
+        setDeepestRead (state, 7.0 / 16.0);
     else if (name == "Repeat Fade")
         // Live for a bar, then the repeats fade to a fifth of their level.
         setLaneWave (
