@@ -1000,15 +1000,16 @@ void tune (const juce::String& name, PluginState& state)
     }
     else if (name == "Stereo Widener")
     {
-        // Widens the mids, where a mix's stereo image lives, and leaves the lows (a kick and a bass, which stay
-        // centred) and the highs (a mix's air and its attacks) at their width: 6 dB splits at 120 Hz and 2 kHz, whose
-        // bands sum back to the input. The mids are held as wide as Width Pulse reaches, at that width's trim (its
-        // lift of an ear at the ceiling, material without side 0.2 dB inside the 3 dB it may lose), through the
-        // band's own gain. The bands meet again at different levels, which band-limits a bright wave where they
-        // cross: the whole chain keeps a band limit's room, the mid band its width's trim on top.
-        setSplits (state.width, 120.0, 2000.0);
+        // Widens the mids, where a mix's stereo image lives, keeps the lows mono (a kick and a bass stay centred) and
+        // leaves the highs (a mix's air and its attacks) at their width: 6 dB splits at 80 Hz and 2 kHz, whose bands
+        // sum back to the input. The mids are held as wide as Width Pulse reaches, at that width's trim (its lift of
+        // an ear at the ceiling, material without side 0.2 dB inside the 3 dB it may lose), through the band's own
+        // gain. The bands meet again at different levels, which band-limits a bright wave where they cross: the
+        // whole chain keeps a band limit's room, the mid band its width's trim on top.
+        setSplits (state.width, 80.0, 2000.0);
         const auto widest = widthPointFor (-2.8);
         forEachBand (state.width, [] (WidthFlexerBandState& band) { holdLane (band, 0, 0.5f); });
+        holdLane (*state.width.getBand (Defs::Band::low), 0, 0.0f);
         auto& mids = *state.width.getBand (Defs::Band::mid);
         holdLane (mids, 0, 0.5f * (widest + 1.0f));
         const double chain = -bandLimitRoom;
