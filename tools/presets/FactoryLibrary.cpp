@@ -653,8 +653,8 @@ double widthLargestGainOf (const PluginState& state)
     if (! state.width.visible.getValue() || ! state.width.on.getValue())
         return 1.0;
     double largest = 1.0;
-    forEachBand (state.width, [&largest] (const WidthFlexerBandState& band)
-                 { largest = std::max (largest, widthLiftOf (band)); });
+    forEachBand (state.width,
+                 [&largest] (const WidthFlexerBandState& band) { largest = std::max (largest, widthLiftOf (band)); });
     return largest;
 }
 
