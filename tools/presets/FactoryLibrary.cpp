@@ -25,6 +25,7 @@
 #include "resources/Resources.h"
 #include "sounds/FactorySounds.h"
 #include "tables/FilePathProviderIds.h"
+#include "tables/SharedConstants.h"
 #include "wave/FactoryWaveResources.h"
 #include "wave/WaveStateModelCache.h"
 
@@ -223,6 +224,30 @@ std::vector<std::tuple<float, float, int>> steppedLane (const char* pattern, flo
         points.push_back ({ (float) (i + 1) / (float) steps, level, WavePoint::hard });
     }
     return points;
+}
+
+/** Scales the depth of a Time lane's wave so that its deepest point reads `fraction` of the module's reach back (the
+    lane at its top reads the live input, at its bottom a whole reach back), every other point in proportion. */
+void setDeepestRead (PluginState& state, double fraction)
+{
+    double deepest = 0.0;
+    if (const auto* lane = state.time.getBand (Defs::Band::mid)->getSection (0))
+        for (const auto& point : lane->lfo.wave.getPointValues())
+            deepest = std::max (deepest, 0.5 * (1.0 - point.y));
+    if (deepest <= 0.0)
+        return;
+    const auto scale = (float) (fraction / deepest);
+    forEachBand (state.time,
+                 [scale] (TimeFlexerBandState& band)
+                 {
+                     if (auto* lane = band.getSection (0))
+                     {
+                         auto points = lane->lfo.wave.getPointValues();
+                         for (auto& point : points)
+                             point.y = 1.0f - (1.0f - point.y) * scale;
+                         lane->lfo.wave.setPointValues (points);
+                     }
+                 });
 }
 
 /** A slow, smooth pitch drift for the Time module: the offset swings as a sine over the lane's length, so the pitch
@@ -611,13 +636,9 @@ double setBoundedPhaser (PluginState& state, float feedback, float stereoOffset)
 }
 
 /** The most a Width band lifts either ear, as a factor: it adds (w - 0.5) x (left - right) to the left and takes it
-    from the right, so an ear grows by at most 1 + 2 (w - 0.5) where the lane is widest (w), through the band mix; 1
-    without a Width. */
-double widthLargestGainOf (const PluginState& state)
+    from the right, so an ear grows by at most 1 + 2 (w - 0.5) where the lane is widest (w), through the band mix. */
+double widthLiftOf (const WidthFlexerBandState& band)
 {
-    if (! state.width.visible.getValue() || ! state.width.on.getValue())
-        return 1.0;
-    const auto& band = *state.width.getBand (Defs::Band::mid);
     float widest = -1.0f;
     if (const auto* lane = band.getSection (0))
         for (const auto& point : lane->lfo.wave.getPointValues())
@@ -626,11 +647,38 @@ double widthLargestGainOf (const PluginState& state)
     return 1.0 + 2.0 * band.mix.getValue() * w;
 }
 
+/** The most a design's Width lifts either ear, as a factor: the lift of its widest band; 1 without a Width. */
+double widthLargestGainOf (const PluginState& state)
+{
+    if (! state.width.visible.getValue() || ! state.width.on.getValue())
+        return 1.0;
+    double largest = 1.0;
+    forEachBand (state.width,
+                 [&largest] (const WidthFlexerBandState& band) { largest = std::max (largest, widthLiftOf (band)); });
+    return largest;
+}
+
 /** The point of a Width lane (-1..1, at a band mix of 1) whose lift of an ear, held at the ceiling of a design that
     passes a wave's peaks whole, takes a trim of `trim` dB: the lane at y lifts an ear by at most 1 + y. */
 float widthPointFor (double trim)
 {
     return (float) (juce::Decibels::decibelsToGain (boundedCeiling - trim) - 1.0);
+}
+
+/** A module's band splits at `low` and `high` Hz, at their 6 dB slopes (the bands sum back to the input sample for
+    sample where they are left alone). */
+void setSplits (FlexerStateBase& module, double low, double high)
+{
+    const auto position = [] (double hertz)
+    { return (float) (std::log2 (hertz / SharedConstants::lowestScaleFrequency) / 10.0); };
+    module.split.lowFrequencyParameter.set (position (low));
+    module.split.highFrequencyParameter.set (position (high));
+}
+
+/** A Width band's own gain (dB): the gain law is 2^(2 (2 v - 1)). */
+void setWidthBandGain (WidthFlexerBandState& band, double decibels)
+{
+    band.gain.set ((float) (0.5 + std::log2 (juce::Decibels::decibelsToGain (decibels)) / 4.0));
 }
 
 /** Make-up gain through the Volume module's trim (dB): a design whose module loses level (a band-pass, a gate, a
@@ -705,6 +753,11 @@ void tune (const juce::String& name, PluginState& state)
     else if (name == "Eighth Stutter")
         // Slices of sharp drums repeat fewer of their hits than the drums play.
         makeUp (state, 1.5f);
+    else if (name == "Syncopes")
+        // Each replayed sixteenth plays the one seven sixteenths before it (a beat and a dotted eighth back), so that
+        // what it replays lands off the beat: read half a bar back, material that repeats on the beat or every half
+        // bar (a kick's long sub) would hear itself replayed unchanged.
+        setDeepestRead (state, 7.0 / 16.0);
     else if (name == "Repeat Fade")
         // Live for a bar, then the repeats fade to a fifth of their level.
         setLaneWave (
@@ -947,11 +1000,21 @@ void tune (const juce::String& name, PluginState& state)
     }
     else if (name == "Stereo Widener")
     {
-        // Held at the width whose trim, holding its lift of an ear at the ceiling, keeps material without side within
-        // the loudness budget.
-        const auto width = widthPointFor (-loudnessBudget);
-        forEachBand (state.width, [width] (WidthFlexerBandState& band) { holdLane (band, 0, 0.5f * (width + 1.0f)); });
-        makeUp (state, (float) (boundedCeiling - decibelsOf (widthLargestGainOf (state))));
+        // Widens the mids, where a mix's stereo image lives, keeps the lows mono (a kick and a bass stay centred) and
+        // leaves the highs (a mix's air and its attacks) at their width: 6 dB splits at 80 Hz and 2 kHz, whose bands
+        // sum back to the input. The mids are held as wide as Width Pulse reaches, at that width's trim (its lift of
+        // an ear at the ceiling, material without side 0.2 dB inside the 3 dB it may lose), through the band's own
+        // gain. The bands meet again at different levels, which band-limits a bright wave where they cross: the
+        // whole chain keeps a band limit's room, the mid band its width's trim on top.
+        setSplits (state.width, 80.0, 2000.0);
+        const auto widest = widthPointFor (-2.8);
+        forEachBand (state.width, [] (WidthFlexerBandState& band) { holdLane (band, 0, 0.5f); });
+        holdLane (*state.width.getBand (Defs::Band::low), 0, 0.0f);
+        auto& mids = *state.width.getBand (Defs::Band::mid);
+        holdLane (mids, 0, 0.5f * (widest + 1.0f));
+        const double chain = -bandLimitRoom;
+        makeUp (state, (float) chain);
+        setWidthBandGain (mids, boundedCeiling - decibelsOf (widthLiftOf (mids)) - chain);
     }
 
     // A reverb or noise module that every design above left without its sound still gets one.
