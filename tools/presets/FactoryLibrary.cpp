@@ -501,6 +501,28 @@ void keepBitsInProportionToTheLevel (PluginState& state)
                  });
 }
 
+/** Where a crusher's clean low band ends (Hz): the fundamentals of a bass and a kick's sub. */
+constexpr double crusherLowSplit = 70.0;
+
+/** Leaves a crusher's lows clean, as one expects of it: the Crush splits at `crusherLowSplit` with a 6 dB slope,
+    whose bands sum back to the input sample for sample, and its low band is mixed out. A limited bass's flat tops no
+    longer meet the crusher's fixed 10 Hz high-pass (which lifts a 55 Hz square's peak by 2.1 dB), and the low
+    strings of bright material keep their level instead of the crushed band's. */
+void keepTheLowsClean (PluginState& state)
+{
+    state.crush.split.lowFrequencyParameter.set (
+        (float) (std::log2 (crusherLowSplit / (double) BandSplitState::splitFrequency (0.0f)) / 10.0));
+    state.crush.split.lowSlope.set (CrossoverFilterSlope::dB6);
+    state.crush.getBand (Defs::Band::low)->mix.set (0.0f);
+}
+
+/** Whether a crusher leaves its lows clean (`keepTheLowsClean`). */
+bool keepsTheLowsClean (const PluginState& state)
+{
+    return state.crush.split.lowFrequencyParameter.getValue() > 0.0f
+           && state.crush.getBand (Defs::Band::low)->mix.getValue() == 0.0f;
+}
+
 /** The most a crusher's treble stage may take from bright material (dB): with the make-up halfway, bright and dark
     material stay within 2.5 dB of their level. */
 constexpr double deepestTrebleCut = -5.0;
@@ -533,7 +555,9 @@ float crushTrebleAndMakeUp (PluginState& state, double gateLoss = 0.0)
     const double bright = (1.0 - mix) + mix * k * g, dark = (1.0 - mix) + mix * g;
     const double halfway = -0.5 * (juce::Decibels::gainToDecibels (bright) + juce::Decibels::gainToDecibels (dark));
     const double halfStep = 0.5 / CrushFlexerModulation::stepsFor ((float) bits);
-    const double room = juce::Decibels::gainToDecibels (outputCeiling / (dark * (materialPeak + mix * halfStep)));
+    // Clean lows pass at unity: the level compensation no longer lowers the peaks the crushed band rides on.
+    const double under = keepsTheLowsClean (state) ? 1.0 : dark;
+    const double room = juce::Decibels::gainToDecibels (outputCeiling / (under * (materialPeak + mix * halfStep)));
     return (float) std::min (halfway + gateLoss, room);
 }
 
@@ -788,7 +812,10 @@ void tune (const juce::String& name, PluginState& state)
         setTime (state, Steps::smooth, Reach::tenMs);
         setWobble (state);
         setCrush (state, true, true, 0.3f, 0.1f);
-        setResample (state, 3000.0, true);
+        // A worn tape still plays up to about 3 kHz: the hold at 6 kHz with its pre-filter, at 40 % beside the dry
+        // sound, dulls bright material without taking its level (a hold at 3 kHz kept a band of 1.5 kHz and took
+        // 3 dB from bright strums).
+        setResample (state, 6000.0, true);
         keepBitsInProportionToTheLevel (state);
         makeUp (state, crushTrebleAndMakeUp (state));
     }
@@ -822,11 +849,14 @@ void tune (const juce::String& name, PluginState& state)
     }
     else if (name == "Crushed Rhythm")
     {
-        setCrush (state, true, false, 0.45f, 0.0f, 0.5f);
+        // The gate already takes level between the hits: the lows stay clean and the treble stage cuts less than the
+        // deep crushers' (-2.8 dB at its fewest bits instead of -4.1), so that bright material keeps its level.
+        setCrush (state, true, false, 0.6f, 0.0f, 0.5f);
         setResample (state, 3000.0, false);
         keepBitsInProportionToTheLevel (state);
         // The gate leaves 55 % of the sound between its hits: it takes about 1.5 dB from sustained material.
         forEachBand (state.volume, [] (VolumeFlexerBandState& band) { band.mix.set (0.45f); });
+        keepTheLowsClean (state);
         makeUp (state, crushTrebleAndMakeUp (state, 1.5));
     }
     else if (name == "Old Radio")
