@@ -4,6 +4,7 @@
 #include "document/PluginStateTransmitter.h"
 #include "dsp/FftPffft.h"
 #include "dsp/FilterLaws.h"
+#include "dsp/LfoLength.h"
 #include "engine/AudioProcessor.h"
 #include "engine/NoiseDefinitionLoader.h"
 #include "engine/ProductFactory.h"
@@ -633,6 +634,28 @@ float widthPointFor (double trim)
     return (float) (juce::Decibels::decibelsToGain (boundedCeiling - trim) - 1.0);
 }
 
+/** What a Time design's slice edges take from sustained material (dB): at every jump of its wave (a step, or the turn
+    of the cycle where its ends differ) the "Smooth" steps cross-fade the old read into the new one over the module's
+    4 ms, where two unrelated sounds add up to two thirds of their power; at 120 BPM. */
+double sliceFadeLossOf (const PluginState& state)
+{
+    const auto& band = *state.time.getBand (Defs::Band::mid);
+    const auto* lane = band.getSection (0);
+    if (lane == nullptr)
+        return 0.0;
+    const auto points = lane->lfo.wave.getPointValues();
+    int jumps = 0;
+    for (size_t i = 1; i < points.size(); ++i)
+        if (points[i].x == points[i - 1].x && points[i].y != points[i - 1].y)
+            ++jumps;
+    if (! points.empty() && points.front().y != points.back().y)
+        ++jumps;
+    constexpr double tempo = 120.0, fade = 0.004;
+    const auto length = getLfoLength (static_cast<int> (lane->lfo.length.getValue())).quarterNotes() * 60.0 / tempo;
+    const double lost = jumps * fade / 3.0 / length;
+    return -10.0 * std::log10 (1.0 - lost);
+}
+
 /** Make-up gain through the Volume module's trim (dB): a design whose module loses level (a band-pass, a gate, a
     drive's output) comes back to the input's loudness. A Volume the design does not use plays flat. */
 void makeUp (PluginState& state, float decibels)
@@ -703,8 +726,22 @@ void tune (const juce::String& name, PluginState& state)
     }
     // Time: the stutters keep the module's "Smooth" steps, which fade every slice edge over 4 ms.
     else if (name == "Eighth Stutter")
-        // Slices of sharp drums repeat fewer of their hits than the drums play.
-        makeUp (state, 1.5f);
+    {
+        // Each of the last two beats stutters: its first eighth plays live and repeats at once, read a little slower
+        // (its pitch falls, the last beat's further). A slice that starts on a beat carries the beat, and the stutter
+        // starts from the live sound without a jump. The make-up gives back what the slice edges' fades take.
+        setLaneWave (state.time,
+                     0,
+                     { { 0.0f, 1.0f, WavePoint::hard },
+                       { 0.625f, 1.0f, WavePoint::hard },
+                       { 0.625f, 0.75f, WavePoint::hard },
+                       { 0.75f, 0.7227f, WavePoint::hard },
+                       { 0.75f, 1.0f, WavePoint::hard },
+                       { 0.875f, 1.0f, WavePoint::hard },
+                       { 0.875f, 0.75f, WavePoint::hard },
+                       { 1.0f, 0.6985f, WavePoint::hard } });
+        makeUp (state, (float) sliceFadeLossOf (state));
+    }
     else if (name == "Repeat Fade")
         // Live for a bar, then the repeats fade to a fifth of their level.
         setLaneWave (
