@@ -4,6 +4,7 @@
 #include "document/PluginStateTransmitter.h"
 #include "dsp/FftPffft.h"
 #include "dsp/FilterLaws.h"
+#include "dsp/LfoLength.h"
 #include "engine/AudioProcessor.h"
 #include "engine/NoiseDefinitionLoader.h"
 #include "engine/ProductFactory.h"
@@ -449,6 +450,40 @@ double filterLargestGainOf (const PluginState& state)
     return (1.0 - mix) + mix * largest;
 }
 
+/** A design's Filter over the audible range on average, as broad material hears it: its power gain through the band
+    mix (the dry and the filtered sound added with their phases), averaged over 20 Hz to 20 kHz in steps of a 48th of
+    an octave and over its cutoff wave, at its highest resonance, at 48 kHz, as a factor; 1 without a Filter. */
+double filterMeanPowerOf (const PluginState& state)
+{
+    if (! state.filter.visible.getValue() || ! state.filter.on.getValue())
+        return 1.0;
+    const auto& band = *state.filter.getBand (Defs::Band::mid);
+    float lowest = 1.0f, highest = 0.0f, resonance = 0.0f;
+    for (const auto& point : band.cutoff.lfo.wave.getPointValues())
+    {
+        lowest = std::min (lowest, 0.5f * (point.y + 1.0f));
+        highest = std::max (highest, 0.5f * (point.y + 1.0f));
+    }
+    for (const auto& point : band.resonance.lfo.wave.getPointValues())
+        resonance = std::max (resonance, 0.5f * (point.y + 1.0f));
+    const auto type = static_cast<int> (band.typeWithoutBypass.getValue());
+    const double mix = band.mix.getValue();
+    FilterEngineResponse::Settings settings;
+    settings.sampleRate = 48000.0;
+    double sum = 0.0;
+    int count = 0;
+    for (int step = 0; step <= 64; ++step)
+    {
+        const auto cutoff = lowest + (highest - lowest) * (float) step / 64.0f;
+        for (double hertz = 20.0; hertz <= 20000.0; hertz *= std::pow (2.0, 1.0 / 48.0))
+        {
+            sum += std::norm ((1.0 - mix) + mix * FilterEngineResponse::of (type, cutoff, resonance, hertz, settings));
+            ++count;
+        }
+    }
+    return sum / count;
+}
+
 /** The Crush module's resample lane value for a hold rate in Hz (the inverse of its law, exp (5.240677 t + 5.4586487)
     - 225.96 Hz). */
 float resampleLaneFor (double hertz)
@@ -705,6 +740,63 @@ void setWidthBandGain (WidthFlexerBandState& band, double decibels)
     band.gain.set ((float) (0.5 + std::log2 (juce::Decibels::decibelsToGain (decibels)) / 4.0));
 }
 
+/** A band-pass under the dry sound before a crusher that plays fully wet (a held sample is a sample of its input, so
+    the hold keeps the power of what it holds and takes nothing from bright material's level): its band mix no deeper
+    than the design's and as deep as leaves broad material within the loudness budget of the most it lifts a steady
+    tone (what the filter takes from broad material on average and that lift together). Nothing makes that loss up:
+    the loudest material comes out lifted only by the filter, and a noise the design plays keeps the rest of the room
+    under the ceiling. Sets the crusher's treble and returns the crusher's own make-up (dB). */
+double setBandPassUnderTheCrusher (PluginState& state)
+{
+    const double crusher = crushTrebleAndMakeUp (state);
+    const auto lossOf = [&state] { return -10.0 * std::log10 (filterMeanPowerOf (state)); };
+    const auto liftOf = [&state] { return decibelsOf (filterLargestGainOf (state)); };
+    auto mix = state.filter.getBand (Defs::Band::mid)->mix.getValue();
+    while (mix > 0.0f && lossOf() + liftOf() > loudnessBudget)
+    {
+        mix = std::max (0.0f, mix - 0.01f);
+        forEachBand (state.filter, [mix] (FilterFlexerBandState& band) { band.mix.set (mix); });
+    }
+    return crusher;
+}
+
+/** A crusher's bits wave lifted so that its deepest point sits at `lowest` (0..1; every point moved up in proportion,
+    the top kept): a grit that roughens loud material instead of breaking it into a few steps. */
+void keepBitsAbove (PluginState& state, float lowest)
+{
+    const auto floor = 2.0f * lowest - 1.0f;
+    forEachBand (state.crush,
+                 [floor] (CrushFlexerBandState& band)
+                 {
+                     auto points = band.bits.lfo.wave.getPointValues();
+                     for (auto& point : points)
+                         point.y = floor + (point.y + 1.0f) * 0.5f * (1.0f - floor);
+                     band.bits.lfo.wave.setPointValues (points);
+                 });
+}
+
+/** What a Time design's slice edges take from sustained material (dB): at every jump of its wave (a step, or the turn
+    of the cycle where its ends differ) the "Smooth" steps cross-fade the old read into the new one over the module's
+    4 ms, where two unrelated sounds add up to two thirds of their power; at 120 BPM. */
+double sliceFadeLossOf (const PluginState& state)
+{
+    const auto& band = *state.time.getBand (Defs::Band::mid);
+    const auto* lane = band.getSection (0);
+    if (lane == nullptr)
+        return 0.0;
+    const auto points = lane->lfo.wave.getPointValues();
+    int jumps = 0;
+    for (size_t i = 1; i < points.size(); ++i)
+        if (points[i].x == points[i - 1].x && points[i].y != points[i - 1].y)
+            ++jumps;
+    if (! points.empty() && points.front().y != points.back().y)
+        ++jumps;
+    constexpr double tempo = 120.0, fade = 0.004;
+    const auto length = getLfoLength (static_cast<int> (lane->lfo.length.getValue())).quarterNotes() * 60.0 / tempo;
+    const double lost = jumps * fade / 3.0 / length;
+    return -10.0 * std::log10 (1.0 - lost);
+}
+
 /** Make-up gain through the Volume module's trim (dB): a design whose module loses level (a band-pass, a gate, a
     drive's output) comes back to the input's loudness. A Volume the design does not use plays flat. */
 void makeUp (PluginState& state, float decibels)
@@ -775,8 +867,22 @@ void tune (const juce::String& name, PluginState& state)
     }
     // Time: the stutters keep the module's "Smooth" steps, which fade every slice edge over 4 ms.
     else if (name == "Eighth Stutter")
-        // Slices of sharp drums repeat fewer of their hits than the drums play.
-        makeUp (state, 1.5f);
+    {
+        // Each of the last two beats stutters: its first eighth plays live and repeats at once, read a little slower
+        // (its pitch falls, the last beat's further). A slice that starts on a beat carries the beat, and the stutter
+        // starts from the live sound without a jump. The make-up gives back what the slice edges' fades take.
+        setLaneWave (state.time,
+                     0,
+                     { { 0.0f, 1.0f, WavePoint::hard },
+                       { 0.625f, 1.0f, WavePoint::hard },
+                       { 0.625f, 0.75f, WavePoint::hard },
+                       { 0.75f, 0.7227f, WavePoint::hard },
+                       { 0.75f, 1.0f, WavePoint::hard },
+                       { 0.875f, 1.0f, WavePoint::hard },
+                       { 0.875f, 0.75f, WavePoint::hard },
+                       { 1.0f, 0.6985f, WavePoint::hard } });
+        makeUp (state, (float) sliceFadeLossOf (state));
+    }
     else if (name == "Syncopes")
         // Each replayed sixteenth plays the one seven sixteenths before it (a beat and a dotted eighth back), so that
         // what it replays lands off the beat: read half a bar back, material that repeats on the beat or every half
@@ -861,12 +967,17 @@ void tune (const juce::String& name, PluginState& state)
     }
     else if (name == "Old Radio")
     {
+        // A small speaker's voice: a band-pass under the dry sound, a gentle grit held at 3 kHz and played fully wet
+        // (its bits no coarser than about five, its treble kept: the band-pass gives the tone), and the station's
+        // static as its file plays it (the hiss under 5 kHz, its rumble under 165 Hz taken), which comes first: its
+        // level is held under its ceiling below, in the room the band-pass leaves without make-up.
         setFilter (state, cleanBp24, 0.1f);
-        setCrush (state, true, false, 0.3f, 0.0f, 0.5f);
+        setCrush (state, true, false, 1.0f, 0.0f, 0.5f);
         setResample (state, 3000.0, false);
+        keepBitsAbove (state, 0.8f);
         keepBitsInProportionToTheLevel (state);
-        setNoise (state, 0.5f, 0.6f, 0.9f, LoFi::radio);
-        makeUp (state, 4.5f);
+        setNoise (state, 0.3f, 1.0f, 0.9f, LoFi::radio);
+        makeUp (state, (float) setBandPassUnderTheCrusher (state));
     }
     else if (name == "Vinyl Dust")
     {
@@ -1058,7 +1169,7 @@ void tune (const juce::String& name, PluginState& state)
 
     // A noise that comes first plays on the material as it enters: its level is held under its ceiling, on top of
     // the material as the make-up and a filter after it lift it.
-    if (name == "Noise Hits" || name == "Noise Riser" || name == "Vinyl Dust")
+    if (name == "Noise Hits" || name == "Noise Riser" || name == "Vinyl Dust" || name == "Old Radio")
         holdNoiseUnderTheCeiling (state, makeUpFactorOf (state), filterLargestGainOf (state));
 
     // Last, once the response, its shaping, the mixes and the make-up are set: the wet level follows from them.
@@ -1329,7 +1440,7 @@ const std::vector<FactoryLibrary::Design>& FactoryLibrary::getDesigns()
           { { CrushFlexerId,
               &FactoryWaveResources::crush_resample_2,
               static_cast<int> (Defs::LfoLength::oneBar),
-              0.7f },
+              1.0f },
             { FilterFlexerId,
               &FactoryWaveResources::filter_smooth_1,
               static_cast<int> (Defs::LfoLength::oneBar),
