@@ -419,6 +419,31 @@ double holdNoiseUnderTheCeiling (PluginState& state, double makeUp, double toneL
     return peak * NoiseFlexerModulation::gainFactor (band.gain.getValue()) * makeUp;
 }
 
+/** What a design's Filter sweeps: its cutoff wave's lowest and highest points and its resonance wave's highest (0..1),
+    with its type and band mix. */
+struct FilterSweep
+{
+    float lowest = 1.0f, highest = 0.0f, resonance = 0.0f;
+    int type = 0;
+    double mix = 1.0;
+};
+
+FilterSweep filterSweepOf (const PluginState& state)
+{
+    const auto& band = *state.filter.getBand (Defs::Band::mid);
+    FilterSweep sweep;
+    for (const auto& point : band.cutoff.lfo.wave.getPointValues())
+    {
+        sweep.lowest = std::min (sweep.lowest, 0.5f * (point.y + 1.0f));
+        sweep.highest = std::max (sweep.highest, 0.5f * (point.y + 1.0f));
+    }
+    for (const auto& point : band.resonance.lfo.wave.getPointValues())
+        sweep.resonance = std::max (sweep.resonance, 0.5f * (point.y + 1.0f));
+    sweep.type = static_cast<int> (band.typeWithoutBypass.getValue());
+    sweep.mix = band.mix.getValue();
+    return sweep;
+}
+
 /** The most a design's Filter lifts a steady tone, as a factor: the largest gain of its response over 20 Hz to 20 kHz
     (in steps of a 48th of an octave) wherever its cutoff wave goes, at its highest resonance, as a quiet signal meets
     it at 48 kHz, through the band mix; 1 without a Filter. */
@@ -426,16 +451,7 @@ double filterLargestGainOf (const PluginState& state)
 {
     if (! state.filter.visible.getValue() || ! state.filter.on.getValue())
         return 1.0;
-    const auto& band = *state.filter.getBand (Defs::Band::mid);
-    float lowest = 1.0f, highest = 0.0f, resonance = 0.0f;
-    for (const auto& point : band.cutoff.lfo.wave.getPointValues())
-    {
-        lowest = std::min (lowest, 0.5f * (point.y + 1.0f));
-        highest = std::max (highest, 0.5f * (point.y + 1.0f));
-    }
-    for (const auto& point : band.resonance.lfo.wave.getPointValues())
-        resonance = std::max (resonance, 0.5f * (point.y + 1.0f));
-    const auto type = static_cast<int> (band.typeWithoutBypass.getValue());
+    const auto [lowest, highest, resonance, type, mix] = filterSweepOf (state);
     FilterEngineResponse::Settings settings;
     settings.sampleRate = 48000.0;
     double largest = 0.0;
@@ -446,7 +462,6 @@ double filterLargestGainOf (const PluginState& state)
             largest =
                 std::max (largest, std::abs (FilterEngineResponse::of (type, cutoff, resonance, hertz, settings)));
     }
-    const double mix = band.mix.getValue();
     return (1.0 - mix) + mix * largest;
 }
 
@@ -457,17 +472,7 @@ double filterMeanPowerOf (const PluginState& state)
 {
     if (! state.filter.visible.getValue() || ! state.filter.on.getValue())
         return 1.0;
-    const auto& band = *state.filter.getBand (Defs::Band::mid);
-    float lowest = 1.0f, highest = 0.0f, resonance = 0.0f;
-    for (const auto& point : band.cutoff.lfo.wave.getPointValues())
-    {
-        lowest = std::min (lowest, 0.5f * (point.y + 1.0f));
-        highest = std::max (highest, 0.5f * (point.y + 1.0f));
-    }
-    for (const auto& point : band.resonance.lfo.wave.getPointValues())
-        resonance = std::max (resonance, 0.5f * (point.y + 1.0f));
-    const auto type = static_cast<int> (band.typeWithoutBypass.getValue());
-    const double mix = band.mix.getValue();
+    const auto [lowest, highest, resonance, type, mix] = filterSweepOf (state);
     FilterEngineResponse::Settings settings;
     settings.sampleRate = 48000.0;
     double sum = 0.0;
