@@ -444,6 +444,21 @@ FilterSweep filterSweepOf (const PluginState& state)
     return sweep;
 }
 
+/** Calls `visit` with the Filter's response at every point of its sweep: 65 cutoffs over its cutoff wave's range, each
+    over 20 Hz to 20 kHz in steps of a 48th of an octave, at its highest resonance, at 48 kHz. */
+template <typename Visit>
+void forEachResponseOf (const FilterSweep& sweep, Visit&& visit)
+{
+    FilterEngineResponse::Settings settings;
+    settings.sampleRate = 48000.0;
+    for (int step = 0; step <= 64; ++step)
+    {
+        const auto cutoff = sweep.lowest + (sweep.highest - sweep.lowest) * (float) step / 64.0f;
+        for (double hertz = 20.0; hertz <= 20000.0; hertz *= std::pow (2.0, 1.0 / 48.0))
+            visit (FilterEngineResponse::of (sweep.type, cutoff, sweep.resonance, hertz, settings));
+    }
+}
+
 /** The most a design's Filter lifts a steady tone, as a factor: the largest gain of its response over 20 Hz to 20 kHz
     (in steps of a 48th of an octave) wherever its cutoff wave goes, at its highest resonance, as a quiet signal meets
     it at 48 kHz, through the band mix; 1 without a Filter. */
@@ -451,18 +466,10 @@ double filterLargestGainOf (const PluginState& state)
 {
     if (! state.filter.visible.getValue() || ! state.filter.on.getValue())
         return 1.0;
-    const auto [lowest, highest, resonance, type, mix] = filterSweepOf (state);
-    FilterEngineResponse::Settings settings;
-    settings.sampleRate = 48000.0;
+    const auto sweep = filterSweepOf (state);
     double largest = 0.0;
-    for (int step = 0; step <= 64; ++step)
-    {
-        const auto cutoff = lowest + (highest - lowest) * (float) step / 64.0f;
-        for (double hertz = 20.0; hertz <= 20000.0; hertz *= std::pow (2.0, 1.0 / 48.0))
-            largest =
-                std::max (largest, std::abs (FilterEngineResponse::of (type, cutoff, resonance, hertz, settings)));
-    }
-    return (1.0 - mix) + mix * largest;
+    forEachResponseOf (sweep, [&largest] (auto response) { largest = std::max (largest, (double) std::abs (response)); });
+    return (1.0 - sweep.mix) + sweep.mix * largest;
 }
 
 /** A design's Filter over the audible range on average, as broad material hears it: its power gain through the band
@@ -472,20 +479,15 @@ double filterMeanPowerOf (const PluginState& state)
 {
     if (! state.filter.visible.getValue() || ! state.filter.on.getValue())
         return 1.0;
-    const auto [lowest, highest, resonance, type, mix] = filterSweepOf (state);
-    FilterEngineResponse::Settings settings;
-    settings.sampleRate = 48000.0;
+    const auto sweep = filterSweepOf (state);
     double sum = 0.0;
     int count = 0;
-    for (int step = 0; step <= 64; ++step)
-    {
-        const auto cutoff = lowest + (highest - lowest) * (float) step / 64.0f;
-        for (double hertz = 20.0; hertz <= 20000.0; hertz *= std::pow (2.0, 1.0 / 48.0))
-        {
-            sum += std::norm ((1.0 - mix) + mix * FilterEngineResponse::of (type, cutoff, resonance, hertz, settings));
-            ++count;
-        }
-    }
+    forEachResponseOf (sweep,
+                       [&] (auto response)
+                       {
+                           sum += std::norm ((1.0 - sweep.mix) + sweep.mix * response);
+                           ++count;
+                       });
     return sum / count;
 }
 
