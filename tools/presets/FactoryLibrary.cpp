@@ -468,7 +468,8 @@ double filterLargestGainOf (const PluginState& state)
         return 1.0;
     const auto sweep = filterSweepOf (state);
     double largest = 0.0;
-    forEachResponseOf (sweep, [&largest] (auto response) { largest = std::max (largest, (double) std::abs (response)); });
+    forEachResponseOf (sweep,
+                       [&largest] (auto response) { largest = std::max (largest, (double) std::abs (response)); });
     return (1.0 - sweep.mix) + sweep.mix * largest;
 }
 
