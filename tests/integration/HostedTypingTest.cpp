@@ -446,10 +446,8 @@ void useKeysAsAUser (const HostedEditor& editor, int matching)
 
     // The name dialog from the main menu, typed into at once.
     ASSERT_TRUE (click (editor, browserClose));
-    ASSERT_TRUE (openPopup (
-        editor,
-        mainMenuButton,
-        [&] { return countOrange (read (editor, mainMenuHeader, true)) > 20; }))
+    ASSERT_TRUE (
+        openPopup (editor, mainMenuButton, [&] { return countOrange (read (editor, mainMenuHeader, true)) > 20; }))
         << "the main menu opens";
     // The pointer over "Save" highlights it; the click opens the dialog, and the name is typed at once.
     ASSERT_TRUE (xdotool (editor,
@@ -498,8 +496,7 @@ void useKeysAsAUser (const HostedEditor& editor, int matching)
     ASSERT_TRUE (click (editor, filterModule));
     ASSERT_TRUE (waitFor (
         editor,
-        [&]
-        { return countBlue (read (editor, filterTab)) > 20 && countLight (read (editor, filterTypeValue)) > 20; },
+        [&] { return countBlue (read (editor, filterTab)) > 20 && countLight (read (editor, filterTypeValue)) > 20; },
         TestSupport::generousWaitMs))
         << "the Filter's editor shows its type";
     const auto popupShown = [&] { return countBlue (read (editor, filterTypePopupHeader, true)) > 20; };

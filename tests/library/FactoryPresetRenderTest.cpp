@@ -516,8 +516,7 @@ namespace FactoryPresetRenderDetail
     checked, and their peak still shows in the level table's figures and its list of what lies outside the bounds. */
 bool peakKnownAboveTheBound (const juce::String& name, const Take& take)
 {
-    return take.material == Material::dense
-           && (name == "Lo-Fi Crush" || name == "Bit Sweep" || name == "Resampled");
+    return take.material == Material::dense && (name == "Lo-Fi Crush" || name == "Bit Sweep" || name == "Resampled");
 }
 
 /** Renders the preset on each take and checks every bound, printing one line a take for the level table. */
@@ -575,9 +574,9 @@ void checkTakes (const juce::String& name, const std::vector<Take>& takes)
         if (peakKnownAboveTheBound (name, take))
             failing.removeString ("peaks above -1 dBFS");
         EXPECT_TRUE (failing.isEmpty()) << failing.joinIntoString ("; ") << " (loudness " << figures.loudness
-                                       << " dB, peak " << figures.peak << " dBFS, from Init " << figures.fromInit
-                                       << ", from neighbour " << figures.fromNeighbour << ", still " << figures.stillest
-                                       << " dBFS)";
+                                        << " dB, peak " << figures.peak << " dBFS, from Init " << figures.fromInit
+                                        << ", from neighbour " << figures.fromNeighbour << ", still "
+                                        << figures.stillest << " dBFS)";
     }
 }
 } // namespace FactoryPresetRenderDetail
@@ -737,8 +736,8 @@ TEST (FactoryPresetNoise, NoisePresetsHoldTheirPeakOnEveryPlay)
     // the render's own seed, the ends of the range and the seeds of the loudest plays found among 60 seeds of each
     // preset and material.
     using namespace FactoryPresetRenderDetail;
-    constexpr std::uint32_t seeds[] = { playedSeed, 0u,       4409999u, 2803834u, 1999562u, 3222678u,
-                                        1173409u,   801894u,  3618452u, 2000751u, 381861u };
+    constexpr std::uint32_t seeds[] = { playedSeed, 0u,      4409999u, 2803834u, 1999562u, 3222678u,
+                                        1173409u,   801894u, 3618452u, 2000751u, 381861u };
     for (const auto* name : { "Noise Hits", "Vinyl Dust", "Noise Riser" })
         for (const auto material : { Material::drums, Material::loop, Material::lowTone })
         {
