@@ -547,14 +547,20 @@ void keepBitsInProportionToTheLevel (PluginState& state)
 /** Where a crusher's clean low band ends (Hz): the fundamentals of a bass and a kick's sub. */
 constexpr double crusherLowSplit = 70.0;
 
+/** A band split's control position (0..1) for a frequency in Hz: the split law is 2^(10 v) times the scale's lowest
+    frequency. */
+float splitPositionOf (double hertz)
+{
+    return (float) (std::log2 (hertz / SharedConstants::lowestScaleFrequency) / 10.0);
+}
+
 /** Leaves a crusher's lows clean, as one expects of it: the Crush splits at `crusherLowSplit` with a 6 dB slope,
     whose bands sum back to the input sample for sample, and its low band is mixed out. A limited bass's flat tops no
     longer meet the crusher's fixed 10 Hz high-pass (which lifts a 55 Hz square's peak by 2.1 dB), and the low
     strings of bright material keep their level instead of the crushed band's. */
 void keepTheLowsClean (PluginState& state)
 {
-    state.crush.split.lowFrequencyParameter.set (
-        (float) (std::log2 (crusherLowSplit / (double) BandSplitState::splitFrequency (0.0f)) / 10.0));
+    state.crush.split.lowFrequencyParameter.set (splitPositionOf (crusherLowSplit));
     state.crush.split.lowSlope.set (CrossoverFilterSlope::dB6);
     state.crush.getBand (Defs::Band::low)->mix.set (0.0f);
 }
@@ -736,10 +742,8 @@ float widthPointFor (double trim)
     sample where they are left alone). */
 void setSplits (FlexerStateBase& module, double low, double high)
 {
-    const auto position = [] (double hertz)
-    { return (float) (std::log2 (hertz / SharedConstants::lowestScaleFrequency) / 10.0); };
-    module.split.lowFrequencyParameter.set (position (low));
-    module.split.highFrequencyParameter.set (position (high));
+    module.split.lowFrequencyParameter.set (splitPositionOf (low));
+    module.split.highFrequencyParameter.set (splitPositionOf (high));
 }
 
 /** A Width band's own gain (dB): the gain law is 2^(2 (2 v - 1)). */
