@@ -510,15 +510,6 @@ using FactoryPresetRenderDetail::FactoryPresetRender;
 
 namespace FactoryPresetRenderDetail
 {
-/** Takes whose peak still passes -1 dBFS, a known fault: the Crush module's fixed 10 Hz DC blocker tilts the dense
-    loop's limited, flat-topped bass and lifts its peak about 2 dB above what the deep crushers' make-up leaves room
-    for (a make-up that counts it takes bright material below its loudness bound). Every other bound of these takes is
-    checked, and their peak still shows in the level table's figures and its list of what lies outside the bounds. */
-bool peakKnownAboveTheBound (const juce::String& name, const Take& take)
-{
-    return take.material == Material::dense && (name == "Lo-Fi Crush" || name == "Bit Sweep" || name == "Resampled");
-}
-
 /** Renders the preset on each take and checks every bound, printing one line a take for the level table. */
 void checkTakes (const juce::String& name, const std::vector<Take>& takes)
 {
@@ -570,13 +561,10 @@ void checkTakes (const juce::String& name, const std::vector<Take>& takes)
                      figures.fromNeighbour,
                      figures.stillest,
                      broken.joinIntoString ("; ").toRawUTF8());
-        auto failing = broken;
-        if (peakKnownAboveTheBound (name, take))
-            failing.removeString ("peaks above -1 dBFS");
-        EXPECT_TRUE (failing.isEmpty()) << failing.joinIntoString ("; ") << " (loudness " << figures.loudness
-                                        << " dB, peak " << figures.peak << " dBFS, from Init " << figures.fromInit
-                                        << ", from neighbour " << figures.fromNeighbour << ", still "
-                                        << figures.stillest << " dBFS)";
+        EXPECT_TRUE (broken.isEmpty()) << broken.joinIntoString ("; ") << " (loudness " << figures.loudness
+                                       << " dB, peak " << figures.peak << " dBFS, from Init " << figures.fromInit
+                                       << ", from neighbour " << figures.fromNeighbour << ", still " << figures.stillest
+                                       << " dBFS)";
     }
 }
 } // namespace FactoryPresetRenderDetail

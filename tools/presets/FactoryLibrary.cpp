@@ -649,6 +649,95 @@ double decibelsOf (double gain)
     return 20.0 * std::log10 (gain);
 }
 
+/** The Crush module ends with a fixed 10 Hz one-pole high-pass, which tilts a flat top: a limited bass's square wave at
+    55 Hz (A1) comes out with its peaks at 2 / (1 + e^(-2 pi 10 / 110)) of its level, 2.1 dB higher. */
+double crusherHighPassLift()
+{
+    return 2.0 / (1.0 + std::exp (-juce::MathConstants<double>::twoPi * 10.0 / (2.0 * 55.0)));
+}
+
+/** The highest level the quantiser gives a -3 dBFS peak at a bits lane (0..1): the dither and the push carry a sample
+    up to the step above it, so the peak comes out at the next whole step, ceil (peak x steps) / steps. */
+double topStepOf (double lane)
+{
+    const double steps = CrushFlexerModulation::stepsFor ((float) lane);
+    return std::ceil (materialPeak * steps - 1.0e-4) / steps;
+}
+
+/** The level compensation of a crusher at a bits lane (0..1) with its push: 1 - 0.25 (a + a^3 push^3), where
+    a = (1 - bits)^3. */
+double crushLevelOf (double lane, double push)
+{
+    const double a = std::pow (1.0 - lane, 3.0);
+    return 1.0 - 0.25 * (a + a * a * a * push * push * push);
+}
+
+/** Moves every point of a crusher's bits wave to the nearest lane whose steps place a -3 dBFS peak (the loudest
+    material the designs are made for) on a step: that peak, and anything quieter, then never rounds up to a step above
+    it, where a coarse quantiser would carry it up to a whole step (at 4 steps a unit, 2 dB). The follower lifts the
+    lanes of quieter material from there. Lanes with no step under the peak, and full resolution, stay. */
+void placeTheStepsOnThePeak (PluginState& state)
+{
+    const auto laneFor = [] (double steps)
+    {
+        double low = 0.0, high = 1.0;
+        for (int i = 0; i < 40; ++i)
+        {
+            const double middle = 0.5 * (low + high);
+            (CrushFlexerModulation::stepsFor ((float) middle) <= steps ? low : high) = middle;
+        }
+        return low;
+    };
+    auto points = state.crush.getBand (Defs::Band::mid)->bits.lfo.wave.getPointValues();
+    for (auto& point : points)
+    {
+        const double lane = 0.5 * (point.y + 1.0);
+        const double onPeak = materialPeak * CrushFlexerModulation::stepsFor ((float) lane);
+        if (onPeak < 1.0 || onPeak > 64.0)
+            continue;
+        const double below = laneFor (std::floor (onPeak) / materialPeak);
+        const double above = laneFor (std::ceil (onPeak) / materialPeak);
+        const double placed = lane - below <= above - lane ? below : above;
+        point.y = (float) (2.0 * placed - 1.0);
+    }
+    forEachBand (state.crush, [&points] (CrushFlexerBandState& band) { band.bits.lfo.wave.setPointValues (points); });
+}
+
+/** A crusher's treble and make-up (dB) where the loudest material's peak, rather than the halfway rule of
+    `crushTrebleAndMakeUp`, holds the make-up: at every point of the bits wave a -3 dBFS peak comes out at its top step
+    (`topStepOf`) times the level compensation there, through the band mix, and the fixed high-pass lifts a limited
+    bass's flat tops by `crusherHighPassLift` on top of that; the make-up lifts the loudest of them no higher than
+    `boundedCeiling` above the peak. The finest points of a wave, whose level compensation takes almost nothing, set
+    it: about -0.3 dB for a wave that reaches full resolution. The treble stage then cuts no more than leaves bright
+    material at the deepest bits (k, the level compensation and the make-up together) within `deepestTrebleCut` of
+    its level, the most it takes from bright material under the halfway rule too. */
+float crushTrebleAndMakeUpUnderTheTopStep (PluginState& state)
+{
+    const double halfway = crushTrebleAndMakeUp (state);
+    auto& band = *state.crush.getBand (Defs::Band::mid);
+    const double push = band.bitsDcOffset.getValue();
+    const double mix = band.mix.getValue();
+    double loudest = 0.0;
+    for (const auto& point : band.bits.lfo.wave.getPointValues())
+    {
+        const double lane = 0.5 * (point.y + 1.0);
+        loudest = std::max (loudest, topStepOf (lane) * crushLevelOf (lane, push));
+    }
+    const double peak = ((1.0 - mix) * materialPeak + mix * loudest) * crusherHighPassLift();
+    const double makeUp = std::min (halfway, boundedCeiling - juce::Decibels::gainToDecibels (peak / materialPeak));
+    const double bits = deepestBitsOf (state);
+    float resample = 1.0f;
+    for (const auto& point : band.decimate.lfo.wave.getPointValues())
+        resample = 0.5f * (point.y + 1.0f);
+    const double c = bits * resample;
+    const double k =
+        juce::Decibels::decibelsToGain (deepestTrebleCut - makeUp - decibelsOf (crushLevelOf (bits, push)));
+    const auto treble =
+        (float) juce::jlimit (0.0, 1.0, std::max ((double) band.treble.getValue(), (k - c) / (1.0 - c)));
+    forEachBand (state.crush, [treble] (CrushFlexerBandState& each) { each.treble.set (treble); });
+    return (float) makeUp;
+}
+
 /** The Liquid flanger's loop and output gains for a feedback control (0..1), as the module sets them. */
 std::pair<double, double> flangerGainsOf (float feedback)
 {
@@ -940,23 +1029,40 @@ void tune (const juce::String& name, PluginState& state)
     // Lo-Fi
     else if (name == "Lo-Fi Crush")
     {
-        // Between 3 bits on the accents and 4 bits on loud material, finer as the level falls, dithered and pushed
-        // half a step, so that quiet material comes through rough instead of quantised away; the 3 kHz hold without
-        // its pre-filter, whose aliases are part of the grit.
+        // Three steps under a -3 dBFS peak on the accents and six on the rest (lanes 0.2 and 0.5 placed on the peak),
+        // finer as the level falls, dithered and pushed half a step, so that quiet material comes through rough
+        // instead of quantised away; the 4 kHz hold without its pre-filter, whose aliases are part of the grit (and
+        // which the treble stage, darkening above 350 Hz, takes less from bright material than a slower one's). The
+        // loudest material's top step holds the make-up.
         setCrush (state, true, false, 0.4f, 0.0f, 0.5f);
         setLaneWave (state.crush, 0, steppedLane ("x...x...x.x.x...", -0.6f, 0.0f));
-        setResample (state, 3000.0, false);
+        setResample (state, 4000.0, false);
+        placeTheStepsOnThePeak (state);
         keepBitsInProportionToTheLevel (state);
-        makeUp (state, crushTrebleAndMakeUp (state));
+        makeUp (state, crushTrebleAndMakeUpUnderTheTopStep (state));
     }
     else if (name == "Bit Sweep" || name == "Crushed Accents" || name == "Resampled")
     {
-        // Dithered and pushed half a step, as every crusher here: quiet material comes through rough at the fewest
-        // bits instead of quantised away. Resampled's hold clock wanders.
-        setCrush (state, true, false, 0.5f, name == "Resampled" ? 0.2f : 0.0f, 0.5f);
-        setResample (state, 3000.0, false);
-        keepBitsInProportionToTheLevel (state);
-        makeUp (state, crushTrebleAndMakeUp (state));
+        // Dithered, so that quiet material comes through rough at the fewest bits instead of quantised away, and
+        // pushed half a step, as every crusher here but Bit Sweep, whose sweep rounds to the nearest step. The holds
+        // run without their pre-filter, each at its own rate, so that the three crushers next to each other in the
+        // library alias apart (sharing a hold clock, they share its error, and on low material sound nearly alike):
+        // Resampled's at 1 kHz with a wandering clock, Bit Sweep's at 1.5 kHz, Crushed Accents' at 3 kHz. Resampled
+        // and Bit Sweep reach full resolution and crush loud material as hard as any: the loudest material's top step
+        // holds their make-up.
+        setCrush (state, true, false, 0.5f, name == "Resampled" ? 0.2f : 0.0f, name == "Bit Sweep" ? 0.0f : 0.5f);
+        setResample (state, name == "Resampled" ? 1000.0 : name == "Bit Sweep" ? 1500.0 : 3000.0, false);
+        if (name == "Crushed Accents")
+        {
+            keepBitsInProportionToTheLevel (state);
+            makeUp (state, crushTrebleAndMakeUp (state));
+        }
+        else
+        {
+            placeTheStepsOnThePeak (state);
+            keepBitsInProportionToTheLevel (state);
+            makeUp (state, crushTrebleAndMakeUpUnderTheTopStep (state));
+        }
     }
     else if (name == "Smooth Crunch")
     {
