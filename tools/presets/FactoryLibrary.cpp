@@ -576,6 +576,35 @@ bool keepsTheLowsClean (const PluginState& state)
     material stay within 2.5 dB of their level. */
 constexpr double deepestTrebleCut = -5.0;
 
+/** The level compensation of a crusher at a bits lane (0..1) with its push: 1 - 0.25 (a + a^3 push^3), where
+    a = (1 - bits)^3. */
+double crushLevelOf (double lane, double push)
+{
+    const double a = std::pow (1.0 - lane, 3.0);
+    return 1.0 - 0.25 * (a + a * a * a * push * push * push);
+}
+
+/** The part of bright material a crusher's treble stage keeps at its deepest bits: c, the bits lane times the resample
+    lane (the stage keeps the content above 350 Hz at k = c + (1 - c) treble). */
+double trebleFloorOf (const PluginState& state)
+{
+    float resample = 1.0f;
+    for (const auto& point : state.crush.getBand (Defs::Band::mid)->decimate.lfo.wave.getPointValues())
+        resample = 0.5f * (point.y + 1.0f);
+    return deepestBitsOf (state) * resample;
+}
+
+/** Raises a crusher's treble, in every band, where the treble stage would keep less than `least` of bright material
+    at its deepest bits; returns the treble. */
+float keepTrebleAbove (PluginState& state, double least)
+{
+    const double c = trebleFloorOf (state);
+    const auto treble =
+        (float) std::max ((double) state.crush.getBand (Defs::Band::mid)->treble.getValue(), (least - c) / (1.0 - c));
+    forEachBand (state.crush, [treble] (CrushFlexerBandState& each) { each.treble.set (treble); });
+    return treble;
+}
+
 /** A crusher's treble and make-up from what it does to loud material at the deepest point of its bits wave (where the
     follower leaves the wave as it is): the treble stage keeps the content above 350 Hz at k = c + (1 - c) treble,
     c being the bits lane times the resample lane, and the level compensation is g = 1 - 0.25 (a + a^3 push^3) with
@@ -586,19 +615,11 @@ constexpr double deepestTrebleCut = -5.0;
     dB. */
 float crushTrebleAndMakeUp (PluginState& state, double gateLoss = 0.0)
 {
-    auto& band = *state.crush.getBand (Defs::Band::mid);
+    const auto& band = *state.crush.getBand (Defs::Band::mid);
     const double bits = deepestBitsOf (state);
-    float resample = 1.0f;
-    for (const auto& point : band.decimate.lfo.wave.getPointValues())
-        resample = 0.5f * (point.y + 1.0f);
-    const double c = bits * resample;
-    const double cut = juce::Decibels::decibelsToGain (deepestTrebleCut);
-    const auto treble = (float) std::max ((double) band.treble.getValue(), (cut - c) / (1.0 - c));
-    forEachBand (state.crush, [treble] (CrushFlexerBandState& each) { each.treble.set (treble); });
-
-    const double a = std::pow (1.0 - bits, 3.0);
-    const double push = band.bitsDcOffset.getValue();
-    const double g = 1.0 - 0.25 * (a + a * a * a * push * push * push);
+    const auto treble = keepTrebleAbove (state, juce::Decibels::decibelsToGain (deepestTrebleCut));
+    const double c = trebleFloorOf (state);
+    const double g = crushLevelOf (bits, band.bitsDcOffset.getValue());
     const double k = c + (1.0 - c) * treble;
     const double mix = band.mix.getValue();
     const double bright = (1.0 - mix) + mix * k * g, dark = (1.0 - mix) + mix * g;
@@ -664,14 +685,6 @@ double topStepOf (double lane)
     return std::ceil (materialPeak * steps - 1.0e-4) / steps;
 }
 
-/** The level compensation of a crusher at a bits lane (0..1) with its push: 1 - 0.25 (a + a^3 push^3), where
-    a = (1 - bits)^3. */
-double crushLevelOf (double lane, double push)
-{
-    const double a = std::pow (1.0 - lane, 3.0);
-    return 1.0 - 0.25 * (a + a * a * a * push * push * push);
-}
-
 /** Moves every point of a crusher's bits wave to the nearest lane whose steps place a -3 dBFS peak (the loudest
     material the designs are made for) on a step: that peak, and anything quieter, then never rounds up to a step above
     it, where a coarse quantiser would carry it up to a whole step (at 4 steps a unit, 2 dB). The follower lifts the
@@ -725,16 +738,9 @@ float crushTrebleAndMakeUpUnderTheTopStep (PluginState& state)
     }
     const double peak = ((1.0 - mix) * materialPeak + mix * loudest) * crusherHighPassLift();
     const double makeUp = std::min (halfway, boundedCeiling - juce::Decibels::gainToDecibels (peak / materialPeak));
-    const double bits = deepestBitsOf (state);
-    float resample = 1.0f;
-    for (const auto& point : band.decimate.lfo.wave.getPointValues())
-        resample = 0.5f * (point.y + 1.0f);
-    const double c = bits * resample;
-    const double k =
-        juce::Decibels::decibelsToGain (deepestTrebleCut - makeUp - decibelsOf (crushLevelOf (bits, push)));
-    const auto treble =
-        (float) juce::jlimit (0.0, 1.0, std::max ((double) band.treble.getValue(), (k - c) / (1.0 - c)));
-    forEachBand (state.crush, [treble] (CrushFlexerBandState& each) { each.treble.set (treble); });
+    const double level = crushLevelOf (deepestBitsOf (state), push);
+    keepTrebleAbove (state,
+                     std::min (1.0, juce::Decibels::decibelsToGain (deepestTrebleCut - makeUp - decibelsOf (level))));
     return (float) makeUp;
 }
 
