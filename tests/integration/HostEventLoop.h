@@ -13,12 +13,8 @@ namespace HostEventLoop
     queue. JUCE dispatches X events only when the connection's socket has data; a call that waits for a reply of the
     display (the window embedding makes many) can read the events that came before the reply into the queue, where
     they stay until the display sends something else. On a desktop the next pointer move does; on a virtual display
-    nothing does, and the events that size the window holding the plug-in's view are never handled. True when `done`
-    held. */
-bool runUntil (juce::Component& window, const std::function<bool()>& done, int timeoutMs);
+    nothing does, and the events that size the window holding the plug-in's view are never handled: the loop wakes
+    the connection as the product's editor does (`XEventQueueWatch`). True when `done` held. */
+bool runUntil (const std::function<bool()>& done, int timeoutMs);
 
-/** Makes the socket of this process's X connection readable when the connection holds events it has read but not
-    dispatched, so that the event loop's next turn dispatches them: a message to `window` (a window of this process)
-    that JUCE ignores. True when there were such events. */
-bool wakeIfEventsAreQueued (juce::Component& window);
 } // namespace HostEventLoop

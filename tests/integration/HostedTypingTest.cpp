@@ -527,19 +527,13 @@ void useKeysAsAUser (const HostedEditor& editor, int matching)
     for (const auto* key : { "Down", "Up" })
     {
         ASSERT_TRUE (openPopup (editor, filterType, popupShown)) << "the click opens the popup of types";
-        // In jalv on a loaded machine (load 30 and more) an Escape sent a second after the click now and then reaches
-        // no window that handles it: the system focus sits on a window of neither jalv nor the plug-in for a while
-        // (a popup stayed open 30 to 70 s, in 3 of 8 runs, where every other Escape closed it within 0.3 s). As a
-        // lost click is clicked again, a lost Escape is pressed again.
-        bool closed = false;
-        for (int attempt = 0; attempt < 5 && ! closed; ++attempt)
-        {
-            ASSERT_TRUE (xdotool (editor, { "key", "Escape" }));
-            closed = waitFor (
-                editor,
-                [&] { return ! popupShown(); },
-                10000);
-        }
+        // One Escape, the pointer standing still: nothing else comes from the display that would make JUCE read the
+        // key if it waited unread in the queue.
+        ASSERT_TRUE (xdotool (editor, { "key", "Escape" }));
+        const auto closed = waitFor (
+            editor,
+            [&] { return ! popupShown(); },
+            TestSupport::generousWaitMs);
         ASSERT_TRUE (closed) << "Escape closes the popup (" << focusHolder (editor) << ")";
         const auto typeBefore = read (editor, filterTypeValue);
         ASSERT_TRUE (xdotool (editor, { "key", key }));
@@ -586,10 +580,7 @@ protected:
         HostedEditor editor{ (unsigned long) (juce::pointer_sized_uint) window->getPeer()->getNativeHandle(),
                              [&] (int milliseconds)
                              {
-                                 HostEventLoop::runUntil (
-                                     *window,
-                                     [] { return false; },
-                                     milliseconds);
+                                 HostEventLoop::runUntil ([] { return false; }, milliseconds);
                              } };
         flow (editor);
 

@@ -26,7 +26,6 @@ std::vector<std::uint32_t> readWhenDrawn (juce::Component& window, juce::Rectang
 {
     std::vector<std::uint32_t> pixels;
     HostEventLoop::runUntil (
-        window,
         [&]
         {
             pixels =
@@ -122,7 +121,6 @@ TEST_P (PluginEditorTest, TheLibrarysNoticeOutlivesAHostsProbeAndGoesOnceTheEdit
         editor->addToDesktop (0);
         editor->setVisible (true);
         HostEventLoop::runUntil (
-            *editor,
             [&record] { return ! record.exists(); },
             TestSupport::generousWaitMs);
         EXPECT_FALSE (record.exists()) << "the notice was on screen";
@@ -130,7 +128,6 @@ TEST_P (PluginEditorTest, TheLibrarysNoticeOutlivesAHostsProbeAndGoesOnceTheEdit
         // checking that it still exists: the events of a window shown a moment ago land before the host's window goes.
         editor->setVisible (false);
         HostEventLoop::runUntil (
-            *editor,
             [] { return false; },
             300);
         editor.reset();

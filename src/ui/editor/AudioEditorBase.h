@@ -4,6 +4,7 @@
 #include "core/JuceHeaders.h"
 #include "core/Service.h"
 #include "core/ServiceProviderCarrier.h"
+#include "ui/kit/XEventQueueWatch.h"
 
 #include <functional>
 #include <optional>
@@ -125,6 +126,8 @@ private:
     DisplayAreaLookup m_displays;
     float m_hostScale = 1.0f;
     int m_scalePercent = 100;
+    /** X events left unread in JUCE's queue reach the editor while it is open. */
+    juce::SharedResourcePointer<XEventQueueWatch> m_xEventQueueWatch;
 
     JUCE_DECLARE_NON_COPYABLE (AudioEditorBase)
 };

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "state/ValueAdapter.h"
 #include "ui/modules/FlexerUi.h"
 
 /** The Pitch module's editor frame. A change of the engine mode rebuilds the controls on the next tick (never inside
