@@ -19,6 +19,7 @@
 #include "ui/kit/EditorServices.h"
 #include "ui/kit/ParameterControl.h"
 #include "ui/kit/TimerSlaves.h"
+#include "ui/kit/XEventQueueWatch.h"
 #include "ui/kit/dialogs/Dialogs.h"
 #include "ui/kit/menus/CallbackPopupMenu.h"
 #include "ui/lookandfeel/BxLookAndFeel.h"
@@ -160,6 +161,7 @@ int AudioEditorBase::getControlParameterIndex (juce::Component& component)
 
 void AudioEditorBase::timerCallback()
 {
+    XEventQueueWatch::wakeIfEventsWait();
     m_timerSlaves->tickAll();
 }
 

@@ -4,7 +4,6 @@
 #include "core/JuceHeaders.h"
 #include "core/Service.h"
 #include "core/ServiceProviderCarrier.h"
-#include "ui/kit/XEventQueueWatch.h"
 
 #include <functional>
 #include <optional>
@@ -60,7 +59,8 @@ public:
 
     /** The host parameter the component edits, -1 when none. */
     int getControlParameterIndex (juce::Component& component) override;
-    /** The shared tick: every `TimerSlave`, unless one is leaving the list right now. */
+    /** The shared tick: the X events left unread in JUCE's queue handed to JUCE (`XEventQueueWatch`), then every
+        `TimerSlave`, unless one is leaving the list right now. */
     void timerCallback() override;
     /** Opaque black. */
     void paint (juce::Graphics& g) override;
@@ -126,8 +126,6 @@ private:
     DisplayAreaLookup m_displays;
     float m_hostScale = 1.0f;
     int m_scalePercent = 100;
-    /** X events left unread in JUCE's queue reach the editor while it is open. */
-    juce::SharedResourcePointer<XEventQueueWatch> m_xEventQueueWatch;
 
     JUCE_DECLARE_NON_COPYABLE (AudioEditorBase)
 };

@@ -3,6 +3,8 @@
 #define JUCE_GUI_BASICS_INCLUDE_XHEADERS 1
 #include "ui/kit/XEventQueueWatch.h"
 
+#include "core/JuceHeaders.h"
+
 #if JUCE_LINUX || JUCE_BSD
 namespace juce
 {
@@ -20,19 +22,9 @@ namespace XEventQueueWatchDetail
 } // namespace XEventQueueWatchDetail
 #endif
 
-XEventQueueWatch::XEventQueueWatch()
+namespace XEventQueueWatch
 {
-#if JUCE_LINUX || JUCE_BSD
-    startTimer (tickMs);
-#endif
-}
-
-XEventQueueWatch::~XEventQueueWatch()
-{
-    stopTimer();
-}
-
-int XEventQueueWatch::countWaitingEvents()
+int countWaitingEvents()
 {
 #if JUCE_LINUX || JUCE_BSD
     auto* display = XEventQueueWatchDetail::display();
@@ -45,14 +37,13 @@ int XEventQueueWatch::countWaitingEvents()
 #endif
 }
 
-bool XEventQueueWatch::wakeIfEventsWait()
+bool wakeIfEventsWait()
 {
 #if JUCE_LINUX || JUCE_BSD
     auto* display = XEventQueueWatchDetail::display();
     if (display == nullptr || juce::juce_messageWindowHandle == 0 || countWaitingEvents() == 0)
         return false;
-    // Any client message will do: JUCE passes over what comes to its message window. A message that a reply read
-    // into the queue again, before JUCE saw the socket, is sent again on the next tick.
+    // Any client message will do: JUCE passes over what comes to its message window.
     XEvent wake{};
     wake.xclient.type = ClientMessage;
     wake.xclient.display = display;
@@ -68,8 +59,4 @@ bool XEventQueueWatch::wakeIfEventsWait()
     return false;
 #endif
 }
-
-void XEventQueueWatch::timerCallback()
-{
-    wakeIfEventsWait();
-}
+} // namespace XEventQueueWatch
