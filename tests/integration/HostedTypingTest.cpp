@@ -197,30 +197,6 @@ bool xdotool (const HostedEditor& editor, const juce::StringArray& arguments)
     return tool.exitCode() == 0;
 }
 
-/** Which window holds the X focus, for a failure's message: its id, name and process as xdotool tells them. */
-juce::String focusHolder (const HostedEditor& editor)
-{
-    juce::StringArray told;
-    for (const auto* query : { "", "getwindowname", "getwindowpid" })
-    {
-        const auto log = logFile ("focus");
-        log.deleteFile();
-        juce::StringArray arguments{ "getwindowfocus", "-f" };
-        if (*query != 0)
-            arguments.add (query);
-        ChildProgram tool (findProgram ("xdotool"), arguments, log);
-        if (! tool.started())
-            return "xdotool did not start";
-        waitFor (
-            editor,
-            [&] { return ! tool.running(); },
-            TestSupport::generousWaitMs);
-        told.add (juce::String (*query != 0 ? query : "window") + " " + log.loadFileAsString().trim());
-    }
-    return "the editor's window " + juce::String (editor.window) + ", this process " + juce::String (::getpid())
-           + ", the X focus: " + told.joinIntoString ("; ");
-}
-
 /** Moves the pointer to the editor's point and clicks the button (1 left, 3 right) there, as a user does. */
 bool click (const HostedEditor& editor, juce::Point<int> at, int button = 1)
 {
@@ -534,7 +510,7 @@ void useKeysAsAUser (const HostedEditor& editor, int matching)
             editor,
             [&] { return ! popupShown(); },
             TestSupport::generousWaitMs);
-        ASSERT_TRUE (closed) << "Escape closes the popup (" << focusHolder (editor) << ")";
+        ASSERT_TRUE (closed) << "Escape closes the popup";
         const auto typeBefore = read (editor, filterTypeValue);
         ASSERT_TRUE (xdotool (editor, { "key", key }));
         EXPECT_TRUE (waitFor (
