@@ -8,6 +8,10 @@
 FocusCheckTextEditor::FocusCheckTextEditor (EditorControl& control)
     : m_control (control)
 {
+    // JUCE answers every change of the text value later, with a message that sets the field to the value. The value
+    // follows the typed text only while something besides the field refers to it: alone, the field would let that
+    // message set it back to the text given last (a dialog's "Init") and lose what was typed in between.
+    m_sharedText.referTo (getTextValue());
 }
 
 void FocusCheckTextEditor::focusGained (FocusChangeType cause)

@@ -17,6 +17,8 @@ public:
 
 private:
     EditorControl& m_control;
+    /** Keeps JUCE's text value in step with the typed text. */
+    juce::Value m_sharedText;
 };
 
 /** The kit's single-line text field: a styled `juce::TextEditor` with a placeholder part ("EMPTY_ELEMENT") shown

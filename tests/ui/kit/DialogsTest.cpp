@@ -341,6 +341,22 @@ TEST (EditorControl, PlaceholderShowsOnlyWhileEmptyAndStyleSetsTheField)
         << "the caret takes the text colour";
 }
 
+TEST (EditorControl, KeysTypedBeforeTheFieldsOwnMessagesComeStayInIt)
+{
+    // A dialog sets its field's text and the user types at once, before the message loop turns: the messages the
+    // field sends about the set text come after the keys and keep them.
+    KitTestEditor editor;
+    EditorControl control (editor.provider, {});
+    int changes = 0;
+    control.onChange = [&] { ++changes; };
+    control.getEditor().setText ("Init", true);
+    control.getEditor().setHighlightedRegion ({ 0, 4 });
+    control.getEditor().insertTextAtCaret ("Ub00w300");
+    pumpMessagesUntil ([&] { return changes >= 2; });
+    EXPECT_EQ (control.getEditor().getText(), "Ub00w300");
+    EXPECT_EQ (changes, 2) << "one change for the set text, one for the typed";
+}
+
 TEST (Dialogs, UserMessagesAreShownAsPlainText)
 {
     DialogRig rig;
