@@ -197,6 +197,17 @@ bool xdotool (const HostedEditor& editor, const juce::StringArray& arguments)
     return tool.exitCode() == 0;
 }
 
+/** Runs xdotool without running the host meanwhile (a host whose message thread is busy): what it clicks and types
+    waits for the plug-in together. A host of its own process (jalv, the Standalone) runs on as it does anyway. */
+bool xdotoolWhileTheHostIsBusy (const juce::StringArray& arguments)
+{
+    ChildProgram tool (findProgram ("xdotool"), arguments, logFile ("xdotool"));
+    if (! tool.started())
+        return false;
+    ChildProgram::waitFor ([&] { return ! tool.running(); }, TestSupport::generousWaitMs);
+    return tool.exitCode() == 0;
+}
+
 /** Moves the pointer to the editor's point and clicks the button (1 left, 3 right) there, as a user does. */
 bool click (const HostedEditor& editor, juce::Point<int> at, int button = 1)
 {
@@ -461,7 +472,8 @@ void useKeysAsAUser (const HostedEditor& editor, int matching)
         [&] { return countOrange (read (editor, saveEntryRow, true)) > 200; },
         10000))
         << "\"Save\" is highlighted under the pointer";
-    ASSERT_TRUE (xdotool (editor, { "click", "1", "type", "--delay", "60", "Ub00w300" }));
+    // The host is busy meanwhile, as on a loaded machine: the click and the keys reach the plug-in together.
+    ASSERT_TRUE (xdotoolWhileTheHostIsBusy ({ "click", "1", "type", "--delay", "60", "Ub00w300" }));
     ASSERT_TRUE (xdotool (editor, { "key", "Return" }));
     juce::StringArray saved;
     waitFor (

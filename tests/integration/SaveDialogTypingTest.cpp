@@ -4,6 +4,7 @@
 // message loop turns again. Needs an X display with a window manager (ctest runs it under a virtual one); skipped
 // without.
 
+#include "JuceXQueue.h"
 #include "ScreenPixels.h"
 #include "support/MessageLoop.h"
 #include "support/engine/ProductTestInstance.h"
@@ -14,6 +15,7 @@
 #include "ui/kit/ClickControl.h"
 #include "ui/kit/EditorControl.h"
 #include "ui/kit/EditorKeyRouter.h"
+#include "ui/kit/elements/LabelElement.h"
 #include "ui/kit/menus/CallbackPopupMenu.h"
 
 #include <gtest/gtest.h>
@@ -33,12 +35,92 @@ EditorControl* findField (juce::Component& root)
     return nullptr;
 }
 
+/** The open popup menu's window on the desktop, or null. */
+juce::Component* findMenuWindow()
+{
+    auto& desktop = juce::Desktop::getInstance();
+    for (int i = desktop.getNumComponents(); --i >= 0;)
+        if (auto* c = desktop.getComponent (i); c->getName() == "menu" && c->isShowing() && c->isCurrentlyModal (false))
+            return c;
+    return nullptr;
+}
+
+/** The entry of the menu's window with the text, or null. */
+juce::Component* findEntry (juce::Component& root, const juce::String& text)
+{
+    for (auto* child : root.getChildren())
+    {
+        if (auto* handler = child->getAccessibilityHandler(); handler != nullptr && handler->getTitle() == text)
+            return child;
+        if (auto* found = findEntry (*child, text))
+            return found;
+    }
+    return nullptr;
+}
+
+/** Closes the name dialog with its Escape key, so that the next editor of this process does not open it again. */
+void cancel (AudioEditor& editor, EditorControl& field)
+{
+    field.getEditor().keyPressed (juce::KeyPress (juce::KeyPress::escapeKey));
+    TestSupport::runMessageLoopUntil ([&] { return findField (*editor.getDialogLayer()) == nullptr; });
+}
+
 /** Types the keys into the field as the keyboard does, without a turn of the message loop between them. */
 void type (juce::TextEditor& field, const juce::String& text)
 {
     for (auto c : text)
         field.keyPressed (juce::KeyPress (0, {}, c));
 }
+
+/** The visible button of an open dialog with that caption, or null. */
+ClickControl* findButton (juce::Component& root, const juce::String& caption)
+{
+    if (! root.isVisible())
+        return nullptr;
+    if (auto* button = dynamic_cast<ClickControl*> (&root))
+        for (auto* part : button->getParts())
+            if (auto* label = dynamic_cast<LabelElement*> (part); label != nullptr && label->getCurrentText() == caption)
+                return button;
+    for (auto* child : root.getChildren())
+        if (auto* found = findButton (*child, caption))
+            return found;
+    return nullptr;
+}
+
+/** The product's editor in its own window on the screen, with the keyboard focus; the question a fresh instance
+    asks (whether to download the library's sound files) answered "Later", and the note after it closed. */
+struct OnScreenEditor
+{
+    OnScreenEditor()
+        : created (instance.processor->createEditorIfNeeded())
+        , editor (dynamic_cast<AudioEditor*> (created.get()))
+    {
+        if (editor == nullptr)
+            return;
+        editor->addToDesktop (0);
+        editor->setVisible (true);
+        editor->toFront (true);
+        shown = TestSupport::runMessageLoopUntil (
+            [&] { return editor->isShowing() && editor->getMainScreen() != nullptr && editor->getPeer()->isFocused(); });
+        for (const auto* caption : { "Later", "OK" })
+        {
+            ClickControl* button = nullptr;
+            asked = asked
+                    && TestSupport::runMessageLoopUntil (
+                        [&] { return (button = findButton (*editor->getDialogLayer(), caption)) != nullptr; });
+            if (button != nullptr)
+                button->click ({});
+        }
+        asked = asked
+                && TestSupport::runMessageLoopUntil ([&] { return editor->getDialogLayer()->getNumChildComponents() == 0; });
+    }
+
+    ProductTestInstance instance;
+    std::unique_ptr<juce::AudioProcessorEditor> created;
+    AudioEditor* editor = nullptr;
+    bool shown = false;
+    bool asked = true;
+};
 } // namespace SaveDialogTypingTestDetail
 
 TEST (SaveDialogTypingTest, ANameTypedAtOnceAfterChoosingSaveLandsWholeInTheNameField)
@@ -47,16 +129,11 @@ TEST (SaveDialogTypingTest, ANameTypedAtOnceAfterChoosingSaveLandsWholeInTheName
     if (! ScreenPixels::displayAvailable())
         GTEST_SKIP() << "no X display with a window manager: ctest runs this test under a virtual one";
 
-    ProductTestInstance instance;
-    std::unique_ptr<juce::AudioProcessorEditor> created (instance.processor->createEditorIfNeeded());
-    auto* editor = dynamic_cast<AudioEditor*> (created.get());
-    ASSERT_NE (editor, nullptr);
-    editor->addToDesktop (0);
-    editor->setVisible (true);
-    editor->toFront (true);
-    ASSERT_TRUE (TestSupport::runMessageLoopUntil (
-        [&] { return editor->isShowing() && editor->getMainScreen() != nullptr && editor->getPeer()->isFocused(); }))
-        << "the editor's window is on the screen with the keyboard focus";
+    OnScreenEditor screen;
+    ASSERT_TRUE (screen.shown) << "the editor's window is on the screen with the keyboard focus";
+    ASSERT_TRUE (screen.asked) << "the question about the sound files is answered and its note closed";
+    auto* editor = screen.editor;
+    auto& instance = screen.instance;
 
     auto* mainMenu = editor->getMainScreen()->getMainMenu();
     CallbackPopupMenu menu (instance.processor->getProductFactory());
@@ -80,4 +157,46 @@ TEST (SaveDialogTypingTest, ANameTypedAtOnceAfterChoosingSaveLandsWholeInTheName
     TestSupport::runMessageLoopUntil ([] { return false; }, 300);
     EXPECT_EQ (field->getEditor().getText(), "Ub00w300")
         << "the typed name replaced \"Init\" and stays whole once the field's own messages have come";
+    cancel (*editor, *field);
+}
+
+TEST (SaveDialogTypingTest, KeysTheDisplaySentTheMenuAsItClosesReachTheNameField)
+{
+    // The click on "Save" gives the menu's window the input focus: on a busy host the keys typed right after it are
+    // still addressed to that window, unread, when the menu has ended and its window goes.
+    using namespace SaveDialogTypingTestDetail;
+    if (! ScreenPixels::displayAvailable())
+        GTEST_SKIP() << "no X display with a window manager: ctest runs this test under a virtual one";
+
+    OnScreenEditor screen;
+    ASSERT_TRUE (screen.shown) << "the editor's window is on the screen with the keyboard focus";
+    ASSERT_TRUE (screen.asked) << "the question about the sound files is answered and its note closed";
+    auto* mainMenu = screen.editor->getMainScreen()->getMainMenu();
+    mainMenu->openMenu();
+    juce::Component* menuWindow = nullptr;
+    ASSERT_TRUE (TestSupport::runMessageLoopUntil ([&] { return (menuWindow = findMenuWindow()) != nullptr; }))
+        << "the main menu opens in a window of its own";
+    const auto window = (unsigned long) (juce::pointer_sized_uint) menuWindow->getPeer()->getNativeHandle();
+    // "Save" highlighted (as the pointer over it does) and chosen with the Return key.
+    auto* save = findEntry (*menuWindow, "Save");
+    ASSERT_NE (save, nullptr);
+    save->getAccessibilityHandler()->getActions().invoke (juce::AccessibilityActionType::focus);
+    menuWindow->keyPressed (juce::KeyPress (juce::KeyPress::returnKey));
+    // The menu has ended; its window goes on the next turn of the message loop, with these keys unread.
+    for (const auto* key : { "u", "b" })
+    {
+        JuceXQueue::sendKeyIntoTheQueue (window, key, true);
+        JuceXQueue::sendKeyIntoTheQueue (window, key, false);
+    }
+
+    EditorControl* field = nullptr;
+    TestSupport::runMessageLoopUntil (
+        [&]
+        {
+            field = findField (*screen.editor->getDialogLayer());
+            return field != nullptr && field->getEditor().getText() == "ub";
+        });
+    ASSERT_NE (field, nullptr) << "\"Save\" opens the name dialog";
+    EXPECT_EQ (field->getEditor().getText(), "ub") << "the keys replaced \"Init\"";
+    cancel (*screen.editor, *field);
 }

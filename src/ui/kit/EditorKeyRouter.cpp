@@ -1,5 +1,6 @@
 #include "ui/kit/EditorKeyRouter.h"
 
+#include "ui/kit/XEventQueueWatch.h"
 #include "ui/kit/menus/PopupCloseClickAbsorber.h"
 
 namespace EditorKeyRouterDetail
@@ -48,7 +49,13 @@ private:
         return router->holdKey (key);
     }
 
-    void componentBeingDeleted (juce::Component&) override { delete this; }
+    void componentBeingDeleted (juce::Component&) override
+    {
+        if (auto* router = holdingRouter().get())
+            if (auto* peer = window.getPeer())
+                router->menuWindowGoes (*peer);
+        delete this;
+    }
 
     juce::Component& window;
 };
@@ -207,6 +214,22 @@ void EditorKeyRouter::mouseDown (const juce::MouseEvent& event)
     m_told = true;
     m_holder = EditorKeyRouterDetail::clickFocusTarget (clicked, m_editor);
     settleJuceFocus();
+}
+
+void EditorKeyRouter::menuWindowGoes (juce::ComponentPeer& menuPeer)
+{
+    auto* editorPeer = m_editor.getPeer();
+    if (m_holds == 0 || editorPeer == nullptr)
+        return;
+    const auto menuWindow = (unsigned long) (juce::pointer_sized_uint) menuPeer.getNativeHandle();
+    const auto editorWindow = (unsigned long) (juce::pointer_sized_uint) editorPeer->getNativeHandle();
+    // The click on the entry gave the menu's window the input focus: the keys typed from then on went to it, and JUCE
+    // drops what is still addressed to a window it destroys. The editor's window takes the focus first (not the
+    // desktop once the window has gone, whose window manager would keep the keys typed until the editor took it), then
+    // the keys the menu's window has not handled.
+    if (menuPeer.isFocused())
+        XEventQueueWatch::giveFocus (editorWindow);
+    XEventQueueWatch::passKeysOn (menuWindow, editorWindow);
 }
 
 void EditorKeyRouter::holdKeys()

@@ -48,6 +48,9 @@ public:
     void releaseKeys();
     /** Keeps the key for `releaseKeys` when keys are held; false otherwise. */
     bool holdKey (const juce::KeyPress& key);
+    /** Told by a menu's key catcher when the menu's window goes: while keys are held for its entry, the keys the
+        display sent the window and the input focus come to the editor's window. */
+    void menuWindowGoes (juce::ComponentPeer& menuPeer);
 
     /** True while `focus` gives a component the keys (not the focus coming back to it). */
     bool isGivingKeys() const noexcept { return m_giving; }

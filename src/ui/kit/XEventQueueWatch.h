@@ -10,6 +10,10 @@
     calls `wakeIfEventsWait`: while events wait, it sends the connection a message of its own (to JUCE's hidden message
     window, which JUCE passes over), whose arrival makes JUCE read the whole queue.
 
+    JUCE drops the events still addressed to a window it destroys. A popup menu's window holds the input focus from the
+    click on its entry until it goes, so on a busy host the keys typed right after the click went with it;
+    `giveFocus` and `passKeysOn` hand the focus and such keys to another window before it goes.
+
     Nothing on other systems than Linux. Message thread. */
 namespace XEventQueueWatch
 {
@@ -18,4 +22,10 @@ int countWaitingEvents();
 /** When events wait in the queue, sends the message whose arrival makes JUCE read them; true when some waited. A
     message that a reply reads into the queue again before JUCE saw the socket is sent again on the next call. */
 bool wakeIfEventsWait();
+/** Readdresses the key events that the display sent the window `from` and JUCE has not handled yet to the window
+    `to`, in their order and ahead of the events that came after them; the number passed on. Called while `from`
+    still exists: JUCE empties the queue of a window's events when it destroys the window. */
+int passKeysOn (unsigned long from, unsigned long to);
+/** Gives the window the input focus now, whatever time the last focus change carried. */
+void giveFocus (unsigned long window);
 } // namespace XEventQueueWatch
