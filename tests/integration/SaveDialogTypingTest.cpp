@@ -123,17 +123,25 @@ struct OnScreenEditor
 };
 } // namespace SaveDialogTypingTestDetail
 
-TEST (SaveDialogTypingTest, ANameTypedAtOnceAfterChoosingSaveLandsWholeInTheNameField)
+struct SaveDialogTypingTest : ::testing::Test
+{
+    void SetUp() override
+    {
+        if (! ScreenPixels::displayAvailable())
+            GTEST_SKIP() << "no X display with a window manager: ctest runs this test under a virtual one";
+        screen = std::make_unique<SaveDialogTypingTestDetail::OnScreenEditor>();
+        ASSERT_TRUE (screen->shown) << "the editor's window is on the screen with the keyboard focus";
+        ASSERT_TRUE (screen->asked) << "the question about the sound files is answered and its note closed";
+    }
+
+    std::unique_ptr<SaveDialogTypingTestDetail::OnScreenEditor> screen;
+};
+
+TEST_F (SaveDialogTypingTest, ANameTypedAtOnceAfterChoosingSaveLandsWholeInTheNameField)
 {
     using namespace SaveDialogTypingTestDetail;
-    if (! ScreenPixels::displayAvailable())
-        GTEST_SKIP() << "no X display with a window manager: ctest runs this test under a virtual one";
-
-    OnScreenEditor screen;
-    ASSERT_TRUE (screen.shown) << "the editor's window is on the screen with the keyboard focus";
-    ASSERT_TRUE (screen.asked) << "the question about the sound files is answered and its note closed";
-    auto* editor = screen.editor;
-    auto& instance = screen.instance;
+    auto* editor = screen->editor;
+    auto& instance = screen->instance;
 
     auto* mainMenu = editor->getMainScreen()->getMainMenu();
     CallbackPopupMenu menu (instance.processor->getProductFactory());
@@ -160,18 +168,12 @@ TEST (SaveDialogTypingTest, ANameTypedAtOnceAfterChoosingSaveLandsWholeInTheName
     cancel (*editor, *field);
 }
 
-TEST (SaveDialogTypingTest, KeysTheDisplaySentTheMenuAsItClosesReachTheNameField)
+TEST_F (SaveDialogTypingTest, KeysTheDisplaySentTheMenuAsItClosesReachTheNameField)
 {
     // The click on "Save" gives the menu's window the input focus: on a busy host the keys typed right after it are
     // still addressed to that window, unread, when the menu has ended and its window goes.
     using namespace SaveDialogTypingTestDetail;
-    if (! ScreenPixels::displayAvailable())
-        GTEST_SKIP() << "no X display with a window manager: ctest runs this test under a virtual one";
-
-    OnScreenEditor screen;
-    ASSERT_TRUE (screen.shown) << "the editor's window is on the screen with the keyboard focus";
-    ASSERT_TRUE (screen.asked) << "the question about the sound files is answered and its note closed";
-    auto* mainMenu = screen.editor->getMainScreen()->getMainMenu();
+    auto* mainMenu = screen->editor->getMainScreen()->getMainMenu();
     mainMenu->openMenu();
     juce::Component* menuWindow = nullptr;
     ASSERT_TRUE (TestSupport::runMessageLoopUntil ([&] { return (menuWindow = findMenuWindow()) != nullptr; }))
@@ -193,10 +195,10 @@ TEST (SaveDialogTypingTest, KeysTheDisplaySentTheMenuAsItClosesReachTheNameField
     TestSupport::runMessageLoopUntil (
         [&]
         {
-            field = findField (*screen.editor->getDialogLayer());
+            field = findField (*screen->editor->getDialogLayer());
             return field != nullptr && field->getEditor().getText() == "ub";
         });
     ASSERT_NE (field, nullptr) << "\"Save\" opens the name dialog";
     EXPECT_EQ (field->getEditor().getText(), "ub") << "the keys replaced \"Init\"";
-    cancel (*screen.editor, *field);
+    cancel (*screen->editor, *field);
 }
