@@ -95,6 +95,33 @@ const TestSupport::ChildRoleRegistration freedWhileTellingLatencyRole (
         juce::MessageManager::getInstance()->runDispatchLoopUntil (500);
         return freedCleanly;
     });
+
+/** A process that prepares, plays and releases VST3 instances at several rates and block sizes without running the
+    host's loop, frees each, and then runs the loop on as a host's does: the plug-in tells its host of each change from
+    a thread of its own, and some of that news is still on its way when an instance goes. Returns `freedCleanly`. */
+const TestSupport::ChildRoleRegistration freedAfterBlocksRole (
+    "vst3-freed-after-blocks-without-the-loop",
+    [] (const juce::StringArray&)
+    {
+        mallopt (M_PERTURB, 0xa5);
+        for (const auto rate : { 44100.0, 96000.0 })
+        {
+            juce::String error;
+            auto plugin = PluginLoader::load (BuiltPlugins::getVst3Bundle(), rate, 1, error);
+            if (plugin == nullptr)
+                return 3;
+            for (const auto blockSize : { 1, 13, 512, 4096 })
+            {
+                plugin->setRateAndBufferSizeDetails (rate, blockSize);
+                plugin->prepareToPlay (rate, blockSize);
+                auto audio = makeBursts (blockSize * 3 + 7, rate);
+                PluginLoader::process (*plugin, audio, blockSize);
+                plugin->releaseResources();
+            }
+        }
+        juce::MessageManager::getInstance()->runDispatchLoopUntil (500);
+        return freedCleanly;
+    });
 } // namespace OfflineRenderTestDetail
 
 using namespace OfflineRenderTestDetail;
@@ -156,4 +183,15 @@ TEST (OfflineRender, AnInstanceFreedWhileItsLatencyNewsIsOnItsWayLeavesNothingFo
     EXPECT_EQ (static_cast<int> (child.getExitCode()), freedCleanly)
         << "the host's loop met the freed instance (3: not loaded, 4: not restored, 5: no latency told)\n"
         << child.readAllProcessOutput();
+}
+
+// A host prepares and plays instances and frees them without its loop having run meanwhile, then runs on: nothing of
+// a freed instance is read when the news the plug-in told it arrives.
+TEST (OfflineRender, InstancesFreedBeforeTheHostsLoopRanLeaveNothingForIt)
+{
+    juce::ChildProcess child;
+    ASSERT_TRUE (TestSupport::startChildRole (child, "vst3-freed-after-blocks-without-the-loop", {}));
+    ASSERT_TRUE (child.waitForProcessToFinish (PluginLoader::unloadWaitMs * 3));
+    EXPECT_EQ (static_cast<int> (child.getExitCode()), freedCleanly)
+        << "the host's loop met a freed instance (3: not loaded)\n" << child.readAllProcessOutput();
 }

@@ -2,8 +2,11 @@
 
 #include "engine/RunningPlayHead.h"
 
+#include <pluginterfaces/base/ipluginbase.h>
 #include <pluginterfaces/vst/ivstaudioprocessor.h>
 #include <pluginterfaces/vst/ivstcomponent.h>
+
+#include <dlfcn.h>
 
 namespace PluginLoader
 {
@@ -99,16 +102,56 @@ int toldLatency (juce::AudioPluginInstance& plugin)
     return visitor.latency >= 0 ? visitor.latency : plugin.getLatencySamples();
 }
 
+namespace
+{
+/** Has the VST3 bundle's factory (its module is loaded) let go of the host context JUCE handed it last: JUCE hands it
+    the context of each instance it sets up or describes, and the factory keeps it. */
+void releaseFactoryHostContext (const juce::File& bundle)
+{
+    const auto binaries = bundle.getChildFile ("Contents").getChildFile ("x86_64-linux").findChildFiles (
+        juce::File::findFiles, false, "*.so");
+    for (const auto& binary : binaries)
+    {
+        auto* module = dlopen (binary.getFullPathName().toRawUTF8(), RTLD_NOW | RTLD_NOLOAD);
+        if (module == nullptr)
+            continue;
+        using GetFactory = Steinberg::IPluginFactory* (*) ();
+        if (auto getFactory = reinterpret_cast<GetFactory> (dlsym (module, "GetPluginFactory")))
+            if (auto* factory = getFactory())
+            {
+                // The SDK's interface identifiers are private to JUCE's hosting code: the third factory's is spelt here.
+                const Steinberg::TUID factory3Id = INLINE_UID (0x4555A2AB, 0xC1234E57, 0x9B122910, 0x36878931);
+                void* found = nullptr;
+                if (factory->queryInterface (factory3Id, &found) == Steinberg::kResultOk && found != nullptr)
+                {
+                    auto* factory3 = static_cast<Steinberg::IPluginFactory3*> (found);
+                    factory3->setHostContext (nullptr);
+                    factory3->release();
+                }
+                factory->release();
+            }
+        dlclose (module);
+    }
+}
+} // namespace
+
 void Unloader::operator() (juce::AudioPluginInstance* plugin) const
 {
     if (plugin == nullptr)
         return;
-    if (plugin->getPluginDescription().pluginFormatName == "VST3" && juce::MessageManager::existsAndIsCurrentThread())
+    const auto description = plugin->getPluginDescription();
+    if (description.pluginFormatName == "VST3" && juce::MessageManager::existsAndIsCurrentThread())
     {
         const auto until = juce::Time::getMillisecondCounter() + (juce::uint32) unloadWaitMs;
         while (plugin->getLatencySamples() != toldLatency (*plugin) && juce::Time::getMillisecondCounter() < until)
             juce::MessageManager::getInstance()->runDispatchLoopUntil (5);
     }
+    // JUCE's host posts the changes a VST3 plug-in tells it from a thread of its own to its loop, through the
+    // instance's host context, which reads the instance when they arrive. The factory keeping that context would keep
+    // it, and what is still on its way, after the instance went: let go, the context goes with the instance and the
+    // news with it.
+    if (description.pluginFormatName == "VST3")
+        releaseFactoryHostContext (juce::File (description.fileOrIdentifier));
     delete plugin;
 }
 

@@ -8,12 +8,13 @@ class RunningPlayHead;
     Message thread. */
 namespace PluginLoader
 {
-/** Frees an instance as a host that goes on running does: a VST3 plug-in tells of a latency change from a thread of
-    its own, which JUCE's VST3 host answers with an update posted to its message loop; that update is kept by an
-    object that can outlive the instance (the process's first instance's, for the life of the process) and still
-    points at it, so delivered after the instance went it reads freed memory. On the message thread the host's loop
-    therefore runs until the host has heard the latency the plug-in told (at most `unloadWaitMs`, a guard against a
-    plug-in that never tells), then the instance goes. */
+/** Frees an instance as a host that goes on running does: a VST3 plug-in tells of its changes (latency, parameters)
+    from a thread of its own, which JUCE's VST3 host answers with an update posted to its message loop through the
+    instance's host context; that context points at the instance, and the plug-in's factory keeps the context JUCE
+    handed it last (of the instance set up or described last), so news delivered after the instance went read freed
+    memory. On the message thread the host's loop runs until the host has heard the latency the plug-in told (at most
+    `unloadWaitMs`, a guard against a plug-in that never tells); then the factory lets go of its host context, so that
+    the instance's goes with the instance, and with it whatever news is still on its way. */
 struct Unloader
 {
     void operator() (juce::AudioPluginInstance* plugin) const;
