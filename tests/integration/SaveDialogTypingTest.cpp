@@ -8,6 +8,7 @@
 #include "ScreenPixels.h"
 #include "support/MessageLoop.h"
 #include "support/engine/ProductTestInstance.h"
+#include "support/ui/ComponentSearch.h"
 
 #include "ui/editor/AudioEditor.h"
 #include "ui/editor/MainMenu.h"
@@ -15,6 +16,7 @@
 #include "ui/kit/ClickControl.h"
 #include "ui/kit/EditorControl.h"
 #include "ui/kit/EditorKeyRouter.h"
+#include "ui/kit/UiKeys.h"
 #include "ui/kit/elements/LabelElement.h"
 #include "ui/kit/menus/CallbackPopupMenu.h"
 
@@ -22,17 +24,10 @@
 
 namespace SaveDialogTypingTestDetail
 {
-/** The topmost visible text field in the tree (the last child first), or null. */
+/** The text field shown in the tree, or null. */
 EditorControl* findField (juce::Component& root)
 {
-    if (! root.isVisible())
-        return nullptr;
-    if (auto* field = dynamic_cast<EditorControl*> (&root))
-        return field;
-    for (int i = root.getNumChildComponents(); --i >= 0;)
-        if (auto* field = findField (*root.getChildComponent (i)))
-            return field;
-    return nullptr;
+    return TestSupport::findDescendant<EditorControl> (root, [] (EditorControl& field) { return field.isShowing(); });
 }
 
 /** The open popup menu's window on the desktop, or null. */
@@ -48,14 +43,12 @@ juce::Component* findMenuWindow()
 /** The entry of the menu's window with the text, or null. */
 juce::Component* findEntry (juce::Component& root, const juce::String& text)
 {
-    for (auto* child : root.getChildren())
-    {
-        if (auto* handler = child->getAccessibilityHandler(); handler != nullptr && handler->getTitle() == text)
-            return child;
-        if (auto* found = findEntry (*child, text))
-            return found;
-    }
-    return nullptr;
+    return TestSupport::findDescendant<juce::Component> (root,
+                                                         [&] (juce::Component& c)
+                                                         {
+                                                             auto* handler = c.getAccessibilityHandler();
+                                                             return handler != nullptr && handler->getTitle() == text;
+                                                         });
 }
 
 /** Closes the name dialog with its Escape key, so that the next editor of this process does not open it again. */
@@ -72,19 +65,17 @@ void type (juce::TextEditor& field, const juce::String& text)
         field.keyPressed (juce::KeyPress (0, {}, c));
 }
 
-/** The visible button of an open dialog with that caption, or null. */
+/** The button shown with that caption, or null. */
 ClickControl* findButton (juce::Component& root, const juce::String& caption)
 {
-    if (! root.isVisible())
-        return nullptr;
-    if (auto* button = dynamic_cast<ClickControl*> (&root))
-        for (auto* part : button->getParts())
-            if (auto* label = dynamic_cast<LabelElement*> (part); label != nullptr && label->getCurrentText() == caption)
-                return button;
-    for (auto* child : root.getChildren())
-        if (auto* found = findButton (*child, caption))
-            return found;
-    return nullptr;
+    return TestSupport::findDescendant<ClickControl> (root,
+                                                      [&] (ClickControl& button)
+                                                      {
+                                                          auto* label = dynamic_cast<LabelElement*> (
+                                                              button.findPart (PartKeys::LABEL));
+                                                          return button.isShowing() && label != nullptr
+                                                                 && label->getCurrentText() == caption;
+                                                      });
 }
 
 /** The product's editor in its own window on the screen, with the keyboard focus; the question a fresh instance
