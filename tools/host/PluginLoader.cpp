@@ -108,8 +108,8 @@ namespace
     the context of each instance it sets up or describes, and the factory keeps it. */
 void releaseFactoryHostContext (const juce::File& bundle)
 {
-    const auto binaries = bundle.getChildFile ("Contents").getChildFile ("x86_64-linux").findChildFiles (
-        juce::File::findFiles, false, "*.so");
+    // The binary of whatever architecture the host loaded: only that one is open (`RTLD_NOLOAD`).
+    const auto binaries = bundle.getChildFile ("Contents").findChildFiles (juce::File::findFiles, true, "*.so");
     for (const auto& binary : binaries)
     {
         auto* module = dlopen (binary.getFullPathName().toRawUTF8(), RTLD_NOW | RTLD_NOLOAD);
