@@ -3,10 +3,12 @@
 
 #include "PluginLoader.h"
 #include "support/BuiltPlugins.h"
+#include "support/MessageLoop.h"
 
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <functional>
 #include <mutex>
 #include <random>
 #include <thread>
@@ -117,18 +119,26 @@ void hostWait (int milliseconds)
     juce::MessageManager::getInstance()->runDispatchLoopUntil (milliseconds);
 }
 
-/** Lets every thread of the plug-in settle: a few blocks drain the audio side, then its timer drains the rest. */
-void settle (juce::AudioPluginInstance& plugin)
+/** Lets every thread of the plug-in settle as a playing host does: blocks keep coming while the host's message loop
+    turns. The plug-in's message thread ticks every 50 ms; its ticks carry the audio side's replies over, and a restore
+    that its own message thread did not take within the restore's wait is handed over at such a tick. JUCE's LV2
+    client tells its host the values only inside a block, so blocks run through the whole wait, not only before it.
+    Runs at least eight blocks and 400 ms, then until `settled` holds (at most `TestSupport::generousWaitMs`). */
+void settle (juce::AudioPluginInstance& plugin, const std::function<bool()>& settled = {})
 {
     std::mt19937 random (7);
-    for (int i = 0; i < 8; ++i)
+    const auto start = juce::Time::getMillisecondCounter();
+    for (int blocks = 1;; ++blocks)
     {
         auto block = makeStressSignal (random);
         PluginLoader::process (plugin, block, stressBlockSize);
+        juce::MessageManager::getInstance()->runDispatchLoopUntil (20);
+        const auto elapsed = juce::Time::getMillisecondCounter() - start;
+        if (blocks >= 8 && elapsed >= 400 && (! settled || settled()))
+            return;
+        if (elapsed >= (juce::uint32) TestSupport::generousWaitMs)
+            return;
     }
-    // The plug-in's message thread ticks every 50 ms; several ticks carry the audio side's replies over, and the
-    // host's own message loop passes the plug-in's reports on.
-    juce::MessageManager::getInstance()->runDispatchLoopUntil (400);
 }
 
 /** An LV2 host hands parameter writes to the plug-in only with the next block; a VST3 host also through the
@@ -149,17 +159,6 @@ std::vector<float> hostValues (const juce::Array<juce::AudioProcessorParameter*>
     for (auto* parameter : parameters)
         values.push_back (parameter->getValue());
     return values;
-}
-
-/** Loads the saved state into a fresh instance and returns its host values once it has settled. */
-std::vector<float> valuesAfterRestoring (HostFormat format, const juce::MemoryBlock& saved)
-{
-    auto fresh = loadStressPlugin (format);
-    if (fresh == nullptr)
-        return {};
-    fresh->setStateInformation (saved.getData(), (int) saved.getSize());
-    settle (*fresh);
-    return hostValues (ownParameters (*fresh, format));
 }
 
 /** A thread of the stress scenario that runs until told to stop. A subclass starts it last in its constructor and
@@ -313,6 +312,18 @@ private:
     std::atomic<int> m_blocks{ 0 };
 };
 
+/** The indices whose host value differs from the expected one (negative expected values are not checked). */
+std::vector<size_t> mismatchesOf (const juce::Array<juce::AudioProcessorParameter*>& parameters,
+                                  const std::vector<float>& actual,
+                                  const std::vector<float>& expected)
+{
+    std::vector<size_t> mismatches;
+    for (size_t i = 0; i < expected.size() && i < actual.size(); ++i)
+        if (expected[i] >= 0.0f && ! sameHostValue (*parameters[(int) i], actual[i], expected[i]))
+            mismatches.push_back (i);
+    return mismatches;
+}
+
 /** Compares host values with the expected ones (negative expected values are not checked). */
 void expectHostValues (const juce::Array<juce::AudioProcessorParameter*>& parameters,
                        const std::vector<float>& actual,
@@ -320,12 +331,36 @@ void expectHostValues (const juce::Array<juce::AudioProcessorParameter*>& parame
                        const char* what)
 {
     ASSERT_EQ (actual.size(), (size_t) parameters.size()) << what;
-    int mismatches = 0;
-    for (size_t i = 0; i < expected.size(); ++i)
-        if (expected[i] >= 0.0f && ! sameHostValue (*parameters[(int) i], actual[i], expected[i]) && ++mismatches <= 5)
-            ADD_FAILURE() << what << ": parameter " << i << " \"" << parameters[(int) i]->getName (64) << "\" is "
-                          << actual[i] << ", expected " << expected[i];
-    EXPECT_EQ (mismatches, 0) << what;
+    const auto mismatches = mismatchesOf (parameters, actual, expected);
+    for (size_t n = 0; n < mismatches.size() && n < 5; ++n)
+    {
+        const auto i = mismatches[n];
+        ADD_FAILURE() << what << ": parameter " << i << " \"" << parameters[(int) i]->getName (64) << "\" is "
+                      << actual[i] << ", expected " << expected[i];
+    }
+    EXPECT_EQ (mismatches.size(), 0u) << what;
+}
+
+/** Settles while the host's values are not yet `expected` (negative values are not checked). */
+void settleUntilTheHostShows (juce::AudioPluginInstance& plugin,
+                              const juce::Array<juce::AudioProcessorParameter*>& parameters,
+                              const std::vector<float>& expected)
+{
+    settle (plugin, [&] { return mismatchesOf (parameters, hostValues (parameters), expected).empty(); });
+}
+
+/** Loads the saved state into a fresh instance and returns its host values once it has settled and shows
+    `restoredWhen` (negative values are not checked): those values say the restore has reached the host. */
+std::vector<float>
+valuesAfterRestoring (HostFormat format, const juce::MemoryBlock& saved, const std::vector<float>& restoredWhen)
+{
+    auto fresh = loadStressPlugin (format);
+    if (fresh == nullptr)
+        return {};
+    fresh->setStateInformation (saved.getData(), (int) saved.getSize());
+    const auto parameters = ownParameters (*fresh, format);
+    settleUntilTheHostShows (*fresh, parameters, restoredWhen);
+    return hostValues (parameters);
 }
 
 struct StressCase
@@ -388,7 +423,6 @@ TEST_P (HostThreadStressTest, PrepareAndReleaseFromTheHostThreadWhileParametersA
     writer.stop();
     EXPECT_GE (writer.getRounds(), 3);
 
-    settle (*plugin);
     auto expected = writer.getLastWritten();
     expected[(size_t) masterMixIndex] = lastMasterMix;
     // The host keeps showing its own write of a linked outer band's value, which the plug-in neither takes nor
@@ -402,6 +436,7 @@ TEST_P (HostThreadStressTest, PrepareAndReleaseFromTheHostThreadWhileParametersA
             if (isOuterBandLinkedValue (*parameters[(int) i]) && writeNumbers[i] < writesBeforeLastRecreation)
                 expected[i] = -1.0f;
     }
+    settleUntilTheHostShows (*plugin, parameters, expected);
     expectHostValues (parameters, hostValues (parameters), expected, "host values");
 
     juce::MemoryBlock saved;
@@ -411,7 +446,7 @@ TEST_P (HostThreadStressTest, PrepareAndReleaseFromTheHostThreadWhileParametersA
     for (size_t i = 0; i < expected.size(); ++i)
         if (isPlaceholder (*parameters[(int) i]) || isTiedByTheState (*parameters[(int) i]))
             expected[i] = -1.0f;
-    expectHostValues (parameters, valuesAfterRestoring (format, saved), expected, "restored state");
+    expectHostValues (parameters, valuesAfterRestoring (format, saved, expected), expected, "restored state");
 }
 
 // The host's thread saves and restores documents while parameters are written and blocks are processed; the last
@@ -427,19 +462,29 @@ TEST_P (HostThreadStressTest, SaveAndRestoreFromTheHostThreadWhileParametersAreW
     // The document restored last: the start-up state with every written parameter set to a random value.
     std::mt19937 random (seed);
     juce::MemoryBlock finalDocument;
+    // The written values a restore of that document shows the host as they were written: they tell that the restore
+    // has reached it.
+    std::vector<float> restoredWhen ((size_t) parameters.size(), -1.0f);
     {
         auto source = loadStressPlugin (format);
         ASSERT_NE (source, nullptr);
         const auto sourceParameters = ownParameters (*source, format);
-        for (auto* parameter : sourceParameters)
-            if (isWrittenByStress (*parameter) && ! isPlaceholder (*parameter))
-                parameter->setValue (std::uniform_real_distribution<float> (0.0f, 1.0f) (random));
+        for (int i = 0; i < sourceParameters.size(); ++i)
+        {
+            auto& parameter = *sourceParameters[i];
+            if (! isWrittenByStress (parameter) || isPlaceholder (parameter))
+                continue;
+            const auto value = std::uniform_real_distribution<float> (0.0f, 1.0f) (random);
+            parameter.setValue (value);
+            if (! isTiedByTheState (parameter) && ! isOuterBandLinkedValue (parameter))
+                restoredWhen[(size_t) i] = value;
+        }
         settle (*source);
         source->getStateInformation (finalDocument);
         ASSERT_GT (finalDocument.getSize(), 0u);
     }
     // What a fresh instance shows once it has restored that document.
-    auto documentValues = valuesAfterRestoring (format, finalDocument);
+    auto documentValues = valuesAfterRestoring (format, finalDocument, restoredWhen);
     ASSERT_EQ (documentValues.size(), (size_t) parameters.size());
     for (int i = 0; i < parameters.size(); ++i)
         if (isPlaceholder (*parameters[i]))
@@ -466,16 +511,22 @@ TEST_P (HostThreadStressTest, SaveAndRestoreFromTheHostThreadWhileParametersAreW
         EXPECT_TRUE (processor.producedOnlyFiniteSamples());
     }
 
-    settle (*plugin);
     // A VST3 host reads every value back from the plug-in as part of a restore. JUCE's LV2 host keeps its own cache,
     // which it updates only from the values a block reports, and a report of an earlier restore can land in it after
     // a later one: there the host's cache is not the plug-in's value, and only the live state is compared.
     if (format == HostFormat::vst3)
+    {
+        settleUntilTheHostShows (*plugin, parameters, documentValues);
         expectHostValues (parameters, hostValues (parameters), documentValues, "host values after the last restore");
+    }
+    else
+    {
+        settle (*plugin);
+    }
 
     juce::MemoryBlock live;
     plugin->getStateInformation (live);
-    expectHostValues (parameters, valuesAfterRestoring (format, live), documentValues, "live state");
+    expectHostValues (parameters, valuesAfterRestoring (format, live, documentValues), documentValues, "live state");
 }
 
 INSTANTIATE_TEST_SUITE_P (FormatsAndSeeds,
@@ -533,7 +584,7 @@ TEST_P (HostStateRestoreTest, RestoreWinsOverEveryEarlierHostWrite)
     if (format == HostFormat::vst3)
         expectHostValues (parameters, hostValues (parameters), a, "right after the restore");
 
-    settle (*plugin);
+    settleUntilTheHostShows (*plugin, parameters, a);
     expectHostValues (parameters, hostValues (parameters), a, "once settled");
 }
 

@@ -14,6 +14,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cmath>
+#include <functional>
 #include <thread>
 #include <vector>
 
@@ -54,6 +55,23 @@ juce::AudioBuffer<float> makeSignal (int length, double sampleRate)
         signal.setSample (1, i, (float) (0.25 * std::sin (juce::MathConstants<double>::twoPi * 660.0 * t)));
     }
     return signal;
+}
+
+/** Waits as a playing host does, its blocks running while its message loop turns, until `done` holds (at most
+    `TestSupport::generousWaitMs`); true when it held. JUCE's LV2 client tells its host values only inside a block,
+    and a restore the plug-in's own message thread did not take within the restore's wait is applied at its next tick:
+    a host that only turned its loop after its blocks would never hear of it. */
+bool playUntil (juce::AudioPluginInstance& plugin, const std::function<bool()>& done)
+{
+    auto block = makeSignal (512, 48000.0);
+    return TestSupport::runMessageLoopUntil (
+        [&]
+        {
+            if (done())
+                return true;
+            PluginLoader::process (plugin, block, 512);
+            return false;
+        });
 }
 
 class PluginHostTest : public ::testing::TestWithParam<Format>
@@ -157,14 +175,16 @@ TEST_P (PluginHostTest, StateRoundTripsThroughTheHost)
     auto warmUp = makeSignal (512, 48000.0);
     PluginLoader::process (*first, warmUp, 512);
     // The message side hears the audio side's changes on its timer.
-    TestSupport::runMessageLoopUntil (
-        [&]
-        {
-            return std::all_of (written.begin(),
-                                written.end(),
-                                [&] (const auto& entry)
-                                { return std::abs (firstParameters[entry.first + offset]->getValue() - entry.second) <= 0.01f; });
-        });
+    playUntil (*first,
+               [&]
+               {
+                   return std::all_of (
+                       written.begin(),
+                       written.end(),
+                       [&] (const auto& entry) {
+                           return std::abs (firstParameters[entry.first + offset]->getValue() - entry.second) <= 0.01f;
+                       });
+               });
     for (const auto& [index, value] : written)
         EXPECT_NEAR (firstParameters[index + offset]->getValue(), value, 0.01f)
             << firstParameters[index + offset]->getName (64);
@@ -180,14 +200,14 @@ TEST_P (PluginHostTest, StateRoundTripsThroughTheHost)
 
     const auto& secondParameters = second->getParameters();
     ASSERT_EQ (firstParameters.size(), secondParameters.size());
-    TestSupport::runMessageLoopUntil (
-        [&]
-        {
-            for (int i = 0; i < firstParameters.size(); ++i)
-                if (std::abs (secondParameters[i]->getValue() - firstParameters[i]->getValue()) > 1e-6f)
-                    return false;
-            return true;
-        });
+    playUntil (*second,
+               [&]
+               {
+                   for (int i = 0; i < firstParameters.size(); ++i)
+                       if (std::abs (secondParameters[i]->getValue() - firstParameters[i]->getValue()) > 1e-6f)
+                           return false;
+                   return true;
+               });
     for (int i = 0; i < firstParameters.size(); ++i)
         EXPECT_NEAR (secondParameters[i]->getValue(), firstParameters[i]->getValue(), 1e-6f) << i;
 }
