@@ -20,15 +20,15 @@ void FocusCheckTextEditor::focusGained (FocusChangeType cause)
     // where: selecting all again would let the next key replace the keys typed before it.
     auto* router = EditorKeyRouter::find (*this);
     const auto comesBack = router != nullptr && router->getKeyHolder() == this && ! router->isGivingKeys();
-    const auto caret = getCaretPosition();
-    const auto selection = getHighlightedRegion();
+    const auto caretBefore = getCaretPosition();
+    const auto selectionBefore = getHighlightedRegion();
     juce::TextEditor::focusGained (cause);
     if (comesBack)
     {
-        if (selection.isEmpty())
-            setCaretPosition (caret);
+        if (selectionBefore.isEmpty())
+            setCaretPosition (caretBefore);
         else
-            setHighlightedRegion (selection);
+            setHighlightedRegion (selectionBefore);
     }
     m_control.updateEmptyElement();
     if (router != nullptr)

@@ -1462,7 +1462,7 @@ TEST_F (PresetBrowserFixture, APackProfileSavedWhileAnotherProcessHoldsTheLibrar
         PresetBrowserTestDetail::expectTeaserQueuedAndShown (database(), *packs, name, heldBy.teaser);
         EXPECT_FALSE (shown().containsIgnoreCase ("SQL Error")) << shown();
         preferences.setValue (PreferenceKeys::sync(), {});
-        for (auto* layer = editor->getDialogLayer(); layer->getNumChildComponents() > 0;)
+        while (layer->getNumChildComponents() > 0)
             delete layer->getChildComponent (layer->getNumChildComponents() - 1);
     }
 
