@@ -204,7 +204,7 @@ TEST (UpgradeChain, TheToolRefusesDocumentsThatDeclareEntitiesInEveryForm)
 // A few kilobytes of packed elements, or an element of many attributes, took the tool tens of seconds to minutes; zero
 // bytes read as an empty legacy program; a plain document past the unpacked limit was read whole. All are refused at
 // once, as a document and as a preset file; and so is every reader trick the plug-in refuses (the road reads with the
-// same reader and bounds) and a document packed twice (it unpacks one level, as the plug-in does).
+// same reader and bounds).
 TEST (UpgradeChain, TheToolRefusesDocumentsTooLargeToReadAndZeroBytes)
 {
     using namespace DocumentBytesBuilders;
@@ -218,7 +218,6 @@ TEST (UpgradeChain, TheToolRefusesDocumentsTooLargeToReadAndZeroBytes)
           manyChildrenDocument (DocumentBytes::documentLimits.maxChildren + 1) },
         { "307,200 attributes spread over 4,800 elements", spreadAttributesDocument (2, 2400) },
         { "a plain document larger than the unpacked limit", largePlainDocument() },
-        { "packed twice", zipOf (zipOf (streamOf (documentAt ("74")))) },
     };
     for (auto& form : readerTrickForms())
         forms.push_back (std::move (form));
@@ -244,6 +243,33 @@ TEST (UpgradeChain, TheToolRefusesDocumentsTooLargeToReadAndZeroBytes)
         const auto [exitCode, output] = runMigrateTool ({ preset.getFullPathName() });
         EXPECT_EQ (exitCode, 1);
         EXPECT_TRUE (output.contains ("The preset data is damaged and could not be read.")) << output;
+    }
+}
+
+// A packed form may hold another, at any depth: the tool unpacks as the plug-in does.
+TEST (UpgradeChain, TheToolReadsDocumentsPackedInsidePackedForms)
+{
+    using namespace DocumentBytesBuilders;
+    const auto plain = streamOf (documentAt ("74"));
+    auto eightDeep = plain;
+    for (int i = 0; i < 8; ++i)
+        eightDeep = i % 2 == 0 ? zipOf (eightDeep) : zipFileOf (eightDeep);
+    const std::pair<const char*, juce::MemoryBlock> forms[] = {
+        { "packed twice", zipOf (zipOf (plain)) },
+        { "a zip file inside a zip", zipOf (zipFileOf (plain)) },
+        { "eight levels", eightDeep },
+    };
+    const TestSupport::ScratchFolder scratch ("kestrelon-migrate");
+    for (const auto& [name, bytes] : forms)
+    {
+        SCOPED_TRACE (name);
+        juce::String error;
+        EXPECT_TRUE (StateMigration::readDocument (bytes.getData(), bytes.getSize(), error).isValid()) << error;
+        const auto document = scratch.folder.getChildFile ("document");
+        ASSERT_TRUE (document.replaceWithData (bytes.getData(), bytes.getSize()));
+        const auto [exitCode, output] = runMigrateTool ({ document.getFullPathName() });
+        EXPECT_EQ (exitCode, 0) << output;
+        EXPECT_TRUE (output.contains ("<PluginState")) << output;
     }
 }
 

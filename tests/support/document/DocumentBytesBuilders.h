@@ -25,14 +25,15 @@ inline juce::MemoryBlock streamOf (const juce::ValueTree& tree)
     return block;
 }
 
-/** The "#zip#" form: the marker with its terminating zero, then the zlib-compressed inner bytes. */
-inline juce::MemoryBlock zipOf (const juce::MemoryBlock& inner)
+/** The "#zip#" form: the marker with its terminating zero, then the zlib-compressed inner bytes (at zlib's default
+    level unless given: 0 stores them). */
+inline juce::MemoryBlock zipOf (const juce::MemoryBlock& inner, int compressionLevel = -1)
 {
     juce::MemoryBlock block;
     juce::MemoryOutputStream out (block, false);
     out.write ("#zip#", 6);
     {
-        juce::GZIPCompressorOutputStream zip (out, -1, 0);
+        juce::GZIPCompressorOutputStream zip (out, compressionLevel, 0);
         zip.write (inner.getData(), inner.getSize());
     }
     out.flush();
@@ -180,8 +181,8 @@ inline juce::MemoryBlock largePlainDocument()
     take 7 KB. */
 inline juce::MemoryBlock manyReferencesDocument (const juce::String& reference, int count)
 {
-    return zipOf (bytesOf (xmlStateHead() + "><a x=\"" + juce::String::repeatedString (reference, count)
-                           + "\"/></PluginState>"));
+    return zipOf (
+        bytesOf (xmlStateHead() + "><a x=\"" + juce::String::repeatedString (reference, count) + "\"/></PluginState>"));
 }
 
 /** A packed XML state whose root tag holds a comment (and in it `inComment`) before its version and `count` more
