@@ -202,3 +202,88 @@ TEST_F (StandaloneEditorTest, TheWindowOpensWithinSecondsOnHostileSettingsAndKee
     ASSERT_TRUE (settings.existsAsFile());
     EXPECT_TRUE (settings.loadFileAsString().contains ("&lt;?draft?&gt;.fxp")) << settings.loadFileAsString();
 }
+
+// JUCE's settings file keeps an XML value such as the audio set-up as a child element; JUCE writes that element again
+// with its own writer, which writes '>' and every character outside ASCII as a reference, and parses the text it made
+// when the window restores its audio device, in a reader whose time grows with a value's length times its references.
+// A device name of a million '>' (1 MB on disk, no reference in it) held the start for 14 s, a million "é" for 35 s and
+// more, 3 MB for minutes, at every start. Each such file is kept aside whole, the window opens within seconds, and the
+// notice is told once: the next start finds nothing to tell.
+TEST_F (StandaloneEditorTest, ADeviceNameJucesWriterExpandsIntoReferencesIsKeptAsideAndToldOnce)
+{
+    const auto executable = BuiltPlugins::getStandaloneExecutable();
+    ASSERT_TRUE (executable.existsAsFile()) << executable.getFullPathName();
+
+    const auto settings = settingsFile();
+    const auto log = juce::File::getSpecialLocation (juce::File::tempDirectory).getChildFile ("standalone.log");
+    auto& catalogue = texts();
+    if (! catalogue.isLoaded())
+        catalogue.initialise (TextSource{}, false);
+    const auto noticeLine = [&catalogue] (const juce::File& kept)
+    {
+        return TextManager::format (catalogue.standaloneSettingsKeptAside, { { "file", kept.getFullPathName() } })
+            .upToFirstOccurrenceOf ("\n", false, false);
+    };
+
+    // JUCE's own child form of the audio set-up, with the output device's name as given.
+    const auto audioSetUp = [] (const juce::String& deviceName)
+    {
+        return "<?xml version=\"1.0\" encoding=\"UTF-8\"?> <PROPERTIES> <VALUE name=\"audioSetup\"> "
+               "<DEVICESETUP deviceType=\"ALSA\" audioOutputDeviceName=\""
+               + deviceName + "\" audioInputDeviceName=\"\" audioDeviceRate=\"48000.0\"/> </VALUE> </PROPERTIES>";
+    };
+    const std::pair<const char*, juce::String> hostile[] = {
+        { "a million '>'", audioSetUp (juce::String::repeatedString (">", 1000000)) },
+        { "a million \"é\"", audioSetUp (juce::String::repeatedString (juce::CharPointer_UTF8 ("\xc3\xa9"), 1000000)) },
+        { "three million '>'", audioSetUp (juce::String::repeatedString (">", 3000000)) },
+    };
+
+    for (const auto& [name, text] : hostile)
+    {
+        SCOPED_TRACE (name);
+        for (const auto& stale : keptFiles())
+            stale.deleteFile();
+        ASSERT_TRUE (settings.replaceWithText (text));
+
+        for (const bool first : { true, false })
+        {
+            SCOPED_TRACE (first ? "the start that finds the file" : "the next start");
+            ChildProgram application (executable, {}, log);
+            ASSERT_TRUE (application.started());
+            const auto output = [&] { return "the application's output:\n" + log.loadFileAsString().toStdString(); };
+            // Well within the issue's bound for a window to open on a busy machine; the fault took 14 s to minutes.
+            const auto window = application.waitForWindow ("Kestrelon 3", 5000);
+            ASSERT_NE (window.id, 0u) << "no window within 5 s; " << output();
+
+            const auto kept = keptFiles();
+            ASSERT_EQ (kept.size(), 1) << "kept aside once, beside itself";
+            EXPECT_EQ (kept[0].loadFileAsString(), text) << "kept whole";
+            const auto line = noticeLine (kept[0]);
+            ChildProgram::waitFor ([&] { return ! first || log.loadFileAsString().contains (line); },
+                                   TestSupport::generousWaitMs);
+            int told = 0;
+            for (const auto& logLine : juce::StringArray::fromLines (log.loadFileAsString()))
+                told += logLine == line ? 1 : 0;
+            EXPECT_EQ (told, first ? 1 : 0) << output();
+            EXPECT_TRUE (application.terminate()) << output();
+        }
+    }
+
+    // The same form as JUCE writes it for a device whose name holds a few such characters stays where it is.
+    for (const auto& stale : keptFiles())
+        stale.deleteFile();
+    const auto ordinary =
+        audioSetUp (juce::String (juce::CharPointer_UTF8 ("Caf\xc3\xa9 <Out> & \xe2\x80\x9cMain\xe2\x80\x9d"))
+                        .replace ("&", "&amp;")
+                        .replace ("<", "&lt;"));
+    ASSERT_TRUE (settings.replaceWithText (ordinary));
+    {
+        ChildProgram application (executable, {}, log);
+        ASSERT_TRUE (application.started());
+        const auto window = application.waitForWindow ("Kestrelon 3", TestSupport::generousWaitMs);
+        ASSERT_NE (window.id, 0u);
+        EXPECT_TRUE (application.terminate());
+    }
+    EXPECT_TRUE (keptFiles().isEmpty()) << "an ordinary device name is not put aside";
+    EXPECT_TRUE (settings.existsAsFile());
+}
