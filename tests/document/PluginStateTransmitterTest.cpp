@@ -599,7 +599,8 @@ TEST (DocumentTransmitter, AHostRestoresTheProductsChunkInsideFurtherPackedForms
     saving.processor->changeProgramName (0, "Packed Again");
     juce::MemoryBlock saved;
     saving.processor->getStateInformation (saved);
-    ASSERT_TRUE (DocumentBytes::isPacked (saved.getData(), saved.getSize()));
+    ASSERT_GT (saved.getSize(), 6u);
+    ASSERT_EQ (std::memcmp (saved.getData(), "#zip#", 6), 0) << "the product's chunk is the zip form";
 
     auto eightDeep = saved;
     for (int i = 1; i < 8; ++i)

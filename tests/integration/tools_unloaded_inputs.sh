@@ -68,6 +68,7 @@ refused() {
     [ -z "$text" ] || grep -qF -- "$text" <<<"$err" || fail "$what does not say \"$text\": $err"
     ! grep -qE "error[A-Z][A-Za-z]+|load[A-Z][A-Za-z]+" <<<"$err" || fail "$what prints a catalogue key: $err"
     cmp -s "$output" "$before" || fail "$what changed $output"
+    cp "$before" "$output"
 }
 
 bundle="$artefacts/VST3/Kestrelon 3.vst3"
