@@ -335,6 +335,12 @@ TEST (DocumentTransmitter, PackedFormsNestAreBoundedAndMustBeIntact)
     juce::MemoryBlock padded (9u * 1024 * 1024, true);
     std::memcpy (padded.getData(), plain.getData(), plain.getSize());
     const auto twoLargeLevels = zipOf (zipOf (padded, 0));
+    // Each level counts at least the window it is unpacked in: levels of next to nothing end within the size too.
+    auto tooManyLevels = zipped;
+    const auto levelsInTheSize =
+        (int) (PluginStateTransmitter::maxInflatedSize / DocumentBytes::minimumPackingLevelCost);
+    for (int i = 0; i < levelsInTheSize; ++i)
+        tooManyLevels = zipOf (tooManyLevels);
 
     struct Case
     {
@@ -354,6 +360,7 @@ TEST (DocumentTransmitter, PackedFormsNestAreBoundedAndMustBeIntact)
         { "a damaged level inside a zip", zipOf (flipped), false },
         { "inflates too far", bomb, false },
         { "levels that together hold more than a document", twoLargeLevels, false },
+        { "more levels than fit in the size of a document", tooManyLevels, false },
     };
     for (const auto& c : cases)
     {
