@@ -40,6 +40,24 @@ protected:
     {
         return settingsFile().getParentDirectory().findChildFiles (juce::File::findFiles, false, "Kestrelon 3-*");
     }
+
+    /** How many lines of the application's output are the first line of the notice that `kept` was kept aside (what
+        the editor's dialog shows, the application also writes there); waits for the first when `told` is set. */
+    static int timesToldKeptAside (const juce::File& log, const juce::File& kept, bool told)
+    {
+        auto& catalogue = texts();
+        if (! catalogue.isLoaded())
+            catalogue.initialise (TextSource{}, false);
+        const auto notice =
+            TextManager::format (catalogue.standaloneSettingsKeptAside, { { "file", kept.getFullPathName() } });
+        const auto firstLine = notice.upToFirstOccurrenceOf ("\n", false, false);
+        ChildProgram::waitFor ([&] { return ! told || log.loadFileAsString().contains (firstLine); },
+                               TestSupport::generousWaitMs);
+        int times = 0;
+        for (const auto& line : juce::StringArray::fromLines (log.loadFileAsString()))
+            times += line == firstLine ? 1 : 0;
+        return times;
+    }
 };
 
 TEST_F (StandaloneEditorTest, TheStandaloneOpensAWindowWithTheProductsEditorAndItDrawsTheTopBar)
@@ -106,9 +124,6 @@ TEST_F (StandaloneEditorTest, ASettingsFileJucesReaderCannotReadSafelyIsKeptAsid
                               "<PROPERTIES><VALUE name=\"x\" val=\"&a;\"/></PROPERTIES>";
     ASSERT_TRUE (settings.replaceWithText (loop));
 
-    auto& catalogue = texts();
-    if (! catalogue.isLoaded())
-        catalogue.initialise (TextSource{}, false);
     const auto log = juce::File::getSpecialLocation (juce::File::tempDirectory).getChildFile ("standalone.log");
 
     for (const bool first : { true, false })
@@ -125,16 +140,7 @@ TEST_F (StandaloneEditorTest, ASettingsFileJucesReaderCannotReadSafelyIsKeptAsid
         const auto kept = keptFiles();
         ASSERT_EQ (kept.size(), 1) << "kept aside once, beside itself";
         EXPECT_EQ (kept[0].loadFileAsString(), loop) << "whole";
-        const auto notice =
-            TextManager::format (catalogue.standaloneSettingsKeptAside, { { "file", kept[0].getFullPathName() } });
-        // What the editor's dialog shows, the application also writes to its output.
-        const auto firstLine = notice.upToFirstOccurrenceOf ("\n", false, false);
-        ChildProgram::waitFor ([&] { return ! first || log.loadFileAsString().contains (firstLine); },
-                               TestSupport::generousWaitMs);
-        int told = 0;
-        for (const auto& line : juce::StringArray::fromLines (log.loadFileAsString()))
-            told += line == firstLine ? 1 : 0;
-        EXPECT_EQ (told, first ? 1 : 0) << output();
+        EXPECT_EQ (timesToldKeptAside (log, kept[0], first), first ? 1 : 0) << output();
         EXPECT_TRUE (application.terminate()) << output();
     }
 }
@@ -216,14 +222,6 @@ TEST_F (StandaloneEditorTest, ADeviceNameJucesWriterExpandsIntoReferencesIsKeptA
 
     const auto settings = settingsFile();
     const auto log = juce::File::getSpecialLocation (juce::File::tempDirectory).getChildFile ("standalone.log");
-    auto& catalogue = texts();
-    if (! catalogue.isLoaded())
-        catalogue.initialise (TextSource{}, false);
-    const auto noticeLine = [&catalogue] (const juce::File& kept)
-    {
-        return TextManager::format (catalogue.standaloneSettingsKeptAside, { { "file", kept.getFullPathName() } })
-            .upToFirstOccurrenceOf ("\n", false, false);
-    };
 
     // JUCE's own child form of the audio set-up, with the output device's name as given.
     const auto audioSetUp = [] (const juce::String& deviceName)
@@ -251,20 +249,14 @@ TEST_F (StandaloneEditorTest, ADeviceNameJucesWriterExpandsIntoReferencesIsKeptA
             ChildProgram application (executable, {}, log);
             ASSERT_TRUE (application.started());
             const auto output = [&] { return "the application's output:\n" + log.loadFileAsString().toStdString(); };
-            // Well within the bound for a window to open on a busy machine; the fault took 14 s to minutes.
+            // Room for a busy machine: the fault held the window 14 s to minutes.
             const auto window = application.waitForWindow ("Kestrelon 3", 5000);
             ASSERT_NE (window.id, 0u) << "no window within 5 s; " << output();
 
             const auto kept = keptFiles();
             ASSERT_EQ (kept.size(), 1) << "kept aside once, beside itself";
             EXPECT_EQ (kept[0].loadFileAsString(), text) << "kept whole";
-            const auto line = noticeLine (kept[0]);
-            ChildProgram::waitFor ([&] { return ! first || log.loadFileAsString().contains (line); },
-                                   TestSupport::generousWaitMs);
-            int told = 0;
-            for (const auto& logLine : juce::StringArray::fromLines (log.loadFileAsString()))
-                told += logLine == line ? 1 : 0;
-            EXPECT_EQ (told, first ? 1 : 0) << output();
+            EXPECT_EQ (timesToldKeptAside (log, kept[0], first), first ? 1 : 0) << output();
             EXPECT_TRUE (application.terminate()) << output();
         }
     }

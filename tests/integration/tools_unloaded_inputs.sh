@@ -12,17 +12,8 @@ render=$(realpath "$2")
 migrate=$(realpath "$3")
 preset_bank=$(realpath "$4")
 
-scratch=$(mktemp -d)
-trap 'rm -rf "$scratch"' EXIT
-cd "$scratch" || exit 1
-export HOME="$scratch/home" XDG_CONFIG_HOME="$scratch/home/.config" XDG_DATA_HOME="$scratch/home/.local/share"
-mkdir -p "$XDG_CONFIG_HOME" "$XDG_DATA_HOME"
-
-failures=0
-fail() {
-    echo "FAIL: $*"
-    failures=$((failures + 1))
-}
+# shellcheck source=tool_test_home.sh
+source "$(dirname "${BASH_SOURCE[0]}")/tool_test_home.sh"
 
 damaged_text="The preset data is damaged and could not be read."
 
