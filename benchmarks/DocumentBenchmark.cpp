@@ -1,14 +1,16 @@
 // Times the host's restore of state documents through the product's processor (setStateInformation, as a host calls
 // it) and prints, for each, the milliseconds of wall time and of the thread's CPU time and the memory it took at its
 // peak (the process's peak resident size over what it held before the restore), and whether the document was
-// restored. The largest document the product can write (every wave drawn with all its points) in its four forms; the
-// costliest documents the bounds let through: the most elements (bare, each with an "id", with every attribute a
-// document may hold spread over them, with those values as long as the unpacked size allows, as XML and as a
-// stream), the widest elements, the longest attribute value and stream texts; and hostile shapes: a packed million
-// elements, packed elements unpacking past the limit, 300,000 attributes, a million zero bytes and as many as the
-// limit, references by the million in one value, comments and quotes inside a tag hiding attributes or elements, a
-// stray quote, packing eight deep, and zeros with one byte or a legacy version set. Each shape's bytes are written by one process and restored by a fresh one, so that neither another shape's
-// memory nor what making the bytes freed hides the restore's own: the program runs itself twice per shape.
+// restored. The largest document the product can write (every wave drawn with all its points) in its four forms and
+// packed eight deep, and the default document packed 500 deep; the costliest documents the bounds let through: the most
+// elements (bare, each with an "id", with every attribute a document may hold spread over them, with those values as
+// long as the unpacked size allows, as XML and as a stream), the widest elements, the longest attribute value and
+// stream texts; and hostile shapes: a packed million elements, packed elements unpacking past the limit, 300,000
+// attributes, a million zero bytes and as many as the limit, references by the million in one value, comments and
+// quotes inside a tag hiding attributes or elements, a stray quote, four million elements (16 MB) packed eight deep,
+// and zeros with one byte or a legacy version set. Each shape's bytes are written by one process and restored by a
+// fresh one, so that neither another shape's memory nor what making the bytes freed hides the restore's own: the
+// program runs itself twice per shape.
 //   kestrelon_document_benchmark [SHAPE]
 
 #include "../tests/support/document/DocumentBytesBuilders.h"
@@ -32,6 +34,8 @@ const char* const documentBenchmarkShapes[] = { "largest-stream",
                                                 "largest-zip",
                                                 "largest-xml",
                                                 "largest-zipfile",
+                                                "largest-packed-8-deep",
+                                                "default-packed-500-deep",
                                                 "most-elements",
                                                 "most-elements-with-ids",
                                                 "most-attributes",
@@ -113,6 +117,22 @@ juce::MemoryBlock documentBenchmarkBytes (const juce::String& shape, ::AudioProc
         return bytes;
     };
 
+    if (shape == "largest-packed-8-deep")
+    {
+        // The product's own chunk, packed seven times more in both forms by turns.
+        auto bytes = documentBenchmarkBytes ("largest-zip", processor);
+        for (int level = 1; level < 8; ++level)
+            bytes = level % 2 == 0 ? zipOf (bytes) : zipFileOf (bytes);
+        return bytes;
+    }
+    if (shape == "default-packed-500-deep")
+    {
+        // Near the most levels the unpacked size lets through (each level counts at least its unpacker's window).
+        auto bytes = write (PluginStateTransmitter::Format::Zip);
+        for (int level = 1; level < 500; ++level)
+            bytes = zipOf (bytes);
+        return bytes;
+    }
     if (shape.startsWith ("largest"))
     {
         auto tree = juce::ValueTree::readFromData (write (PluginStateTransmitter::Format::Stream).getData(),

@@ -18,7 +18,8 @@ constexpr int maximumValues = 1000;
 
 /** Whether JUCE may open the file: nothing there, or a regular file of at most maximumFileSize that the system's XML
     reader (BoundedInput::readXml) reads within the bounds of a settings file as JUCE's XML form (a "PROPERTIES"
-    element of at most maximumValues values), and whose text values, where JUCE may parse one as XML, read so too. */
+    element of at most maximumValues values), and whose values, where JUCE may parse one as XML, read so too: a text
+    value as it is, a value held as a child element as JUCE's writer writes it again (its references expanded). */
 bool isSafeToOpen (const juce::File& file);
 
 /** What the check before opening did. */

@@ -1,8 +1,10 @@
 #include "document/DocumentBytes.h"
 
 #include "core/BoundedInput.h"
+#include "tables/DocumentKeys.h"
 
 #include <algorithm>
+#include <cstring>
 #include <limits>
 #include <new>
 #include <string_view>
@@ -166,7 +168,107 @@ private:
     int m_attributes = 0;
     std::unordered_set<std::string_view> m_names;
 };
+
+bool startsWithTag (const void* data, size_t size, const char* tag)
+{
+    const auto length = std::strlen (tag);
+    const auto* bytes = static_cast<const char*> (data);
+    return data != nullptr && size > length && bytes[length] == 0 && std::memcmp (bytes, tag, length) == 0;
+}
+
+UnpackOutcome fromInflate (InflateOutcome outcome)
+{
+    switch (outcome)
+    {
+        case InflateOutcome::ok:
+            return UnpackOutcome::ok;
+        case InflateOutcome::tooLarge:
+            return UnpackOutcome::tooLarge;
+        case InflateOutcome::outOfMemory:
+            return UnpackOutcome::outOfMemory;
+        case InflateOutcome::broken:
+            break;
+    }
+    return UnpackOutcome::broken;
+}
+
+/** One packed form's content, at most maxSize bytes, into destination (replaced). */
+UnpackOutcome unpackLevel (const char* bytes, size_t size, juce::int64 maxSize, juce::MemoryBlock& destination)
+{
+    destination.reset();
+    if (startsWithTag (bytes, size, DocumentKeys::zipTag))
+    {
+        const auto offset = std::strlen (DocumentKeys::zipTag) + 1;
+        return fromInflate (inflateZlib (bytes + offset, size - offset, maxSize, destination));
+    }
+    if (! startsWithTag (bytes, size, DocumentKeys::zipFileTag))
+        return UnpackOutcome::broken;
+
+    const auto offset = std::strlen (DocumentKeys::zipFileTag) + 1;
+    try
+    {
+        juce::ZipFile archive (new juce::MemoryInputStream (bytes + offset, size - offset, false), true);
+        const auto index = archive.getIndexOfFileName (DocumentKeys::zipFileEntry, true);
+        const auto* entry = archive.getEntry (index);
+        if (entry == nullptr)
+            return UnpackOutcome::broken;
+        if (entry->uncompressedSize > maxSize)
+            return UnpackOutcome::tooLarge;
+        std::unique_ptr<juce::InputStream> stream (archive.createStreamForEntry (index));
+        if (stream == nullptr)
+            return UnpackOutcome::broken;
+        if (! readWithLimit (*stream, maxSize, destination))
+        {
+            destination.reset();
+            return UnpackOutcome::tooLarge;
+        }
+    }
+    catch (const std::bad_alloc&)
+    {
+        destination.reset();
+        return UnpackOutcome::outOfMemory;
+    }
+    return destination.getSize() > 0 ? UnpackOutcome::ok : UnpackOutcome::broken;
+}
 } // namespace
+
+bool isPacked (const void* data, size_t size)
+{
+    return startsWithTag (data, size, DocumentKeys::zipTag) || startsWithTag (data, size, DocumentKeys::zipFileTag);
+}
+
+UnpackOutcome unpack (const void* data, size_t size, juce::MemoryBlock& destination)
+{
+    destination.reset();
+    if (! isPacked (data, size))
+        return UnpackOutcome::broken;
+
+    auto left = maxUnpackedSize;
+    const auto* bytes = static_cast<const char*> (data);
+    juce::MemoryBlock level;
+    while (isPacked (bytes, size))
+    {
+        // `bytes` lie in the caller's block or in destination; the new level goes to `level`.
+        const auto outcome = unpackLevel (bytes, size, left, level);
+        if (outcome != UnpackOutcome::ok)
+        {
+            destination.reset();
+            return outcome;
+        }
+        left -= std::max ((juce::int64) level.getSize(), minimumPackingLevelCost);
+        if (left < 0)
+        {
+            destination.reset();
+            return UnpackOutcome::tooLarge;
+        }
+        // The level it was unpacked from goes as soon as the new one is whole.
+        destination.swapWith (level);
+        level.reset();
+        bytes = static_cast<const char*> (destination.getData());
+        size = destination.getSize();
+    }
+    return UnpackOutcome::ok;
+}
 
 BoundedInput::XmlOutcome readDocumentXml (const void* data, size_t size, std::unique_ptr<juce::XmlElement>& root)
 {

@@ -11,9 +11,9 @@ namespace DocumentBytes
     as XML). A document is held as bytes and as text at once while it is read. */
 constexpr juce::int64 maxUnpackedSize = 16 * 1024 * 1024;
 
-/** How many packed forms ("#zip#", "#zipFile#") may enclose a document: the product packs once. A document packed
-    inside a packed document is refused as soon as its tag is seen, without unpacking it. */
-constexpr int maxPackingLevels = 1;
+/** What one level of packing ("#zip#", "#zipFile#") counts against maxUnpackedSize at the least, whatever it unpacks
+    to: the 32 KB window its unpacker works in. Levels that unpack to next to nothing still cost their unpacking. */
+constexpr juce::int64 minimumPackingLevelCost = 32 * 1024;
 
 /** How deep the elements of a document's XML may nest: far beyond any document of ours, and well within what JUCE's
     recursive parser meets on any thread's stack. */
@@ -62,6 +62,29 @@ enum class InflateOutcome
     /** Memory ran out. */
     outOfMemory
 };
+
+/** Whether the bytes start with the tag of a packed form ("#zip#" or "#zipFile#") and its zero byte. */
+bool isPacked (const void* data, size_t size);
+
+/** Outcome of unpacking a packed document. */
+enum class UnpackOutcome
+{
+    ok,
+    /** Not a packed form, or a level that is truncated, damaged, empty or (a "#zipFile#") without its entry. */
+    broken,
+    /** The levels together would exceed maxUnpackedSize. */
+    tooLarge,
+    /** Memory ran out. */
+    outOfMemory
+};
+
+/** The document inside every packed form that encloses it: a packed form may hold another, at any depth. Levels are
+    unpacked one after the other, each from the bytes of the one before, which are freed as soon as it is unpacked:
+    never more than two levels are held at once, and the caller's bytes stay the caller's. All levels together, each
+    counted as at least minimumPackingLevelCost, hold at most maxUnpackedSize bytes, so that the work and the memory
+    of any nesting stay those of one document. `destination` (replaced) receives the innermost document, which is
+    not packed; it is empty unless the outcome is ok. Any thread. */
+UnpackOutcome unpack (const void* data, size_t size, juce::MemoryBlock& destination);
 
 /** Inflates a complete zlib stream (RFC 1950) into destination, which is replaced. Never more than maxSize bytes are
     kept; a stream that is not complete and intact gives broken and an empty destination. */

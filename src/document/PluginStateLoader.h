@@ -26,8 +26,6 @@ public:
         LoadingRequester requester = LoadingRequester::Default;
         /** Services the decoding may consult; null for none. */
         std::shared_ptr<ServiceProvider> serviceProvider;
-        /** How many packed forms ("#zip#", "#zipFile#") enclose this document. */
-        int nestingDepth = 0;
         /** The block that holds the bytes at data when they were unpacked for this load alone: a loader may free it
             once it has made what it needs of them (and then passes on no data). Null when the caller owns them. */
         juce::MemoryBlock* unpackedBytes = nullptr;

@@ -70,6 +70,7 @@ private:
     PluginStateTransmitter* m_owner;
 };
 
+// The packed forms: each level of packing inside one is unpacked with it (loadPacked).
 class PluginStateTransmitter::ZipLoader final : public PluginStateLoader
 {
 public:
@@ -79,22 +80,7 @@ public:
     }
 
     bool canLoad (const Source& source) const override { return startsWithTag (source, DocumentKeys::zipTag); }
-
-    Result load (const Source& source) override
-    {
-        const auto offset = std::strlen (DocumentKeys::zipTag) + 1;
-        if (! canLoad (source) || source.nestingDepth >= maxNestingDepth)
-            return m_owner->damaged();
-
-        juce::MemoryBlock unpacked;
-        const auto outcome = DocumentBytes::inflateZlib (static_cast<const char*> (source.data) + offset,
-                                                         (size_t) source.size - offset,
-                                                         maxInflatedSize,
-                                                         unpacked);
-        if (outcome != DocumentBytes::InflateOutcome::ok)
-            return m_owner->damaged();
-        return m_owner->loadUnpacked (source, unpacked);
-    }
+    Result load (const Source& source) override { return m_owner->loadPacked (source); }
 
 private:
     PluginStateTransmitter* m_owner;
@@ -109,38 +95,7 @@ public:
     }
 
     bool canLoad (const Source& source) const override { return startsWithTag (source, DocumentKeys::zipFileTag); }
-
-    Result load (const Source& source) override
-    {
-        const auto offset = (int) std::strlen (DocumentKeys::zipFileTag) + 1;
-        if (! canLoad (source) || source.nestingDepth >= maxNestingDepth)
-            return m_owner->damaged();
-
-        juce::MemoryBlock unpacked;
-        try
-        {
-            juce::ZipFile archive (new juce::MemoryInputStream (static_cast<const char*> (source.data) + offset,
-                                                                (size_t) (source.size - offset),
-                                                                false),
-                                   true);
-            const auto index = archive.getIndexOfFileName (DocumentKeys::zipFileEntry, true);
-            const auto* entry = archive.getEntry (index);
-            if (entry == nullptr)
-                return m_owner->damaged();
-            if (entry->uncompressedSize > maxInflatedSize)
-                return m_owner->damaged();
-            std::unique_ptr<juce::InputStream> stream (archive.createStreamForEntry (index));
-            if (stream == nullptr)
-                return m_owner->damaged();
-            if (! DocumentBytes::readWithLimit (*stream, maxInflatedSize, unpacked))
-                return m_owner->damaged();
-        }
-        catch (const std::bad_alloc&)
-        {
-            return m_owner->damaged();
-        }
-        return m_owner->loadUnpacked (source, unpacked);
-    }
+    Result load (const Source& source) override { return m_owner->loadPacked (source); }
 
 private:
     PluginStateTransmitter* m_owner;
@@ -183,7 +138,7 @@ public:
         // One reader counts and parses, as the tools read documents. No document of ours declares anything, nests
         // deep or comes near the size limits: one that does is damaged.
         std::unique_ptr<juce::XmlElement> element;
-        const auto outcome = DocumentBytes::readDocumentXml (source.data, source.size, element);
+        const auto outcome = DocumentBytes::readDocumentXml (source.data, (size_t) source.size, element);
         if (outcome != BoundedInput::XmlOutcome::ok)
             return m_owner->damaged();
 
@@ -259,15 +214,17 @@ PluginStateLoader::Result PluginStateTransmitter::damaged() const
     return failure (getText (DocumentKeys::loadFailedBinaryDataText));
 }
 
-PluginStateLoader::Result PluginStateTransmitter::loadUnpacked (const Source& outer, juce::MemoryBlock& unpacked)
+PluginStateLoader::Result PluginStateTransmitter::loadPacked (const Source& outer)
 {
-    if (unpacked.getSize() == 0 || unpacked.getSize() > (size_t) std::numeric_limits<int>::max())
+    juce::MemoryBlock unpacked;
+    if (DocumentBytes::unpack (outer.data, (size_t) juce::jmax (0, outer.size), unpacked)
+            != DocumentBytes::UnpackOutcome::ok
+        || unpacked.getSize() > (size_t) std::numeric_limits<int>::max())
         return damaged();
 
     auto inner = outer;
     inner.data = unpacked.getData();
     inner.size = (int) unpacked.getSize();
-    inner.nestingDepth = outer.nestingDepth + 1;
     inner.unpackedBytes = &unpacked;
     return loadWithFirstMatching (m_loaders, inner, damaged());
 }

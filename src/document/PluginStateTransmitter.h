@@ -54,10 +54,11 @@ public:
     decoded and upgraded into a fresh state, bound, checked and copied into the live trees with one root update; the
     outcome is posted as text events. Writing stamps the metadata and encodes in the chosen format.
 
-    Documents are bounded: at most maxInflatedSize bytes, plain or unpacked, at most maxNestingDepth enclosing packed
-    forms, and the tree limits of DocumentBytes::documentLimits; a zlib stream that is truncated or damaged fails as a
-    whole. Every refusal is told with the damaged-data text (damaged). Message thread (and the thread that builds
-    the processor for the start-up load). */
+    Documents are bounded: at most maxInflatedSize bytes, plain or unpacked (a packed form may hold another, at any
+    depth, the levels together within that size: DocumentBytes::unpack), and the tree limits of
+   DocumentBytes::documentLimits; a zlib stream that is truncated or damaged fails as a whole. Every refusal is told
+   with the damaged-data text (damaged). Message thread (and the thread that builds the processor for the start-up
+   load). */
 class PluginStateTransmitter : public ServiceProviderCarrier, private PluginStateLoader, public Service
 {
 public:
@@ -72,7 +73,6 @@ public:
         ZipFile = 3
     };
 
-    static constexpr int maxNestingDepth = DocumentBytes::maxPackingLevels;
     static constexpr juce::int64 maxInflatedSize = DocumentBytes::maxUnpackedSize;
     /** The longest preset name, in characters, that a document of this product carries. */
     static constexpr int defaultMaxNameLength = 32;
@@ -179,7 +179,9 @@ private:
     Result load (const Source& source) override;
 
     Result failure (const juce::String& error) const;
-    Result loadUnpacked (const Source& outer, juce::MemoryBlock& unpacked);
+    /** A packed document ("#zip#", "#zipFile#"): its every level unpacked (DocumentBytes::unpack), then the document
+        inside through the loaders; its unpacked bytes are the load's own, which the XML loader frees early. */
+    Result loadPacked (const Source& outer);
     /** A fresh state with the source's requester and name in the result, and the load's prepared service provider. */
     std::shared_ptr<ServiceProvider> startDecoding (Result& result, const Source& source);
     void createLoadEnvironment (Result& result, LoadingRequester requester);

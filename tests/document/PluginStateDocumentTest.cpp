@@ -203,9 +203,9 @@ TEST (PluginStateDocument, BadDocumentsFailWithTheirTextsAndLeaveBothLiveTreesUn
     const auto plain = writer.write (Format::Stream);
     auto truncatedZip = writer.write (Format::Zip);
     truncatedZip.setSize (truncatedZip.getSize() - 7);
-    auto nested = zipOf (plain);
-    for (int i = 0; i < PluginStateTransmitter::maxNestingDepth; ++i)
-        nested = zipOf (nested);
+    auto damagedInside = truncatedZip;
+    for (int i = 0; i < 3; ++i)
+        damagedInside = zipOf (damagedInside);
     juce::MemoryBlock huge ((size_t) PluginStateTransmitter::maxInflatedSize + 1, true);
     std::memcpy (huge.getData(), plain.getData(), plain.getSize());
     const auto bomb = zipOf (huge);
@@ -224,7 +224,7 @@ TEST (PluginStateDocument, BadDocumentsFailWithTheirTextsAndLeaveBothLiveTreesUn
         { "no version", versioned ({}, false), binary },
         { "garbage", juce::MemoryBlock ("garbage that is no document", 27), binary },
         { "truncated zip", truncatedZip, binary },
-        { "nesting over the cap", nested, binary },
+        { "a truncated zip packed three times more", damagedInside, binary },
         { "huge inflate", bomb, binary },
     };
 

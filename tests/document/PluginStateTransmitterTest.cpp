@@ -312,7 +312,9 @@ TEST (DocumentTransmitter, DecoderMessagesAreListedButDoNotStopTheLoad)
     EXPECT_EQ (events[1], std::make_pair (1, juce::String ("<loadPresetSuccess>")));
 }
 
-TEST (DocumentTransmitter, PackedFormsAreBoundedAndMustBeIntact)
+// A packed form may hold any document, another packed form too, at any depth; the levels together are bounded as one
+// document is.
+TEST (DocumentTransmitter, PackedFormsNestAreBoundedAndMustBeIntact)
 {
     DocumentRoad road;
     const auto plain = streamDocument ("74");
@@ -323,32 +325,48 @@ TEST (DocumentTransmitter, PackedFormsAreBoundedAndMustBeIntact)
     truncated.setSize (zipped.getSize() - 5);
     auto flipped = zipped;
     static_cast<juce::uint8*> (flipped.getData())[zipped.getSize() / 2] ^= 0x10;
-    auto nested = zipped;
-    for (int i = 1; i < PluginStateTransmitter::maxNestingDepth; ++i)
-        nested = zipOf (nested);
-    const auto tooDeep = zipOf (nested);
-    const auto twice = zipOf (zipped);
+    auto eightDeep = plain;
+    for (int i = 0; i < 8; ++i)
+        eightDeep = i % 2 == 0 ? zipOf (eightDeep) : zipFileOf (eightDeep, "data");
     juce::MemoryBlock huge ((size_t) PluginStateTransmitter::maxInflatedSize + 1, true);
     std::memcpy (huge.getData(), plain.getData(), plain.getSize());
     const auto bomb = zipOf (huge);
+    // Two levels of 9 MB each (a stream may have bytes after its tree): each fits, together they do not.
+    juce::MemoryBlock padded (9u * 1024 * 1024, true);
+    std::memcpy (padded.getData(), plain.getData(), plain.getSize());
+    const auto twoLargeLevels = zipOf (zipOf (padded, 0));
+    // Each level counts at least the window it is unpacked in: levels of next to nothing end within the size too.
+    auto tooManyLevels = zipped;
+    const auto levelsInTheSize =
+        (int) (PluginStateTransmitter::maxInflatedSize / DocumentBytes::minimumPackingLevelCost);
+    for (int i = 0; i < levelsInTheSize; ++i)
+        tooManyLevels = zipOf (tooManyLevels);
 
     struct Case
     {
         const char* name;
-        const juce::MemoryBlock* document;
+        juce::MemoryBlock document;
         bool success;
     };
-    for (const auto& c : { Case{ "zip", &zipped, true },
-                           Case{ "nested to the cap", &nested, true },
-                           Case{ "truncated", &truncated, false },
-                           Case{ "bit flipped", &flipped, false },
-                           Case{ "nested over the cap", &tooDeep, false },
-                           Case{ "packed twice: the product packs once", &twice, false },
-                           Case{ "inflates too far", &bomb, false } })
+    const Case cases[] = {
+        { "zip", zipped, true },
+        { "9 MB in one level", zipOf (padded), true },
+        { "a zip inside a zip", zipOf (zipped), true },
+        { "a zip file inside a zip", zipOf (zipFileOf (plain, "data")), true },
+        { "a zip inside a zip file", zipFileOf (zipped, "data"), true },
+        { "packed eight deep", eightDeep, true },
+        { "truncated", truncated, false },
+        { "bit flipped", flipped, false },
+        { "a damaged level inside a zip", zipOf (flipped), false },
+        { "inflates too far", bomb, false },
+        { "levels that together hold more than a document", twoLargeLevels, false },
+        { "more levels than fit in the size of a document", tooManyLevels, false },
+    };
+    for (const auto& c : cases)
     {
         SCOPED_TRACE (c.name);
-        const auto result = road.transmitter->loadDocument (DocumentRoad::sourceOf (*c.document));
-        EXPECT_EQ (result.success, c.success);
+        const auto result = road.transmitter->loadDocument (DocumentRoad::sourceOf (c.document));
+        EXPECT_EQ (result.success, c.success) << result.errors.joinIntoString ("|");
         if (! c.success)
             EXPECT_EQ (result.errors, juce::StringArray (binaryError));
     }
@@ -576,6 +594,36 @@ TEST (DocumentTransmitter, AHostRestoreOfADamagedDocumentIsRefusedAsDamagedAndTh
         EXPECT_TRUE (showsDamagedData (texts)) << texts.joinIntoString ("|");
         EXPECT_FLOAT_EQ (instance.message().masterMix.getValue(), 0.25f);
         EXPECT_EQ (instance.processor->getProgramName (0), "Kept Name");
+    }
+}
+
+// A packed form's content may be any document, another packed form too: a host restores the product's own chunk
+// packed again inside either form, and eight levels deep.
+TEST (DocumentTransmitter, AHostRestoresTheProductsChunkInsideFurtherPackedForms)
+{
+    ProductTestInstance saving;
+    saving.message().masterMix.set (0.25f);
+    saving.processor->changeProgramName (0, "Packed Again");
+    juce::MemoryBlock saved;
+    saving.processor->getStateInformation (saved);
+    ASSERT_GT (saved.getSize(), 6u);
+    ASSERT_EQ (std::memcmp (saved.getData(), "#zip#", 6), 0) << "the product's chunk is the zip form";
+
+    auto eightDeep = saved;
+    for (int i = 1; i < 8; ++i)
+        eightDeep = i % 2 == 0 ? zipOf (eightDeep) : zipFileOf (eightDeep, "data");
+    const std::pair<const char*, juce::MemoryBlock> documents[] = {
+        { "a zip inside a zip", zipOf (saved) },
+        { "a zip inside a zip file", zipFileOf (saved, "data") },
+        { "eight levels", eightDeep },
+    };
+    for (const auto& [name, bytes] : documents)
+    {
+        SCOPED_TRACE (name);
+        ProductTestInstance restoring;
+        restoring.processor->setStateInformation (bytes.getData(), (int) bytes.getSize());
+        EXPECT_FLOAT_EQ (restoring.message().masterMix.getValue(), 0.25f);
+        EXPECT_EQ (restoring.processor->getProgramName (0), "Packed Again");
     }
 }
 

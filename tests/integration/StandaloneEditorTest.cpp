@@ -40,6 +40,24 @@ protected:
     {
         return settingsFile().getParentDirectory().findChildFiles (juce::File::findFiles, false, "Kestrelon 3-*");
     }
+
+    /** How many lines of the application's output are the first line of the notice that `kept` was kept aside (what
+        the editor's dialog shows, the application also writes there); waits for the first when `told` is set. */
+    static int timesToldKeptAside (const juce::File& log, const juce::File& kept, bool told)
+    {
+        auto& catalogue = texts();
+        if (! catalogue.isLoaded())
+            catalogue.initialise (TextSource{}, false);
+        const auto notice =
+            TextManager::format (catalogue.standaloneSettingsKeptAside, { { "file", kept.getFullPathName() } });
+        const auto firstLine = notice.upToFirstOccurrenceOf ("\n", false, false);
+        ChildProgram::waitFor ([&] { return ! told || log.loadFileAsString().contains (firstLine); },
+                               TestSupport::generousWaitMs);
+        int times = 0;
+        for (const auto& line : juce::StringArray::fromLines (log.loadFileAsString()))
+            times += line == firstLine ? 1 : 0;
+        return times;
+    }
 };
 
 TEST_F (StandaloneEditorTest, TheStandaloneOpensAWindowWithTheProductsEditorAndItDrawsTheTopBar)
@@ -106,9 +124,6 @@ TEST_F (StandaloneEditorTest, ASettingsFileJucesReaderCannotReadSafelyIsKeptAsid
                               "<PROPERTIES><VALUE name=\"x\" val=\"&a;\"/></PROPERTIES>";
     ASSERT_TRUE (settings.replaceWithText (loop));
 
-    auto& catalogue = texts();
-    if (! catalogue.isLoaded())
-        catalogue.initialise (TextSource{}, false);
     const auto log = juce::File::getSpecialLocation (juce::File::tempDirectory).getChildFile ("standalone.log");
 
     for (const bool first : { true, false })
@@ -125,16 +140,7 @@ TEST_F (StandaloneEditorTest, ASettingsFileJucesReaderCannotReadSafelyIsKeptAsid
         const auto kept = keptFiles();
         ASSERT_EQ (kept.size(), 1) << "kept aside once, beside itself";
         EXPECT_EQ (kept[0].loadFileAsString(), loop) << "whole";
-        const auto notice =
-            TextManager::format (catalogue.standaloneSettingsKeptAside, { { "file", kept[0].getFullPathName() } });
-        // What the editor's dialog shows, the application also writes to its output.
-        const auto firstLine = notice.upToFirstOccurrenceOf ("\n", false, false);
-        ChildProgram::waitFor ([&] { return ! first || log.loadFileAsString().contains (firstLine); },
-                               TestSupport::generousWaitMs);
-        int told = 0;
-        for (const auto& line : juce::StringArray::fromLines (log.loadFileAsString()))
-            told += line == firstLine ? 1 : 0;
-        EXPECT_EQ (told, first ? 1 : 0) << output();
+        EXPECT_EQ (timesToldKeptAside (log, kept[0], first), first ? 1 : 0) << output();
         EXPECT_TRUE (application.terminate()) << output();
     }
 }
@@ -201,4 +207,75 @@ TEST_F (StandaloneEditorTest, TheWindowOpensWithinSecondsOnHostileSettingsAndKee
     EXPECT_TRUE (keptFiles().isEmpty()) << "a file JUCE wrote is not put aside";
     ASSERT_TRUE (settings.existsAsFile());
     EXPECT_TRUE (settings.loadFileAsString().contains ("&lt;?draft?&gt;.fxp")) << settings.loadFileAsString();
+}
+
+// JUCE's settings file keeps an XML value such as the audio set-up as a child element; JUCE writes that element again
+// with its own writer, which writes '>' and every character outside ASCII as a reference, and parses the text it made
+// when the window restores its audio device, in a reader whose time grows with a value's length times its references.
+// A device name of a million '>' (1 MB on disk, no reference in it) held the start for 14 s, a million "é" for 35 s and
+// more, 3 MB for minutes, at every start. Each such file is kept aside whole, the window opens within seconds, and the
+// notice is told once: the next start finds nothing to tell.
+TEST_F (StandaloneEditorTest, ADeviceNameJucesWriterExpandsIntoReferencesIsKeptAsideAndToldOnce)
+{
+    const auto executable = BuiltPlugins::getStandaloneExecutable();
+    ASSERT_TRUE (executable.existsAsFile()) << executable.getFullPathName();
+
+    const auto settings = settingsFile();
+    const auto log = juce::File::getSpecialLocation (juce::File::tempDirectory).getChildFile ("standalone.log");
+
+    // JUCE's own child form of the audio set-up, with the output device's name as given.
+    const auto audioSetUp = [] (const juce::String& deviceName)
+    {
+        return "<?xml version=\"1.0\" encoding=\"UTF-8\"?> <PROPERTIES> <VALUE name=\"audioSetup\"> "
+               "<DEVICESETUP deviceType=\"ALSA\" audioOutputDeviceName=\""
+               + deviceName + "\" audioInputDeviceName=\"\" audioDeviceRate=\"48000.0\"/> </VALUE> </PROPERTIES>";
+    };
+    const std::pair<const char*, juce::String> hostile[] = {
+        { "a million '>'", audioSetUp (juce::String::repeatedString (">", 1000000)) },
+        { "a million \"é\"", audioSetUp (juce::String::repeatedString (juce::CharPointer_UTF8 ("\xc3\xa9"), 1000000)) },
+        { "three million '>'", audioSetUp (juce::String::repeatedString (">", 3000000)) },
+    };
+
+    for (const auto& [name, text] : hostile)
+    {
+        SCOPED_TRACE (name);
+        for (const auto& stale : keptFiles())
+            stale.deleteFile();
+        ASSERT_TRUE (settings.replaceWithText (text));
+
+        for (const bool first : { true, false })
+        {
+            SCOPED_TRACE (first ? "the start that finds the file" : "the next start");
+            ChildProgram application (executable, {}, log);
+            ASSERT_TRUE (application.started());
+            const auto output = [&] { return "the application's output:\n" + log.loadFileAsString().toStdString(); };
+            // Room for a busy machine: the fault held the window 14 s to minutes.
+            const auto window = application.waitForWindow ("Kestrelon 3", 5000);
+            ASSERT_NE (window.id, 0u) << "no window within 5 s; " << output();
+
+            const auto kept = keptFiles();
+            ASSERT_EQ (kept.size(), 1) << "kept aside once, beside itself";
+            EXPECT_EQ (kept[0].loadFileAsString(), text) << "kept whole";
+            EXPECT_EQ (timesToldKeptAside (log, kept[0], first), first ? 1 : 0) << output();
+            EXPECT_TRUE (application.terminate()) << output();
+        }
+    }
+
+    // The same form as JUCE writes it for a device whose name holds a few such characters stays where it is.
+    for (const auto& stale : keptFiles())
+        stale.deleteFile();
+    const auto ordinary =
+        audioSetUp (juce::String (juce::CharPointer_UTF8 ("Caf\xc3\xa9 <Out> & \xe2\x80\x9cMain\xe2\x80\x9d"))
+                        .replace ("&", "&amp;")
+                        .replace ("<", "&lt;"));
+    ASSERT_TRUE (settings.replaceWithText (ordinary));
+    {
+        ChildProgram application (executable, {}, log);
+        ASSERT_TRUE (application.started());
+        const auto window = application.waitForWindow ("Kestrelon 3", TestSupport::generousWaitMs);
+        ASSERT_NE (window.id, 0u);
+        EXPECT_TRUE (application.terminate());
+    }
+    EXPECT_TRUE (keptFiles().isEmpty()) << "an ordinary device name is not put aside";
+    EXPECT_TRUE (settings.existsAsFile());
 }

@@ -49,6 +49,45 @@ render)
     done
     echo "render: VST3 and LV2 keep channels, rate and length and render the same sound"
 
+    # A render keeps levels above full scale as the plug-in gives them (its output is a float WAV): material peaking
+    # at 2.0 (+6 dBFS) passes the plain plug-in at that level, where an integer file would clip it at 1.0 unsaid.
+    python3 - "$scratch/overs.wav" << 'EOF_WAV'
+import math, struct, sys
+rate, frames = 48000, 24000
+samples = b"".join(struct.pack("<ff", 2.0 * math.sin(2 * math.pi * 220 * i / rate), 2.0 * math.sin(2 * math.pi * 330 * i / rate))
+                   for i in range(frames))
+fmt = struct.pack("<HHIIHH", 3, 2, rate, rate * 8, 8, 32)
+body = b"WAVE" + b"fmt " + struct.pack("<I", len(fmt)) + fmt + b"data" + struct.pack("<I", len(samples)) + samples
+open(sys.argv[1], "wb").write(b"RIFF" + struct.pack("<I", len(body)) + body)
+EOF_WAV
+    for format in vst3 lv2; do
+        if [ "$format" = vst3 ]; then bundle="$artefacts/VST3/Kestrelon 3.vst3"; else bundle="$artefacts/LV2/Kestrelon 3.lv2"; fi
+        "$render" "$bundle" "$scratch/overs.wav" "$scratch/overs-$format.wav" > /dev/null
+        peak=$(python3 - "$scratch/overs-$format.wav" << 'EOF_PEAK'
+import struct, sys
+data = open(sys.argv[1], "rb").read()
+position, encoding, samples = 12, None, b""
+while position + 8 <= len(data):
+    chunk, size = data[position:position + 4], struct.unpack("<I", data[position + 4:position + 8])[0]
+    body = data[position + 8:position + 8 + size]
+    if chunk == b"fmt ":
+        tag, bits = struct.unpack("<H", body[:2])[0], struct.unpack("<H", body[14:16])[0]
+        if tag == 0xFFFE:
+            tag = struct.unpack("<H", body[24:26])[0]
+        encoding = (tag, bits)
+    elif chunk == b"data":
+        samples = body
+    position += 8 + size + (size & 1)
+if encoding != (3, 32):
+    sys.exit("not a 32-bit float WAV: format %s" % (encoding,))
+print(max(abs(value) for value in struct.unpack("<%df" % (len(samples) // 4), samples)))
+EOF_PEAK
+        ) || { echo "$bundle: $peak"; exit 1; }
+        awk -v p="$peak" 'BEGIN { exit !(p > 1.9 && p < 2.1) }' ||
+            { echo "$bundle renders material peaking at 2.0 with a peak of $peak"; exit 1; }
+    done
+    echo "render: levels above full scale come out as the plug-in gives them (peak 2.0 in, $peak out)"
+
     if [ $# -ge 5 ]; then
         preset="$scratch/$5"
         "$(dirname "$0")/../../scripts/lib/factory-preset" "$4" "$5" "$preset"

@@ -12,17 +12,8 @@ migrate=$(realpath "$3")
 factory_library=$(realpath "$4")
 preset_bank=$(realpath "$5")
 
-scratch=$(mktemp -d)
-trap 'rm -rf "$scratch"' EXIT
-cd "$scratch" || exit 1
-export HOME="$scratch/home" XDG_CONFIG_HOME="$scratch/home/.config" XDG_DATA_HOME="$scratch/home/.local/share"
-mkdir -p "$XDG_CONFIG_HOME" "$XDG_DATA_HOME"
-
-failures=0
-fail() {
-    echo "FAIL: $*"
-    failures=$((failures + 1))
-}
+# shellcheck source=tool_test_home.sh
+source "$(dirname "${BASH_SOURCE[0]}")/tool_test_home.sh"
 
 bundle="$artefacts/VST3/Kestrelon 3.vst3"
 sox -n -r 48000 -b 24 -c 2 in.wav synth 0.1 sine 440 gain -6

@@ -12,17 +12,8 @@ for tool in "$@"; do
     tools+=("$(realpath "$tool")")
     path_of[$(basename "$tool")]=$(realpath "$tool")
 done
-scratch=$(mktemp -d)
-trap 'rm -rf "$scratch"' EXIT
-cd "$scratch" || exit 1
-export HOME="$scratch/home" XDG_CONFIG_HOME="$scratch/home/.config" XDG_DATA_HOME="$scratch/home/.local/share"
-mkdir -p "$XDG_CONFIG_HOME" "$XDG_DATA_HOME"
-
-failures=0
-fail() {
-    echo "FAIL: $*"
-    failures=$((failures + 1))
-}
+# shellcheck source=tool_test_home.sh
+source "$(dirname "${BASH_SOURCE[0]}")/tool_test_home.sh"
 
 for tool in "${tools[@]}"; do
     name=$(basename "$tool")

@@ -14,18 +14,9 @@ factory_library=$(realpath "$6")
 ui_gallery=$(realpath "$7")
 preset_bank=$(realpath "$8")
 
-scratch=$(mktemp -d)
-trap 'rm -rf "$scratch"' EXIT
-cd "$scratch" || exit 1
-export HOME="$scratch/home" XDG_CONFIG_HOME="$scratch/home/.config" XDG_DATA_HOME="$scratch/home/.local/share"
-mkdir -p "$XDG_CONFIG_HOME" "$XDG_DATA_HOME"
+# shellcheck source=tool_test_home.sh
+source "$(dirname "${BASH_SOURCE[0]}")/tool_test_home.sh"
 export KESTRELON_SOFTWARE_RENDERING=1
-
-failures=0
-fail() {
-    echo "FAIL: $*"
-    failures=$((failures + 1))
-}
 
 touch blocker
 sox -n -r 48000 -b 24 -c 2 in.wav synth 0.2 sine 440 gain -6

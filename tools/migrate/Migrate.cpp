@@ -10,7 +10,7 @@
 // The chain runs from the document's own version up to VERSION (the current version when not given).
 // A FILE ending in ".fxp" is loaded into a plug-in instance by the preset-file rules; the tool prints the loaded
 // document, or the error text the user would see. "--fxp" loads FILE (any state document) into an instance and saves
-// it as a preset file, as "Save FXP" does.
+// it as a preset file, as "Save FXP" does; a FILE that does not load (an empty one too) writes nothing.
 
 #include "core/BoundedInput.h"
 #include "document/FxpFile.h"
@@ -19,9 +19,8 @@
 #include "engine/AudioProcessor.h"
 #include "engine/MemoryPreferencesProductFactory.h"
 #include "model/PluginStateBase.h"
-#include "tables/DocumentKeys.h"
-#include "ui/texts/Texts.h"
 
+#include "../ToolTexts.h"
 #include "../ToolUsage.h"
 
 #include <cstdio>
@@ -48,17 +47,6 @@ juce::String argumentText (const char* argument)
 bool readDocumentFile (const juce::File& file, juce::MemoryBlock& bytes)
 {
     return BoundedInput::readFile (file, FxpFile::maximumFileSize, bytes) == BoundedInput::ReadOutcome::ok;
-}
-
-/** The text the user would see for an error of the migration road: the catalogue's text where the road names one. */
-juce::String errorText (const juce::String& error)
-{
-    if (error != DocumentKeys::loadFailedBinaryDataText)
-        return error;
-    auto& catalogue = texts();
-    if (! catalogue.isLoaded())
-        catalogue.initialise ({ TextSource::internal, {} }, false);
-    return catalogue.errorPresetFailedToLoadBinaryData.value;
 }
 
 /** The instance's live state as an XML document. */
@@ -103,6 +91,13 @@ int saveFxp (const juce::File& out, const juce::File& document)
     if (! readDocumentFile (document, bytes))
     {
         std::fprintf (stderr, "cannot read %s\n", document.getFullPathName().toRawUTF8());
+        return 1;
+    }
+    // No bytes reach the loaders as no document at all, which loads the default state: a preset made of that would
+    // replace the output with "Init" from an input that held nothing.
+    if (bytes.isEmpty())
+    {
+        std::fprintf (stderr, "%s\n", StateMigration::emptyDocumentText);
         return 1;
     }
     auto* transmitter = provider.findService<PluginStateTransmitter> (ServiceDomain::shared);
@@ -171,7 +166,7 @@ int main (int argc, char** argv)
     auto document = StateMigration::readDocument (bytes.getData(), bytes.getSize(), error);
     if (! document.isValid() || ! StateMigration::upgrade (document, target, error))
     {
-        std::fprintf (stderr, "%s\n", MigrateTool::errorText (error).toRawUTF8());
+        std::fprintf (stderr, "%s\n", ToolTexts::documentError (error).toRawUTF8());
         return 1;
     }
 

@@ -1,5 +1,5 @@
 // Offline render tool: reads a WAV, processes it through a built VST3 or LV2
-// bundle as a host would, and writes the result as a 24-bit WAV.
+// bundle as a host would, and writes the result as a 32-bit float WAV, which keeps levels above full scale.
 //
 //   kestrelon_render [--preset FILE] [--tempo BPM] <bundle.vst3|bundle.lv2> <input.wav> <output.wav> [block size]
 //
@@ -9,6 +9,7 @@
 // the plug-in told it renders offline, so that it prepares the files its state names before its first block.
 
 #include "../QuietAlsa.h"
+#include "../ToolTexts.h"
 #include "../ToolUsage.h"
 #include "PluginLoader.h"
 #include "core/BoundedInput.h"
@@ -26,7 +27,8 @@ const char* const renderUsage =
     "usage: kestrelon_render [--preset FILE] [--tempo BPM] <bundle.vst3|bundle.lv2> <input.wav> <output.wav> "
     "[block size]\n"
     "FILE is a preset file (.fxp) or a state document; BPM is the tempo of the transport, which plays from the\n"
-    "input's start (20 to 999, default 120); the block size is 1 to 8192 samples (default 512).\n";
+    "input's start (20 to 999, default 120); the block size is 1 to 8192 samples (default 512).\n"
+    "The output is a 32-bit float WAV: levels above full scale stay as the plug-in gave them.\n";
 
 /** A tempo from 20 to 999 BPM, whole or with decimals, with nothing else around it. */
 bool readTempo (const char* text, double& tempo)
@@ -102,14 +104,15 @@ juce::MemoryBlock readPreset (const juce::File& file, juce::String& error)
     if (! document.isValid() || ! StateMigration::upgrade (document, {}, problem))
     {
         error = file.getFullPathName() + " is no state document the plug-in loads"
-                + (problem.isNotEmpty() ? ": " + problem : juce::String());
+                + (problem.isNotEmpty() ? ": " + ToolTexts::documentError (problem) : juce::String());
         return {};
     }
     return bytes;
 }
 
-/** The audio as a 24-bit WAV file, written through a temporary file that replaces `output` only when every byte
-    is written (the preset files' way of writing). */
+/** The audio as a 32-bit float WAV file (JUCE writes its 32-bit WAV as floats): what the plug-in gave, levels above
+    full scale included, where an integer file would clip them without a word. Written through a temporary file that
+    replaces `output` only when every byte is written (the preset files' way of writing). */
 juce::Result writeWav (const juce::File& output, const juce::AudioBuffer<float>& audio, double sampleRate)
 {
     juce::MemoryBlock bytes;
@@ -117,9 +120,9 @@ juce::Result writeWav (const juce::File& output, const juce::AudioBuffer<float>&
         auto stream = std::make_unique<juce::MemoryOutputStream> (bytes, false);
         juce::WavAudioFormat wav;
         std::unique_ptr<juce::AudioFormatWriter> writer (
-            wav.createWriterFor (stream.get(), sampleRate, (unsigned int) audio.getNumChannels(), 24, {}, 0));
+            wav.createWriterFor (stream.get(), sampleRate, (unsigned int) audio.getNumChannels(), 32, {}, 0));
         if (writer == nullptr)
-            return juce::Result::fail ("no 24-bit WAV writer for " + juce::String (audio.getNumChannels())
+            return juce::Result::fail ("no 32-bit float WAV writer for " + juce::String (audio.getNumChannels())
                                        + " channels at " + juce::String (sampleRate) + " Hz");
         stream.release(); // the writer owns it now, and completes the header when it goes
         if (! writer->writeFromAudioSampleBuffer (audio, 0, audio.getNumSamples()))

@@ -3,6 +3,7 @@
 #include "document/migration/DocumentConverter.h"
 
 #include "document/migration/LegacyChunkConverter.h"
+#include "engine/ParameterQuantification.h"
 #include "tables/StateIdentifiers.h"
 
 #include <algorithm>
@@ -27,11 +28,8 @@ constexpr int legacyNumMixLinks = 10;
 constexpr size_t legacyNameOffset = 8;
 constexpr size_t legacyNameSize = 24;
 constexpr int legacyPointsPerWave = 100;
-/** A chunk's name, and the parameters every chunk layout holds (the first generation's 124), after it. */
-constexpr size_t chunkNameOffset = 4;
-constexpr size_t firstParametersOffset = 28;
-constexpr size_t firstParametersSize = 124 * 4;
-
+/** The parameters of a chunk, in every layout, start after its version and name. */
+constexpr size_t chunkParametersOffset = 28;
 juce::int32 readLegacyInt (const juce::uint8* at)
 {
     return (juce::int32) juce::ByteOrder::littleEndianInt (at);
@@ -57,6 +55,28 @@ juce::ValueTree makeLegacyPoints (const juce::uint8* records, size_t stride)
             points.appendChild (makePointTree (readLegacyInt (record), factor, readLegacyFloat (record + 4)), nullptr);
     }
     return points;
+}
+
+/** Whether a program chunk plays anything, read in its own version's layout: a module that is on (its three-way
+    switch at its last step) or a band mix level above zero. From version 2 on each module has a block of parameters
+    (256 up to version 12, 600 in version 13) with its switch first and its three bands' mix levels at 78 to 80; the
+    first generations (versions 0 and 1) hold four modules' switches at 40 to 43 and one mix level for all of them at
+    36. */
+bool playsAnything (const juce::uint8* chunk, int version)
+{
+    const auto parameter = [chunk] (int n) { return readLegacyFloat (chunk + chunkParametersOffset + 4 * (size_t) n); };
+    const auto isOn = [&parameter] (int n)
+    { return ParameterQuantification::Legacy::getInstance().valueToStep (3, parameter (n)) == 2; };
+    const auto isAboveZero = [&parameter] (int n) { return parameter (n) > 0.0f; };
+
+    if (version <= 1)
+        return isOn (40) || isOn (41) || isOn (42) || isOn (43) || isAboveZero (36);
+    const int blockSize = version == LegacyBankState::latestVersion ? 600 : 256;
+    const int numParameters = version == LegacyBankState::latestVersion ? legacyNumParameters : 3584;
+    for (int block = blockSize; block + 80 < numParameters; block += blockSize)
+        if (isOn (block) || isAboveZero (block + 78) || isAboveZero (block + 79) || isAboveZero (block + 80))
+            return true;
+    return false;
 }
 
 juce::ValueTree makeUserWaveTree (const juce::uint8* record)
@@ -124,19 +144,18 @@ readRecord (const void* data, size_t size, LegacyBankState& bank, const Abstract
         if (size > (size_t) chunkSize && size < (size_t) chunkSize + 4 && readLegacyInt (bytes + 4) == version)
             // One to three bytes longer than a chunk and carrying the version twice: a record that lost its end.
             return "Legacy document is truncated.";
-        return size < (size_t) chunkSize ? "Legacy document is truncated." : "Legacy document is longer than a program.";
+        return size < (size_t) chunkSize ? "Legacy document is truncated."
+                                         : "Legacy document is longer than a program.";
     }
     if (isRecord && readLegacyInt (bytes + 4) != version)
         return "Legacy document is damaged.";
 
-    // A program anyone saved has a name or sets its first parameters (the master section and the first module, which
-    // every generation holds). Zero bytes in both, whatever else is set, read as a program without a name whose every
-    // module is off and whose output is silent: what a host hands over for a chunk it never wrote, not a program.
-    const auto* chunk = bytes + (isRecord ? 4 : 0);
-    const auto isZero = [] (juce::uint8 b) { return b == 0; };
-    if (isZero (chunk[chunkNameOffset])
-        && std::all_of (chunk + firstParametersOffset, chunk + firstParametersOffset + firstParametersSize, isZero))
-        return "Legacy document holds neither a name nor parameter values.";
+    // A program anyone saved plays something. One with no module on and every band's mix at zero plays nothing,
+    // whatever name or stray bytes it holds: what a host hands over for a chunk it never wrote, or zeros with a few
+    // bytes set, not a program. Its whole parameter block decides, as saved (the conversion to the latest layout sets
+    // some mix levels of its own).
+    if (! playsAnything (bytes + (isRecord ? 4 : 0), version))
+        return "Legacy document holds no module that is on and no mix level above zero.";
 
     std::vector<juce::uint8> record;
     if (isRecord)

@@ -28,9 +28,9 @@ bool mayBeLegacy (const void* data, size_t size);
 /** Fills `bank.record` from a program record or a bare program chunk of any known legacy layout, upgraded to the
     latest one. Sizes are checked before any read: a record or a chunk is exactly its version's size, a record's own
     version must equal its chunk's, and a record cut short by up to three bytes is refused rather than read as a
-    chunk. A program without a name whose first parameters (the 124 every layout holds) are all zero bytes is refused:
-    it is no program anyone saved. Returns an error
-    text (empty on success). The conversions run through `converter` (the shared one when absent). */
+    chunk. A program whose parameters, in its own layout, turn no module on and set no band mix level above zero is
+    refused whatever its name: it is no program anyone saved. Returns an error text (empty on success). The conversions
+   run through `converter` (the shared one when absent). */
 juce::String readRecord (const void* data,
                          size_t size,
                          LegacyBankState& bank,

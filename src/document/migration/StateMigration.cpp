@@ -22,58 +22,23 @@ const VersionedTypeDescriptor& getMigrationDescriptor()
     return dynamic_cast<const VersionedTypeDescriptor&> (PluginState::getStaticDescriptor());
 }
 
-bool migrationStartsWithTag (const char* bytes, size_t size, const char* tag)
-{
-    const auto length = std::strlen (tag);
-    return size > length && std::memcmp (bytes, tag, length) == 0 && bytes[length] == 0;
-}
-
-juce::ValueTree readMigrationDocument (const char* bytes, size_t size, int depth, juce::String& error)
+juce::ValueTree readMigrationDocument (const char* bytes, size_t size, juce::String& error)
 {
     if (bytes == nullptr || size == 0)
     {
-        error = "The document is empty.";
+        error = emptyDocumentText;
         return {};
     }
-    // Packed forms: unpack, then read what they hold.
-    const bool zipped = migrationStartsWithTag (bytes, size, DocumentKeys::zipTag);
-    const bool zipFile = migrationStartsWithTag (bytes, size, DocumentKeys::zipFileTag);
-    if (zipped || zipFile)
+    // Packed forms, at any depth, as the product unpacks them.
+    if (DocumentBytes::isPacked (bytes, size))
     {
-        if (depth >= DocumentBytes::maxPackingLevels)
-        {
-            error = DocumentKeys::loadFailedBinaryDataText;
-            return {};
-        }
         juce::MemoryBlock unpacked;
-        bool unpackedWhole = false;
-        if (zipped)
-        {
-            const auto offset = std::strlen (DocumentKeys::zipTag) + 1;
-            unpackedWhole =
-                DocumentBytes::inflateZlib (bytes + offset, size - offset, migrationMaxUnpackedSize, unpacked)
-                == DocumentBytes::InflateOutcome::ok;
-        }
-        else
-        {
-            const auto offset = std::strlen (DocumentKeys::zipFileTag) + 1;
-            juce::ZipFile archive (new juce::MemoryInputStream (bytes + offset, size - offset, false), true);
-            const auto index = archive.getIndexOfFileName (DocumentKeys::zipFileEntry, true);
-            const auto* entry = archive.getEntry (index);
-            std::unique_ptr<juce::InputStream> stream (entry != nullptr ? archive.createStreamForEntry (index)
-                                                                        : nullptr);
-            unpackedWhole = stream != nullptr && entry->uncompressedSize <= migrationMaxUnpackedSize
-                            && DocumentBytes::readWithLimit (*stream, migrationMaxUnpackedSize, unpacked);
-        }
-        if (! unpackedWhole)
+        if (DocumentBytes::unpack (bytes, size, unpacked) != DocumentBytes::UnpackOutcome::ok)
         {
             error = "The packed document cannot be unpacked.";
             return {};
         }
-        return readMigrationDocument (static_cast<const char*> (unpacked.getData()),
-                                      unpacked.getSize(),
-                                      depth + 1,
-                                      error);
+        return readMigrationDocument (static_cast<const char*> (unpacked.getData()), unpacked.getSize(), error);
     }
 
     if (size >= 5 && std::memcmp (bytes, "<?xml", 5) == 0)
@@ -110,7 +75,7 @@ juce::ValueTree readDocument (const void* data, size_t size, juce::String& error
         error = DocumentKeys::loadFailedBinaryDataText;
         return {};
     }
-    return readMigrationDocument (static_cast<const char*> (data), size, 0, error);
+    return readMigrationDocument (static_cast<const char*> (data), size, error);
 }
 
 juce::String getCurrentVersion()

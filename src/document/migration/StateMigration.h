@@ -8,12 +8,15 @@
 namespace StateMigration
 {
 /** Reads the tree of a state document in any of its byte forms: a binary value-tree stream, XML text, or either of
-    them packed as "#zip#" or "#zipFile#", or a legacy bank program (converted to a version "14" tree). An invalid
-    tree and a message when the bytes hold none of them. Bytes the product refuses as damaged (an XML text that
-    declares entities, which no document of ours does) give the key of the catalogue's damaged-data text,
-    `DocumentKeys::loadFailedBinaryDataText`, as the message: a caller with the catalogue shows its text. Outside
-    bytes become text only as valid UTF-8 (BoundedInput::textFromBytes). */
+    them packed as "#zip#" or "#zipFile#" (at any depth, as the product unpacks them), or a legacy bank program
+   (converted to a version "14" tree). An invalid tree and a message when the bytes hold none of them. Bytes the product
+   refuses as damaged (an XML text that declares entities, which no document of ours does) give the key of the
+   catalogue's damaged-data text, `DocumentKeys::loadFailedBinaryDataText`, as the message: a caller with the catalogue
+   shows its text. Outside bytes become text only as valid UTF-8 (BoundedInput::textFromBytes). */
 juce::ValueTree readDocument (const void* data, size_t size, juce::String& error);
+
+/** readDocument's message for no bytes at all. */
+inline constexpr const char* emptyDocumentText = "The document is empty.";
 
 /** Upgrades `document` in place from the version in its "version" property up to `targetVersion` (the current version
     when empty), step by step, writing each reached version into "version". False with a message when the document

@@ -138,6 +138,8 @@ TEST (LegacyChunkConverter, RecordsOfEveryGenerationLoadAsCurrentStates)
         SCOPED_TRACE (version);
         LegacyTestChunk chunk (version);
         chunk.setParameter (14, 0.75f);
+        // A program that plays: its first module on (the first generations keep the switch at 40).
+        chunk.setParameter (version <= 1 ? 40 : 256, 1.0f);
         juce::MemoryBlock record (4, true);
         juce::int32 v = version;
         std::memcpy (record.getData(), &v, 4);
@@ -291,6 +293,7 @@ TEST (LegacyBankStateLoader, TheLeadingNumberClaimsTheBytesAndTheCallersNameWins
 
     // The chunk's name is Latin-1; a name given by the caller takes its place.
     LegacyTestChunk named (13);
+    named.setParameter (600, 1.0f); // its first module on: a program that plays
     const juce::uint8 cafe[] = { 'C', 'a', 'f', 0xE9, 0 };
     std::memcpy (named.bytes.data() + 4, cafe, sizeof (cafe));
     const juce::MemoryBlock bytes (named.bytes.data(), named.bytes.size());

@@ -8,6 +8,7 @@
 #include "support/document/DocumentBytesBuilders.h"
 #include "support/document/RootDocumentRoad.h"
 
+#include <bit>
 #include <cmath>
 #include <thread>
 
@@ -204,7 +205,7 @@ TEST (UpgradeChain, TheToolRefusesDocumentsThatDeclareEntitiesInEveryForm)
 // A few kilobytes of packed elements, or an element of many attributes, took the tool tens of seconds to minutes; zero
 // bytes read as an empty legacy program; a plain document past the unpacked limit was read whole. All are refused at
 // once, as a document and as a preset file; and so is every reader trick the plug-in refuses (the road reads with the
-// same reader and bounds) and a document packed twice (it unpacks one level, as the plug-in does).
+// same reader and bounds).
 TEST (UpgradeChain, TheToolRefusesDocumentsTooLargeToReadAndZeroBytes)
 {
     using namespace DocumentBytesBuilders;
@@ -218,7 +219,6 @@ TEST (UpgradeChain, TheToolRefusesDocumentsTooLargeToReadAndZeroBytes)
           manyChildrenDocument (DocumentBytes::documentLimits.maxChildren + 1) },
         { "307,200 attributes spread over 4,800 elements", spreadAttributesDocument (2, 2400) },
         { "a plain document larger than the unpacked limit", largePlainDocument() },
-        { "packed twice", zipOf (zipOf (streamOf (documentAt ("74")))) },
     };
     for (auto& form : readerTrickForms())
         forms.push_back (std::move (form));
@@ -244,6 +244,33 @@ TEST (UpgradeChain, TheToolRefusesDocumentsTooLargeToReadAndZeroBytes)
         const auto [exitCode, output] = runMigrateTool ({ preset.getFullPathName() });
         EXPECT_EQ (exitCode, 1);
         EXPECT_TRUE (output.contains ("The preset data is damaged and could not be read.")) << output;
+    }
+}
+
+// A packed form may hold another, at any depth: the tool unpacks as the plug-in does.
+TEST (UpgradeChain, TheToolReadsDocumentsPackedInsidePackedForms)
+{
+    using namespace DocumentBytesBuilders;
+    const auto plain = streamOf (documentAt ("74"));
+    auto eightDeep = plain;
+    for (int i = 0; i < 8; ++i)
+        eightDeep = i % 2 == 0 ? zipOf (eightDeep) : zipFileOf (eightDeep);
+    const std::pair<const char*, juce::MemoryBlock> forms[] = {
+        { "packed twice", zipOf (zipOf (plain)) },
+        { "a zip file inside a zip", zipOf (zipFileOf (plain)) },
+        { "eight levels", eightDeep },
+    };
+    const TestSupport::ScratchFolder scratch ("kestrelon-migrate");
+    for (const auto& [name, bytes] : forms)
+    {
+        SCOPED_TRACE (name);
+        juce::String error;
+        EXPECT_TRUE (StateMigration::readDocument (bytes.getData(), bytes.getSize(), error).isValid()) << error;
+        const auto document = scratch.folder.getChildFile ("document");
+        ASSERT_TRUE (document.replaceWithData (bytes.getData(), bytes.getSize()));
+        const auto [exitCode, output] = runMigrateTool ({ document.getFullPathName() });
+        EXPECT_EQ (exitCode, 0) << output;
+        EXPECT_TRUE (output.contains ("<PluginState")) << output;
     }
 }
 
@@ -300,6 +327,24 @@ TEST (LegacyBank, RecordsAndChunksLoadAndBrokenOnesFailWithAnError)
         EXPECT_FLOAT_EQ (state.masterMix.getValue(), 0.13f); // parameter 14 of the record: (14 * 37) % 101 / 100
     }
 
+    // A program that plays anything loads, however little else it sets: one module on, or one band's mix above zero.
+    // The record's parameters start at byte 32; module 0's block at parameter 600, its bands' mixes at 678 to 680.
+    const auto setFloat = [] (juce::MemoryBlock& bytes, int parameter, float value)
+    {
+        const auto bits = juce::ByteOrder::swapIfBigEndian (std::bit_cast<juce::uint32> (value));
+        bytes.copyFrom (&bits, 32 + 4 * parameter, 4);
+    };
+    auto moduleOn = DocumentBytesBuilders::legacyVersionThenZeros();
+    setFloat (moduleOn, 600, 1.0f);
+    auto bandMix = DocumentBytesBuilders::legacyVersionThenZeros();
+    setFloat (bandMix, 680, 0.5f);
+    for (const auto* bytes : { &moduleOn, &bandMix })
+    {
+        RootDocumentRoad road;
+        const auto result = road.transmitter->loadDocument (RootDocumentRoad::sourceOf (*bytes));
+        EXPECT_TRUE (result.success) << result.errors.joinIntoString ("; ");
+    }
+
     auto truncated = record;
     truncated.setSize (100000);
     auto otherVersion = record;
@@ -315,8 +360,21 @@ TEST (LegacyBank, RecordsAndChunksLoadAndBrokenOnesFailWithAnError)
         juce::MemoryBlock bytes;
         const char* error;
     };
+    using DocumentBytesBuilders::legacyRecordWithOneByte;
+    const auto* silent = "Legacy document holds no module that is on and no mix level above zero.";
+    const auto namedOnly = legacyRecordWithOneByte (8, 'A');
     const Case cases[] = {
         { "three bytes", juce::MemoryBlock ("\x0d\0\0", 3), nullptr },
+        // Every module off and every band silent, whatever else is set.
+        { "zeros but a byte of the first parameters", legacyRecordWithOneByte (55, 0x3f), silent },
+        { "zeros but the master mix", legacyRecordWithOneByte (32 + 4 * 14 + 3, 0x3f), silent },
+        { "a first-generation chunk with one high byte",
+          DocumentBytesBuilders::firstGenerationChunkWithOneByte (39, 0x7f),
+          silent },
+        { "a name and nothing else", namedOnly, silent },
+        { "a chunk with a name and nothing else",
+          juce::MemoryBlock (static_cast<const char*> (namedOnly.getData()) + 4, namedOnly.getSize() - 4),
+          silent },
         { "zero bytes", juce::MemoryBlock (record.getSize(), true), "Legacy document holds nothing but zero bytes." },
         { "truncated", truncated, "Legacy document is truncated." },
         { "unused layout", otherVersion, "Legacy document version 7 is not supported." },

@@ -25,14 +25,15 @@ inline juce::MemoryBlock streamOf (const juce::ValueTree& tree)
     return block;
 }
 
-/** The "#zip#" form: the marker with its terminating zero, then the zlib-compressed inner bytes. */
-inline juce::MemoryBlock zipOf (const juce::MemoryBlock& inner)
+/** The "#zip#" form: the marker with its terminating zero, then the zlib-compressed inner bytes (at zlib's default
+    level unless given: 0 stores them). */
+inline juce::MemoryBlock zipOf (const juce::MemoryBlock& inner, int compressionLevel = -1)
 {
     juce::MemoryBlock block;
     juce::MemoryOutputStream out (block, false);
     out.write ("#zip#", 6);
     {
-        juce::GZIPCompressorOutputStream zip (out, -1, 0);
+        juce::GZIPCompressorOutputStream zip (out, compressionLevel, 0);
         zip.write (inner.getData(), inner.getSize());
     }
     out.flush();
@@ -180,8 +181,8 @@ inline juce::MemoryBlock largePlainDocument()
     take 7 KB. */
 inline juce::MemoryBlock manyReferencesDocument (const juce::String& reference, int count)
 {
-    return zipOf (bytesOf (xmlStateHead() + "><a x=\"" + juce::String::repeatedString (reference, count)
-                           + "\"/></PluginState>"));
+    return zipOf (
+        bytesOf (xmlStateHead() + "><a x=\"" + juce::String::repeatedString (reference, count) + "\"/></PluginState>"));
 }
 
 /** A packed XML state whose root tag holds a comment (and in it `inComment`) before its version and `count` more
@@ -237,10 +238,27 @@ inline juce::MemoryBlock legacyVersionThenZeros()
     return bytes;
 }
 
+/** A legacy program record of the latest layout, zeros but its version twice and `byte` at `offset` of the record. */
+inline juce::MemoryBlock legacyRecordWithOneByte (size_t offset, juce::uint8 byte)
+{
+    auto bytes = legacyVersionThenZeros();
+    bytes[offset] = (char) byte;
+    return bytes;
+}
+
+/** A first-generation (version 0) program chunk of zeros with one byte set to `byte` at `offset`. */
+inline juce::MemoryBlock firstGenerationChunkWithOneByte (size_t offset, juce::uint8 byte)
+{
+    auto bytes = zerosWithOneByte (7764, offset);
+    bytes[offset] = (char) byte;
+    return bytes;
+}
+
 /** Shapes in which a reader that counts apart from the one that parses, or that reads references, packing or zeros
     without a bound, loses the promise: references by the million in one value, comments and quotes inside a tag
-    that hide attributes or elements, a stray quote, packing nested eight deep, and chunks of zeros with a version
-    or one byte set, which read as a legacy program whose every module is off. Each is refused as damaged. */
+    that hide attributes or elements, a stray quote, packing nested eight deep around four million elements, and
+    chunks of zeros with a version, a byte or a name set, which read as a legacy program whose every module is off
+    and every band silent. Each is refused as damaged. */
 inline std::vector<std::pair<const char*, juce::MemoryBlock>> readerTrickForms()
 {
     return { { "a million \"&amp;\" in a value", manyReferencesDocument ("&amp;", 1000000) },
@@ -252,7 +270,12 @@ inline std::vector<std::pair<const char*, juce::MemoryBlock>> readerTrickForms()
              { "a million zero bytes with one set", zerosWithOneByte (1000000, 100) },
              { "a legacy version then zeros", legacyVersionThenZeros() },
              { "a million zero bytes with the last set", zerosWithOneByte (1000000, 999999) },
-             { "a first-generation chunk of zeros with its last byte set", zerosWithOneByte (7764, 7763) } };
+             { "a first-generation chunk of zeros with its last byte set", zerosWithOneByte (7764, 7763) },
+             // The record's first parameters start at byte 32: the high byte of parameter 5.
+             { "a legacy record of zeros with one byte of its first parameters set",
+               legacyRecordWithOneByte (55, 0x3f) },
+             { "a first-generation chunk of zeros with one high byte", firstGenerationChunkWithOneByte (39, 0x7f) },
+             { "a legacy record named \"A\" and nothing else", legacyRecordWithOneByte (8, 'A') } };
 }
 
 /** Shapes of state documents that are refused as damaged, each with its name: entity documents in every form and
