@@ -175,7 +175,7 @@ TEST_F (StandaloneEditorTest, TheWindowOpensWithinSecondsOnHostileSettingsAndKee
         ChildProgram application (executable, {}, log);
         ASSERT_TRUE (application.started());
         const auto output = [&] { return "the application's output:\n" + log.loadFileAsString().toStdString(); };
-        // Well within the bound for a window to open on a busy machine; the fault took minutes.
+        // A window opens within 5 s even on a busy machine; a file JUCE's reader took minutes to parse held the start.
         const auto window = application.waitForWindow ("Kestrelon 3", 5000);
         ASSERT_NE (window.id, 0u) << "no window within 5 s; " << output();
         EXPECT_TRUE (application.terminate()) << output();
