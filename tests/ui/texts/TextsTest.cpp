@@ -51,6 +51,8 @@ const std::map<juce::String, std::set<juce::String>> expectedPlaceholders{
     { "libraryKeptAside", { "file" } },
     { "libraryKeptAsideCarried", { "file", "carried" } },
     { "libraryKeptAsidePartlyCarried", { "file", "carried", "left" } },
+    { "libraryKeptAsideSomeCarried", { "file", "carried" } },
+    { "libraryKeptAsideUnread", { "unread", "folder" } },
     { "libraryFolderNotMade", { "folder", "reason" } },
     { "libraryFileNotWritten", { "folder", "reason" } },
     { "standaloneSettingsKeptAside", { "file" } },
