@@ -525,6 +525,7 @@ bool DatabaseInitializer::trySetUp()
     const LibraryFolderLock folderLock (folder,
                                         m_mayWait ? LibraryFolderLock::defaultTimeoutMilliseconds
                                                   : Database::shortWaitMilliseconds);
+    m_holder = Holder::anotherStart;
     if (! folderLock.isHeld())
     {
         if (folderLock.getFailedFolder() != juce::File())
@@ -543,6 +544,7 @@ bool DatabaseInitializer::trySetUp()
     // A damage the last instances met while they ran: the whole file is checked, each index against its table.
     const auto marker = getDamageMarker (folder);
     const auto state = inspect (m_file, ! m_mayWait, marker.existsAsFile());
+    m_holder = Holder::anotherConnection;
     if (state == FileState::busy && ! m_mayWait)
         return false;
     if (m_kept == juce::File() && (state == FileState::emptyLibrary || state == FileState::foreign))
@@ -557,8 +559,11 @@ bool DatabaseInitializer::trySetUp()
             m_kept = kept;
         DatabaseInitializerDetail::stopForTest ("kept-aside");
     }
-    // (A file that could not be moved aside leaves no record: nothing is owed from a file that is not there.)
+    // (A file that could not be moved aside leaves no record: nothing is owed from a file that is not there.) The
+    // file this start kept is carried even where its record could not be written.
     m_owed = owedFiles (folder);
+    if (m_kept != juce::File() && std::find (m_owed.begin(), m_owed.end(), m_kept) == m_owed.end())
+        m_owed.push_back (m_kept);
     // Judged: whole, or kept aside.
     if (state != FileState::busy && state != FileState::unreadable)
         marker.deleteFile();
@@ -596,6 +601,7 @@ bool DatabaseInitializer::trySetUp()
     }
 
     m_ready = true;
+    m_holder = Holder::nobody;
     m_database->setWaitingForLibrary (false);
     postNotices (folder);
     if (onReady)

@@ -67,6 +67,16 @@ public:
     bool isReady() const noexcept { return m_ready; }
     /** Called once when a set-up that had to wait is done (message thread). */
     std::function<void()> onReady;
+    /** Who holds the library while a start that may not wait has to try again: another start (in this process or
+        another) holding its folder, or another connection holding the file with a lock that keeps readers out (a
+        program other than the product's). */
+    enum class Holder
+    {
+        nobody,
+        anotherStart,
+        anotherConnection,
+    };
+    Holder getHolder() const noexcept { return m_holder; }
     /** What made this start give up, as the user was told it (the library's folder could not be made, the factory
         library could not be written); empty while it has not. The instance stays without a library; the next start
         tries again. */
@@ -170,5 +180,6 @@ private:
     juce::File m_kept;
     std::vector<juce::File> m_owed;
     juce::String m_failure;
+    Holder m_holder = Holder::nobody;
     std::unique_ptr<Database> m_database;
 };

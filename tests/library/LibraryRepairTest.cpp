@@ -12,72 +12,7 @@
 
 namespace LibraryRepairTestDetail
 {
-/** A content hash of the test's own preset `n`. */
-juce::String ownHash (int n)
-{
-    return juce::MD5 (("own preset " + juce::String (n)).toUTF8()).toHexString();
-}
-
-/** A library folder made by the library tool's first start below `config`. */
-struct Library
-{
-    explicit Library (const juce::File& configToUse)
-        : config (configToUse)
-        , folder (libraryFolderBelow (config))
-        , file (folder.getChildFile ("presets.db"))
-    {
-        const auto made = listWith (config);
-        EXPECT_EQ (made.exitCode, 0) << made.output;
-    }
-
-    /** Runs `sql` (one transaction) with SQLite alone, its log folded back into the file. */
-    void run (const juce::StringArray& statements) const
-    {
-        runRaw (file, ("BEGIN;" + statements.joinIntoString ("") + "COMMIT;").toRawUTF8());
-    }
-
-    juce::File config, folder, file;
-};
-
-/** One own preset's row: name "Mine <n>", liked every third, module keys `custom`. */
-juce::String ownPresetRow (int n, const juce::String& custom)
-{
-    return "INSERT INTO presets(hash,name,author,liked,version,custom) VALUES('" + ownHash (n) + "','Mine "
-           + juce::String (n) + "','','" + (n % 3 == 0 ? "1" : "0") + "',74,'" + custom + "');";
-}
-
-/** The queued series of a saved own preset, as the product queues it: begin, one part per column, end. */
-juce::StringArray newSeries (int n, const juce::String& custom)
-{
-    const auto row = [n] (const juce::String& command, const juce::String& column, const juce::String& value)
-    {
-        return "INSERT INTO queue(command,table_name,row_key,row_subkey,column,value,state) VALUES('" + command
-               + "','presets','" + ownHash (n) + "','','" + column + "','" + value + "',0);";
-    };
-    return { row ("new__begin", {}, {}),
-             row ("new__part", "author", {}),
-             row ("new__part", "custom", custom),
-             row ("new__part", "liked", n % 3 == 0 ? "1" : "0"),
-             row ("new__part", "name", "Mine " + juce::String (n)),
-             row ("new__part", "version", "74"),
-             row ("new__end", {}, {}) };
-}
-
-/** Adds own presets `first` to `first + count - 1` (rows, data files, and when `queued` their queued series). */
-void addOwnPresets (const Library& library, int first, int count, const juce::String& custom, bool queued)
-{
-    juce::StringArray statements;
-    for (int n = first; n < first + count; ++n)
-    {
-        statements.add (ownPresetRow (n, custom));
-        if (queued)
-            statements.addArray (newSeries (n, custom));
-        const auto data = presetDataFilePath (library.folder, ownHash (n));
-        ASSERT_TRUE (data.getParentDirectory().createDirectory());
-        ASSERT_TRUE (data.replaceWithText ("my preset " + juce::String (n)));
-    }
-    library.run (statements);
-}
+using namespace LibraryRepairSupport;
 
 /** A leaf page of a table and the rows on it, by their rank in rowid order. */
 struct Leaf
@@ -343,36 +278,12 @@ std::vector<RepairCase> repairCases()
     return cases;
 }
 
-/** The own presets (empty author) among the tool's list lines. */
-int ownListed (const juce::String& list)
-{
-    int own = 0;
-    for (const auto& line : juce::StringArray::fromLines (list))
-        own += line.containsChar ('\t') && line.fromLastOccurrenceOf ("\t", false, false).isEmpty() ? 1 : 0;
-    return own;
-}
-
-/** The notice of a file kept aside with `carried` own presets carried and `unread` presets' rows lost. */
-juce::String keptAsideNotice (const juce::File& kept, int carried, int unread)
-{
-    const auto file = kept.getFullPathName();
-    auto text = carried == 0 ? productText (texts().libraryKeptAside, { { "file", file } })
-                : unread > 0 ? productText (texts().libraryKeptAsideSomeCarried,
-                                            { { "file", file }, { "carried", juce::String (carried) } })
-                             : productText (texts().libraryKeptAsideCarried,
-                                            { { "file", file }, { "carried", juce::String (carried) } });
-    if (unread > 0)
-        text << " "
-             << productText (
-                    texts().libraryKeptAsideUnread,
-                    { { "unread", juce::String (unread) }, { "folder", kept.getParentDirectory().getFullPathName() } });
-    return text;
-}
 } // namespace LibraryRepairTestDetail
 
 TEST (LibraryRepair, EveryKindOfDamageCarriesWhatCanBeReadRowByRowAndSaysWhatWasLost)
 {
     using namespace LibraryRepairTestDetail;
+    using namespace LibraryRepairSupport;
     TestSupport::ScratchFolder scratch;
     int index = 0;
     // Each case on its own: one that fails leaves the others to run.
@@ -422,20 +333,10 @@ TEST (LibraryRepair, EveryKindOfDamageCarriesWhatCanBeReadRowByRowAndSaysWhatWas
         check (c);
 }
 
-namespace LibraryRepairTestDetail
-{
-/** A library of four own presets with their queued uploads, and a damage SQLite's check finds that loses no row (a
-    zeroed page of an index): every start that keeps it aside has all of it to carry. */
-void writeDamagedLibraryWithFourOwnPresets (const Library& library)
-{
-    addOwnPresets (library, 0, 4, "flexer,filter", true);
-    damagePage (library.file, "presets_name_nocase", true);
-}
-} // namespace LibraryRepairTestDetail
-
 TEST (LibraryRepair, AStartKilledBetweenKeepingTheLibraryAsideAndCarryingItLeavesTheCarryToTheNextStart)
 {
     using namespace LibraryRepairTestDetail;
+    using namespace LibraryRepairSupport;
     TestSupport::ScratchFolder scratch;
     int index = 0;
     // The steps of a start that keeps a library aside, from the record of what it owes to the carry written.

@@ -581,6 +581,23 @@ TEST (LibraryStart, AStartBesideALockThatKeepsReadersOutCarriesOnAndCatchesUpWhe
     EXPECT_EQ (query (file, "SELECT hash FROM presets ORDER BY hash;"), factory().hashes);
 }
 
+TEST (LibraryStart, TheToolBesideAnotherProgramsLockSaysAProgramLocksTheFileNotThatAnotherStartHoldsIt)
+{
+    TestSupport::ScratchFolder scratch;
+    const auto config = scratch.folder.getChildFile ("config");
+    ASSERT_EQ (listWith (config).exitCode, 0);
+    const auto file = libraryFolderBelow (config).getChildFile ("presets.db");
+
+    // A program of another maker holds the file so that nobody reads it, for as long as the tool waits (a minute).
+    TestSupport::OtherProcessWriter other (file, TestSupport::OtherProcessWriter::keepingReadersOut);
+    ASSERT_TRUE (other.isHolding());
+    const auto run = listWith (config, juce::ChildProcess::wantStdErr);
+    other.release();
+    EXPECT_NE (run.exitCode, 0);
+    EXPECT_TRUE (run.output.contains ("the library file is locked by another program")) << run.output;
+    EXPECT_FALSE (run.output.contains ("held by another start")) << run.output;
+}
+
 TEST (LibraryStart, ANamedPipeAtTheSharedMemoryFilesPlaceCostsAStartNothing)
 {
     TestSupport::ScratchFolder scratch;
