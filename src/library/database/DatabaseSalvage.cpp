@@ -69,10 +69,12 @@ bool isTreePage (const Byte* page, int offset, int usable)
     const auto freeBlock = (int) bigEndian16 (page + offset + 1);
     if (freeBlock != 0 && (freeBlock < pointersEnd || freeBlock >= usable))
         return false;
+    // An interior cell starts with its child's page number.
+    const int least = header == 12 ? 4 : 1;
     for (int i = 0; i < cells; ++i)
     {
         const auto cell = (int) bigEndian16 (page + offset + header + 2 * i);
-        if (cell < content || cell >= usable)
+        if (cell < content || cell + least > usable)
             return false;
     }
     return true;
@@ -155,6 +157,8 @@ std::vector<DatabaseSalvage::Cell> decodeRecord (const std::vector<Byte>& payloa
     {
         static constexpr int fixedSizes[] = { 0, 1, 2, 3, 4, 6, 8, 8, 0, 0 };
         const juce::int64 length = type >= 12 ? (type - 12) / 2 : fixedSizes[type];
+        if (length > total - offset)
+            return {};
         auto& cell = cells.emplace_back();
         cell.state = Cell::State::damaged;
         if (offset + length <= available)
@@ -380,7 +384,7 @@ struct DatabaseSalvage::Pages
             const auto spill = least + (total - least) % (usable - 4);
             local = spill <= most ? spill : least;
         }
-        if (p + local > end || (local < total && p + local + 4 > end))
+        if (local > end - p || (local < total && local + 4 > end - p))
             return false;
         payload.assign (p, p + local);
         if (local == total)
