@@ -55,13 +55,6 @@ TEST (LibraryRepairHost, AVst3StartKilledBetweenKeepingTheLibraryAsideAndCarryin
             host.kill();
         }
 
-        // The next start, the library tool's: every own preset listed, with its queued upload once, told as carried.
-        SpawnedProgram next (KESTRELON_LIBRARY_TOOL, { "list", "--config", library.config.getFullPathName() }, home);
-        EXPECT_EQ (next.finish(), 0) << next.err();
-        const auto kept = library.folder.findChildFiles (juce::File::findFiles, false, "presets-*.db");
-        ASSERT_EQ (kept.size(), 1);
-        EXPECT_EQ (ownListed (next.out()), 4);
-        EXPECT_EQ (next.err().trim(), keptAsideNotice (kept[0], 4, 0));
-        EXPECT_EQ (single (library.file, "SELECT COUNT(*) FROM queue;"), "28");
+        expectTheFourOwnPresetsCarriedByTheNextStart (library, home);
     }
 }

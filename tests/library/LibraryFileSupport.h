@@ -349,4 +349,19 @@ inline void writeDamagedLibraryWithFourOwnPresets (const Library& library)
     addOwnPresets (library, 0, 4, "flexer,filter", true);
     damagePage (library.file, "presets_name_nocase", true);
 }
+/** The start after one killed while it repaired the library of `writeDamagedLibraryWithFourOwnPresets`, the library
+    tool's (with the home `home`): every own preset listed with its like and its queued upload once, the kept file
+    told as carried, and nothing owed any more. */
+inline void expectTheFourOwnPresetsCarriedByTheNextStart (const Library& library, const juce::File& home)
+{
+    SpawnedProgram next (KESTRELON_LIBRARY_TOOL, { "list", "--config", library.config.getFullPathName() }, home);
+    EXPECT_EQ (next.finish(), 0) << next.err();
+    const auto kept = library.folder.findChildFiles (juce::File::findFiles, false, "presets-*.db");
+    ASSERT_EQ (kept.size(), 1);
+    EXPECT_EQ (ownListed (next.out()), 4);
+    EXPECT_EQ (next.err().trim(), keptAsideNotice (kept[0], 4, 0));
+    EXPECT_EQ (single (library.file, "SELECT COUNT(*) FROM queue;"), "28");
+    EXPECT_EQ (single (library.file, "SELECT COUNT(*) FROM presets WHERE author = '' AND liked = '1';"), "2");
+    EXPECT_FALSE (library.folder.getChildFile (".kept-aside").loadFileAsString().contains ("owed"));
+}
 } // namespace LibraryRepairSupport

@@ -358,31 +358,17 @@ TEST (LibraryRepair, AStartKilledBetweenKeepingTheLibraryAsideAndCarryingItLeave
                 killed.kill();
             }
 
-            // The next start: a plug-in instance's, or the tool's.
+            // The next start: a plug-in instance's (the tool then lists what it made), or the tool's.
             if (plugIn)
             {
                 KestrelonContext::setApplicationDataFolder (library.config);
-                {
-                    ProductTestInstance instance;
-                    auto* manager =
-                        instance.processor->getProductFactory().findService<PresetManager> (ServiceDomain::shared);
-                    ASSERT_NE (manager, nullptr);
-                    EXPECT_TRUE (TestSupport::runMessageLoopUntil ([manager] { return manager->isLibraryReady(); }));
-                }
-                KestrelonContext::setApplicationDataFolder ({});
+                const juce::ScopeGuard unset{ [] { KestrelonContext::setApplicationDataFolder ({}); } };
+                ProductTestInstance instance;
+                auto* manager =
+                    instance.processor->getProductFactory().findService<PresetManager> (ServiceDomain::shared);
+                ASSERT_NE (manager, nullptr);
+                EXPECT_TRUE (TestSupport::runMessageLoopUntil ([manager] { return manager->isLibraryReady(); }));
             }
-            SpawnedProgram next (KESTRELON_LIBRARY_TOOL,
-                                 { "list", "--config", library.config.getFullPathName() },
-                                 library.config);
-            EXPECT_EQ (next.finish(), 0) << next.err();
-
-            // Every own preset listed, with its queued upload once, and told as carried.
-            const auto kept = library.folder.findChildFiles (juce::File::findFiles, false, "presets-*.db");
-            ASSERT_EQ (kept.size(), 1);
-            EXPECT_EQ (ownListed (next.out()), 4);
-            EXPECT_EQ (next.err().trim(), keptAsideNotice (kept[0], 4, 0));
-            EXPECT_EQ (single (library.file, "SELECT COUNT(*) FROM queue;"), "28");
-            EXPECT_EQ (single (library.file, "SELECT COUNT(*) FROM presets WHERE author = '' AND liked = '1';"), "2");
-            EXPECT_FALSE (library.folder.getChildFile (".kept-aside").loadFileAsString().contains ("owed"));
+            expectTheFourOwnPresetsCarriedByTheNextStart (library, library.config);
         }
 }
