@@ -689,28 +689,33 @@ void DatabaseInitializer::writeNoticeLines (const juce::File& folder, const juce
         DatabaseInitializerDetail::replaceDurably (getNoticeFile (folder), lines.joinIntoString ("\n") + "\n");
 }
 
-void DatabaseInitializer::recordNotice (const juce::File& folder,
-                                        const juce::File& kept,
-                                        const LibraryCarry::Outcome& carried)
+void DatabaseInitializer::recordLine (const juce::File& folder, const juce::String& line)
 {
+    // The line replaces any other of its file (the record of a file a killed start never moved aside included).
     auto lines = readNoticeNames (folder);
-    auto line = kept.getFileName();
-    if (carried.carried > 0 || carried.left > 0 || carried.unread > 0)
-        line << "\t" << carried.carried << "\t" << carried.left;
-    if (carried.unread > 0)
-        line << "\t" << carried.unread;
+    const auto name = line.upToFirstOccurrenceOf ("\t", false, false);
     for (int i = lines.size(); --i >= 0;)
-        if (lines[i].upToFirstOccurrenceOf ("\t", false, false) == kept.getFileName())
+        if (lines[i].upToFirstOccurrenceOf ("\t", false, false) == name)
             lines.remove (i);
     lines.add (line);
     writeNoticeLines (folder, lines);
 }
 
+void DatabaseInitializer::recordNotice (const juce::File& folder,
+                                        const juce::File& kept,
+                                        const LibraryCarry::Outcome& carried)
+{
+    auto line = kept.getFileName();
+    if (carried.carried > 0 || carried.left > 0 || carried.unread > 0)
+        line << "\t" << carried.carried << "\t" << carried.left;
+    if (carried.unread > 0)
+        line << "\t" << carried.unread;
+    recordLine (folder, line);
+}
+
 void DatabaseInitializer::recordOwed (const juce::File& folder, const juce::File& kept)
 {
-    auto lines = readNoticeNames (folder);
-    lines.add (kept.getFileName() + "\towed");
-    writeNoticeLines (folder, lines);
+    recordLine (folder, kept.getFileName() + "\towed");
 }
 
 std::vector<juce::File> DatabaseInitializer::owedFiles (const juce::File& folder)

@@ -157,6 +157,8 @@ private:
         killed before moving it aside) goes. */
     static std::vector<juce::File> owedFiles (const juce::File& folder);
     static juce::StringArray readNoticeNames (const juce::File& folder);
+    /** Records the notice file's line of a kept file (its name first). */
+    static void recordLine (const juce::File& folder, const juce::String& line);
     /** Replaces the notice file's lines, on the disk before it returns. */
     static void writeNoticeLines (const juce::File& folder, const juce::StringArray& lines);
     /** The notice of one line of the notice file: "name"; "name", tab, "owed" while its carry is owed; or "name", tab,

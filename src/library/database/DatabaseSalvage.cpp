@@ -90,7 +90,8 @@ std::vector<juce::String> columnsOfCreateTable (const juce::String& sql)
     juce::String part;
     int depth = 0;
     juce::juce_wchar quote = 0;
-    for (auto p = sql.substring (open + 1, close).getCharPointer(); ! p.isEmpty(); ++p)
+    const auto list = sql.substring (open + 1, close);
+    for (auto p = list.getCharPointer(); ! p.isEmpty(); ++p)
     {
         const auto c = *p;
         if (quote != 0)
