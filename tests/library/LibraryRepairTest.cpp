@@ -55,6 +55,8 @@ struct Expected
     int queueRowsBefore = 0;
     int marks = -1;
     int marksBefore = 0;
+    /** What the damage took, for the report. */
+    juce::String took;
     /** Further checks on the library after the start. */
     std::function<void (const Library&)> more;
 };
@@ -92,6 +94,7 @@ std::vector<RepairCase> repairCases()
                                    expected.ownPresetsBefore = 104;
                                    expected.ownPresets = 104 - leaf.count;
                                    expected.unread = leaf.count;
+                                   expected.took = juce::String (leaf.count) + " own presets' rows";
                                    return expected;
                                }
                            ADD_FAILURE() << "no page of own presets alone";
@@ -219,17 +222,22 @@ std::vector<RepairCase> repairCases()
               expected.queueRows = 0;
               expected.queueRowsBefore = 404;
               std::vector<int> kept;
+              int cut = 0, gone = 0;
               for (int n = 0; n < 50; ++n)
               {
-                  bool any = false;
+                  int lostRows = 0;
                   for (int rank = 7 * n; rank < 7 * n + 7; ++rank)
-                      any = any || ! isLost (rank);
-                  expected.queueRows += any ? 7 : 0;
-                  if (any)
+                      lostRows += isLost (rank) ? 1 : 0;
+                  cut += lostRows > 0 && lostRows < 7 ? 1 : 0;
+                  gone += lostRows == 7 ? 1 : 0;
+                  expected.queueRows += lostRows < 7 ? 7 : 0;
+                  if (lostRows < 7)
                       kept.push_back (n);
               }
               for (int rank = 350; rank < 404; ++rank)
                   expected.queueRows += isLost (rank) ? 0 : 1;
+              expected.took = juce::String (lost.count) + " queued commands (" + juce::String (gone) + " series whole, "
+                              + juce::String (cut) + " in part)";
               expected.more = [kept] (const Library& after)
               {
                   // The carried presets keep their uploads: each series whole, begin to end.
@@ -272,6 +280,11 @@ std::vector<RepairCase> repairCases()
               Expected expected;
               expected.ownPresets = expected.ownPresetsBefore = 2;
               expected.marks = (int) marks.size();
+              int lostMarks = 0;
+              for (int rank = lost.first; rank < lost.first + lost.count; ++rank)
+                  lostMarks += rows[rank].endsWith ("|1") ? 1 : 0;
+              expected.took = juce::String (lost.count) + " sound files' rows, " + juce::String (lostMarks)
+                              + " of them marked downloaded";
               expected.marksBefore = 127;
               return expected;
           } });
@@ -317,7 +330,7 @@ TEST (LibraryRepair, EveryKindOfDamageCarriesWhatCanBeReadRowByRowAndSaysWhatWas
                          expected.queueRows);
         if (expected.marks >= 0)
             std::printf (", downloaded marks %d of %d (expected %d)", marks, expected.marksBefore, expected.marks);
-        std::printf ("\n");
+        std::printf ("%s\n", expected.took.isEmpty() ? "" : ("; the damage took " + expected.took).toRawUTF8());
 
         EXPECT_EQ (own, expected.ownPresets);
         EXPECT_EQ (tool.err().trim(), keptAsideNotice (kept[0], expected.ownPresets, expected.unread));
