@@ -238,6 +238,7 @@ LibraryCarry::Outcome LibraryCarry::carry (const juce::File& kept, Database& dat
     std::set<juce::String> named;
     std::vector<juce::StringArray> presets;
     std::map<juce::String, Preset> ownRows;
+    std::set<juce::String> ownHashes;
     for (const auto& row : presetTable.rows)
     {
         const auto& cells = row.cells;
@@ -245,7 +246,7 @@ LibraryCarry::Outcome LibraryCarry::carry (const juce::File& kept, Database& dat
             continue;
         const auto& hash = cells[0].text;
         named.insert (hash);
-        if (cells[2].text.isNotEmpty() || ownRows.count (hash) != 0)
+        if (cells[2].text.isNotEmpty() || ! ownHashes.insert (hash).second)
             continue;
         if (! LibraryDataFiles::isContentHash (hash) || ! presetDataFilePath (folder, hash).existsAsFile())
         {
