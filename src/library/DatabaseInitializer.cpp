@@ -4,6 +4,7 @@
 #include "core/EventFactory.h"
 #include "core/Preferences.h"
 #include "library/DatabaseController.h"
+#include "library/LibraryCarry.h"
 #include "library/LibraryDataFiles.h"
 #include "library/LibraryFolderLock.h"
 #include "library/database/DatabaseTableView.h"
@@ -15,8 +16,10 @@
 #include <algorithm>
 #include <array>
 #include <cerrno>
+#include <csignal>
 #include <cstdio>
 #include <cstring>
+#include <fcntl.h>
 #include <set>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -67,33 +70,6 @@ std::vector<juce::StringArray> readRows (Database& database, const juce::String&
     if (status != nullptr)
         *status = result;
     return result.succeeded() ? std::move (collector.rows) : std::vector<juce::StringArray>{};
-}
-
-/** The rows of `sql` that were delivered before the statement ended, whether it ended well or not (a damaged page
-    ends a scan part way). */
-std::vector<juce::StringArray> readReadableRows (Database& database, const juce::String& sql)
-{
-    RowCollector collector;
-    database.executeRaw (sql, &collector);
-    return std::move (collector.rows);
-}
-
-/** The rows of `columns` of `table` that can be read, from the first row on and from the last row back, each once
-    (by rowid): what lies before and after a damaged page. */
-std::vector<juce::StringArray>
-readFromBothEnds (Database& database, const juce::String& table, const juce::String& columns, const juce::String& where)
-{
-    const auto select = "SELECT rowid," + columns + " FROM " + table + where + " ORDER BY rowid";
-    auto rows = readReadableRows (database, select + ";");
-    std::set<juce::String> seen;
-    for (const auto& row : rows)
-        seen.insert (row[0]);
-    for (auto& row : readReadableRows (database, select + " DESC;"))
-        if (seen.insert (row[0]).second)
-            rows.push_back (std::move (row));
-    for (auto& row : rows)
-        row.remove (0);
-    return rows;
 }
 
 /** The columns the table `table` of `database` has (none when it cannot be read). */
@@ -167,22 +143,6 @@ bool hasProductSchema (Database& database, DatabaseStatus& status)
     return true;
 }
 
-/** Runs each statement once per row of its rows (values bound as text), all in one immediate transaction; false when
-    that failed (reported). */
-bool writeBound (Database& database,
-                 const std::vector<std::pair<juce::String, std::vector<juce::StringArray>>>& statements)
-{
-    DatabaseMetaView meta (database);
-    return ! meta.immediateTransaction (
-                     [&]
-                     {
-                         for (const auto& [sql, rows] : statements)
-                             if (const auto status = database.executeBound (sql, rows); ! status.succeeded())
-                                 throw DatabaseException (status.code, status.message);
-                     })
-                 .isError();
-}
-
 /** The files SQLite keeps beside a database: a former database's would be applied to a new one of that name. */
 std::array<juce::File, 3> journalFilesOf (const juce::File& file)
 {
@@ -250,6 +210,55 @@ juce::String userText (const Text& text, const std::unordered_map<juce::String, 
     return TextManager::format (text, values);
 }
 
+/** Tests stop a start at the step named `step` (by the environment's KESTRELON_LIBRARY_STOP_AT) to kill it there, as
+    a crash or a user's kill would end it: the process stops itself, and the test ends it. */
+void stopForTest (const char* step)
+{
+    if (juce::SystemStats::getEnvironmentVariable ("KESTRELON_LIBRARY_STOP_AT", {}) == step)
+        ::raise (SIGSTOP);
+}
+
+/** Replaces `file` with `text` through a temporary file beside it that is on the disk before the rename, and the
+    rename on the disk before this returns: a crash or a power cut after it finds the new text. */
+bool replaceDurably (const juce::File& file, const juce::String& text)
+{
+    const auto temporary = juce::TemporaryFile (file).getFile();
+    const int fd = ::open (temporary.getFullPathName().toRawUTF8(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
+    if (fd < 0)
+        return false;
+    const auto* bytes = text.toRawUTF8();
+    const auto size = std::strlen (bytes);
+    bool written = true;
+    for (size_t done = 0; written && done < size;)
+    {
+        const auto count = ::write (fd, bytes + done, size - done);
+        if (count < 0 && errno == EINTR)
+            continue;
+        written = count > 0;
+        done += written ? static_cast<size_t> (count) : 0;
+    }
+    written = ::fsync (fd) == 0 && written;
+    ::close (fd);
+    if (! written || std::rename (temporary.getFullPathName().toRawUTF8(), file.getFullPathName().toRawUTF8()) != 0)
+    {
+        ::unlink (temporary.getFullPathName().toRawUTF8());
+        return false;
+    }
+    if (const int folder = ::open (file.getParentDirectory().getFullPathName().toRawUTF8(), O_RDONLY | O_CLOEXEC);
+        folder >= 0)
+    {
+        ::fsync (folder);
+        ::close (folder);
+    }
+    return true;
+}
+
+/** Whether a line of the notice file names a file beside the library, and nothing else. */
+bool namesAFileBeside (const juce::String& name)
+{
+    return name.isNotEmpty() && ! name.containsAnyOf ("/\\") && name != ".." && name != ".";
+}
+
 bool renameOver (const juce::File& from, const juce::File& to)
 {
     // rename(2) replaces the target in one step: a reader finds the old file or the new one, never none.
@@ -302,80 +311,6 @@ DatabaseInitializer::FileState DatabaseInitializer::inspect (const juce::File& f
 juce::File DatabaseInitializer::getDamageMarker (const juce::File& folder)
 {
     return folder.getChildFile (".damaged");
-}
-
-DatabaseInitializer::CarriedPresets DatabaseInitializer::carryOwnPresets (const juce::File& kept, Database& database)
-{
-    using namespace DatabaseInitializerDetail;
-    const auto folder = kept.getParentDirectory();
-    CarriedPresets result;
-    std::vector<juce::StringArray> presets, positions, packs;
-    {
-        SilentDatabase old (kept);
-        // Whatever columns the kept file still has; a missing one takes the value a new row has.
-        const auto columns = columnsOf (old, LibraryTableNames::presets());
-        if (columns.count ("hash") == 0 || columns.count ("author") == 0)
-            return result;
-        const auto column = [&columns] (const char* name, const char* otherwise)
-        { return columns.count (name) != 0 ? juce::String (name) : juce::String (otherwise); };
-        const auto read = readFromBothEnds (old,
-                                            LibraryTableNames::presets(),
-                                            "hash," + column ("name", "''") + "," + column ("liked", "'0'") + ","
-                                                + column ("version", "74") + "," + column ("custom", "''"),
-                                            " WHERE author = ''");
-        std::set<juce::String> hashes;
-        for (const auto& row : read)
-        {
-            if (! hashes.insert (row[0]).second)
-                continue;
-            if (LibraryDataFiles::isContentHash (row[0]) && presetDataFilePath (folder, row[0]).existsAsFile())
-                presets.push_back (row);
-            else
-                ++result.left;
-        }
-        if (presets.empty())
-            return result;
-        std::set<juce::String> carried;
-        for (const auto& row : presets)
-            carried.insert (row[0]);
-        std::set<juce::String> packNames;
-        for (auto& row : readFromBothEnds (old, LibraryTableNames::packPositions(), "preset,pack,position", {}))
-            if (carried.count (row[0]) != 0)
-            {
-                packNames.insert (row[1]);
-                positions.push_back (std::move (row));
-            }
-        for (auto& row : readFromBothEnds (old, LibraryTableNames::packs(), "name,teaser,image_hash", {}))
-            if (packNames.erase (row[0]) != 0)
-                packs.push_back (std::move (row));
-    }
-    // Each row is written unless the new library has it already; the test's keys come again at the end.
-    const auto withKeys = [] (std::vector<juce::StringArray> rows, std::initializer_list<int> keys)
-    {
-        for (auto& row : rows)
-            for (const auto key : keys)
-                row.add (row[key]);
-        return rows;
-    };
-    const bool written = writeBound (
-        database,
-        { { "INSERT INTO " + LibraryTableNames::presets()
-                + "(hash,name,author,liked,version,custom) SELECT ?1,?2,'',?3,?4,?5 WHERE NOT EXISTS (SELECT 1 FROM "
-                + LibraryTableNames::presets() + " WHERE hash = ?6);",
-            withKeys (presets, { 0 }) },
-          { "INSERT INTO " + LibraryTableNames::packPositions()
-                + "(preset,pack,position) SELECT ?1,?2,?3 WHERE NOT EXISTS (SELECT 1 FROM "
-                + LibraryTableNames::packPositions() + " WHERE preset = ?4 AND pack = ?5);",
-            withKeys (positions, { 0, 1 }) },
-          { "INSERT INTO " + LibraryTableNames::packs()
-                + "(name,teaser,image_hash) SELECT ?1,?2,?3 WHERE NOT EXISTS (SELECT 1 FROM "
-                + LibraryTableNames::packs() + " WHERE name = ?4);",
-            withKeys (packs, { 0 }) } });
-    if (! written)
-        result.left += static_cast<int> (presets.size());
-    else
-        result.carried = static_cast<int> (presets.size());
-    return result;
 }
 
 bool DatabaseInitializer::isMissingOrEmpty (const juce::File& file)
@@ -453,7 +388,7 @@ juce::Result DatabaseInitializer::unpackFactoryLibrary (const juce::File& folder
     return juce::Result::ok();
 }
 
-juce::File DatabaseInitializer::keepAside (const juce::File& file)
+juce::File DatabaseInitializer::nameAside (const juce::File& file)
 {
     using namespace DatabaseInitializerDetail;
     const auto stamp = juce::Time::getCurrentTime().formatted ("%Y%m%d-%H%M%S");
@@ -461,47 +396,21 @@ juce::File DatabaseInitializer::keepAside (const juce::File& file)
     auto kept = file.getSiblingFile (base + file.getFileExtension());
     for (int i = 2; kept.exists() || journalFilesOf (kept)[0].exists(); ++i)
         kept = file.getSiblingFile (base + "-" + juce::String (i) + file.getFileExtension());
+    return kept;
+}
+
+bool DatabaseInitializer::moveAside (const juce::File& file, const juce::File& kept)
+{
+    using namespace DatabaseInitializerDetail;
     if (! renameOver (file, kept))
-        return {};
+        return false;
     // A journal left beside the file belongs to it: it goes along, so that it is applied to the kept file alone.
     const auto from = journalFilesOf (file);
     const auto to = journalFilesOf (kept);
     for (size_t i = 0; i < from.size(); ++i)
         if (from[i].exists())
             renameOver (from[i], to[i]);
-    return kept;
-}
-
-bool DatabaseInitializer::carryOver (const juce::File& kept, Database& database)
-{
-    using namespace DatabaseInitializerDetail;
-    std::vector<juce::StringArray> commands, marks;
-    {
-        SilentDatabase old (kept);
-        commands = readRows (old,
-                             "SELECT command,table_name,row_key,row_subkey,column,value,state FROM "
-                                 + LibraryTableNames::queue() + " ORDER BY rowid;");
-        marks = readRows (old, "SELECT kind,path FROM " + LibraryTableNames::files() + " WHERE downloaded = '1';");
-        // A library of the older layout kept its (noise) marks in the older table.
-        for (auto& row :
-             readRows (old, "SELECT path FROM " + LibraryTableNames::filesOld() + " WHERE downloaded = '1';"))
-            marks.push_back (juce::StringArray ("noise", row[0]));
-    }
-    if (commands.empty() && marks.empty())
-        return true;
-
-    for (auto& mark : marks)
-        mark.addArray (juce::StringArray (mark)); // kind, path for the update; kind, path again for the insert test
-    const auto& files = LibraryTableNames::files();
-    return writeBound (
-        database,
-        { { "INSERT INTO " + LibraryTableNames::queue()
-                + "(command,table_name,row_key,row_subkey,column,value,state) VALUES(?,?,?,?,?,?,?);",
-            commands },
-          { "UPDATE " + files + " SET downloaded = 1 WHERE kind = ?1 AND path = ?2;", marks },
-          { "INSERT INTO " + files + "(kind,path,downloaded) SELECT ?1, ?2, 1 WHERE NOT EXISTS (SELECT 1 FROM " + files
-                + " WHERE kind = ?3 AND path = ?4);",
-            marks } });
+    return true;
 }
 
 void DatabaseInitializer::createSchema (Database& database, bool listIndexes)
@@ -616,6 +525,7 @@ bool DatabaseInitializer::trySetUp()
     const LibraryFolderLock folderLock (folder,
                                         m_mayWait ? LibraryFolderLock::defaultTimeoutMilliseconds
                                                   : Database::shortWaitMilliseconds);
+    m_holder = Holder::anotherStart;
     if (! folderLock.isHeld())
     {
         if (folderLock.getFailedFolder() != juce::File())
@@ -634,15 +544,26 @@ bool DatabaseInitializer::trySetUp()
     // A damage the last instances met while they ran: the whole file is checked, each index against its table.
     const auto marker = getDamageMarker (folder);
     const auto state = inspect (m_file, ! m_mayWait, marker.existsAsFile());
+    m_holder = Holder::anotherConnection;
     if (state == FileState::busy && ! m_mayWait)
         return false;
     if (m_kept == juce::File() && (state == FileState::emptyLibrary || state == FileState::foreign))
     {
-        // Whatever is there may be somebody's: it is kept, never overwritten.
-        m_kept = keepAside (m_file);
-        if (m_kept != juce::File())
-            recordNotice (folder, m_kept, {});
+        // Whatever is there may be somebody's: it is kept, never overwritten. What it holds of the user's is owed to
+        // the library that takes its place from before it moves: a start killed on the way leaves the carry to the
+        // next one.
+        const auto kept = nameAside (m_file);
+        recordOwed (folder, kept);
+        DatabaseInitializerDetail::stopForTest ("kept-aside-recorded");
+        if (moveAside (m_file, kept))
+            m_kept = kept;
+        DatabaseInitializerDetail::stopForTest ("kept-aside");
     }
+    // (A file that could not be moved aside leaves no record: nothing is owed from a file that is not there.) The
+    // file this start kept is carried even where its record could not be written.
+    m_owed = owedFiles (folder);
+    if (m_kept != juce::File() && std::find (m_owed.begin(), m_owed.end(), m_kept) == m_owed.end())
+        m_owed.push_back (m_kept);
     // Judged: whole, or kept aside.
     if (state != FileState::busy && state != FileState::unreadable)
         marker.deleteFile();
@@ -660,8 +581,11 @@ bool DatabaseInitializer::trySetUp()
                     { { "folder", folder.getFullPathName() }, { "reason", unpacked.getErrorMessage() } }));
                 return false;
             }
+            DatabaseInitializerDetail::stopForTest ("factory-installed");
         }
     }
+    // The factory library a start killed before its carry put in place is finished as the new library it is.
+    m_newLibrary = m_newLibrary || (state == FileState::library && ! m_owed.empty());
 
     // The set-up's statements run on a connection of their own, so that the instance's own stays closed until the
     // library is ready. A step that meets another process's lock is left for the next try: each step tests the data
@@ -677,6 +601,7 @@ bool DatabaseInitializer::trySetUp()
     }
 
     m_ready = true;
+    m_holder = Holder::nobody;
     m_database->setWaitingForLibrary (false);
     postNotices (folder);
     if (onReady)
@@ -710,21 +635,30 @@ bool DatabaseInitializer::finishSetUp (Database& database)
         if (auto* preferences = getServiceProvider().findService<Preferences> (ServiceDomain::shared))
             preferences->setValue (PreferenceKeys::downloadFileDialog(), {});
         DatabaseTableView<Preset> presets (database);
+        // The user's own presets keep theirs: those a killed start carried already.
         meta.transaction (
-            [&presets] { presets.execute ("UPDATE " + presets.getTableName() + " SET liked = 0 WHERE hash != ''"); });
+            [&presets] {
+                presets.execute ("UPDATE " + presets.getTableName()
+                                 + " SET liked = 0 WHERE hash != '' AND author != ''");
+            });
         if (! ranWhole())
             return false;
         m_likesCleared = true;
     }
-    // What the kept file still holds of the user's: after the likes were cleared, so that the own presets keep theirs.
-    if (m_kept != juce::File() && ! m_carried)
+    // What the kept files still hold of the user's: after the likes were cleared, so that the own presets keep theirs.
+    // A carry that failed stays owed, for the next start.
+    if (! m_carried)
     {
-        if (! carryOver (m_kept, database) && ! ranWhole())
-            return false;
-        m_carriedPresets = carryOwnPresets (m_kept, database);
-        if (! ranWhole())
-            return false;
-        recordNotice (m_file.getParentDirectory(), m_kept, m_carriedPresets);
+        for (const auto& kept : m_owed)
+        {
+            const auto carried = LibraryCarry::carry (kept, database);
+            if (! ranWhole())
+                return false;
+            if (! carried.written)
+                continue;
+            DatabaseInitializerDetail::stopForTest ("carried");
+            recordNotice (m_file.getParentDirectory(), kept, carried);
+        }
         m_carried = true;
     }
     // Compacting only saves room: a library held elsewhere is used as it is.
@@ -747,17 +681,62 @@ juce::StringArray DatabaseInitializer::readNoticeNames (const juce::File& folder
     return lines;
 }
 
-void DatabaseInitializer::recordNotice (const juce::File& folder, const juce::File& kept, const CarriedPresets& carried)
+void DatabaseInitializer::writeNoticeLines (const juce::File& folder, const juce::StringArray& lines)
 {
+    if (lines.isEmpty())
+        getNoticeFile (folder).deleteFile();
+    else
+        DatabaseInitializerDetail::replaceDurably (getNoticeFile (folder), lines.joinIntoString ("\n") + "\n");
+}
+
+void DatabaseInitializer::recordLine (const juce::File& folder, const juce::String& line)
+{
+    // The line replaces any other of its file (the record of a file a killed start never moved aside included).
     auto lines = readNoticeNames (folder);
-    auto line = kept.getFileName();
-    if (carried.carried > 0 || carried.left > 0)
-        line << "\t" << carried.carried << "\t" << carried.left;
+    const auto name = line.upToFirstOccurrenceOf ("\t", false, false);
     for (int i = lines.size(); --i >= 0;)
-        if (lines[i].upToFirstOccurrenceOf ("\t", false, false) == kept.getFileName())
+        if (lines[i].upToFirstOccurrenceOf ("\t", false, false) == name)
             lines.remove (i);
     lines.add (line);
-    getNoticeFile (folder).replaceWithText (lines.joinIntoString ("\n") + "\n");
+    writeNoticeLines (folder, lines);
+}
+
+void DatabaseInitializer::recordNotice (const juce::File& folder,
+                                        const juce::File& kept,
+                                        const LibraryCarry::Outcome& carried)
+{
+    auto line = kept.getFileName();
+    if (carried.carried > 0 || carried.left > 0 || carried.unread > 0)
+        line << "\t" << carried.carried << "\t" << carried.left;
+    if (carried.unread > 0)
+        line << "\t" << carried.unread;
+    recordLine (folder, line);
+}
+
+void DatabaseInitializer::recordOwed (const juce::File& folder, const juce::File& kept)
+{
+    recordLine (folder, kept.getFileName() + "\towed");
+}
+
+std::vector<juce::File> DatabaseInitializer::owedFiles (const juce::File& folder)
+{
+    const auto lines = readNoticeNames (folder);
+    juce::StringArray staying;
+    std::vector<juce::File> owed;
+    for (const auto& line : lines)
+    {
+        const auto fields = juce::StringArray::fromTokens (line, "\t", {});
+        if (fields[1] == "owed" && DatabaseInitializerDetail::namesAFileBeside (fields[0]))
+        {
+            if (! folder.getChildFile (fields[0]).existsAsFile())
+                continue;
+            owed.push_back (folder.getChildFile (fields[0]));
+        }
+        staying.add (line);
+    }
+    if (staying.size() != lines.size())
+        writeNoticeLines (folder, staying);
+    return owed;
 }
 
 juce::String DatabaseInitializer::noticeText (const juce::File& folder, const juce::String& line)
@@ -767,12 +746,22 @@ juce::String DatabaseInitializer::noticeText (const juce::File& folder, const ju
     const auto file = folder.getChildFile (fields[0]).getFullPathName();
     const auto carried = fields[1].getIntValue();
     const auto left = fields[2].getIntValue();
-    if (left > 0)
-        return userText (texts().libraryKeptAsidePartlyCarried,
-                         { { "file", file }, { "carried", juce::String (carried) }, { "left", juce::String (left) } });
-    if (carried > 0)
-        return userText (texts().libraryKeptAsideCarried, { { "file", file }, { "carried", juce::String (carried) } });
-    return userText (texts().libraryKeptAside, { { "file", file } });
+    const auto unread = fields[3].getIntValue();
+    // Never a whole carry where anything stayed behind.
+    auto text =
+        left > 0
+            ? userText (texts().libraryKeptAsidePartlyCarried,
+                        { { "file", file }, { "carried", juce::String (carried) }, { "left", juce::String (left) } })
+        : carried > 0 && unread > 0 ? userText (texts().libraryKeptAsideSomeCarried,
+                                                { { "file", file }, { "carried", juce::String (carried) } })
+        : carried > 0
+            ? userText (texts().libraryKeptAsideCarried, { { "file", file }, { "carried", juce::String (carried) } })
+            : userText (texts().libraryKeptAside, { { "file", file } });
+    if (unread > 0)
+        text << " "
+             << userText (texts().libraryKeptAsideUnread,
+                          { { "unread", juce::String (unread) }, { "folder", folder.getFullPathName() } });
+    return text;
 }
 
 juce::StringArray DatabaseInitializer::pendingNotices (const juce::File& folder)
@@ -782,7 +771,7 @@ juce::StringArray DatabaseInitializer::pendingNotices (const juce::File& folder)
     juce::StringArray files;
     for (const auto& line : lines)
         if (const auto name = line.upToFirstOccurrenceOf ("\t", false, false);
-            ! name.containsAnyOf ("/\\") && name != ".." && name != ".")
+            DatabaseInitializerDetail::namesAFileBeside (name))
             files.add (folder.getChildFile (name).getFullPathName());
     return files;
 }
@@ -804,15 +793,12 @@ void DatabaseInitializer::noticeSeen (const juce::String& text)
     const auto folder = m_file.getParentDirectory();
     auto lines = readNoticeNames (folder);
     const auto before = lines.size();
+    // A carry still owed stays recorded until it is made.
     for (int i = lines.size(); --i >= 0;)
-        if (noticeText (folder, lines[i]) == text)
+        if (noticeText (folder, lines[i]) == text && ! lines[i].endsWith ("\towed"))
             lines.remove (i);
-    if (lines.size() == before)
-        return;
-    if (lines.isEmpty())
-        getNoticeFile (folder).deleteFile();
-    else
-        getNoticeFile (folder).replaceWithText (lines.joinIntoString ("\n") + "\n");
+    if (lines.size() != before)
+        writeNoticeLines (folder, lines);
 }
 
 void DatabaseInitializer::removeForeignJournalNodes (const juce::File& file)

@@ -6,8 +6,13 @@
 
 #include <functional>
 #include <optional>
+#include <vector>
 
 class EventFactory;
+namespace LibraryCarry
+{
+struct Outcome;
+}
 
 /** Opens the library database of a plug-in instance: "presets.db" in the product data folder, in write-ahead-log
     mode, closing the connection on every reported error, whose text reaches the user as the event "SQL Error\n" +
@@ -20,11 +25,14 @@ class EventFactory;
     type no build writes) or a library without a preset (the empty tables older builds created, or one emptied) is
     never overwritten: it is kept aside under a time-stamped name, the user is told, and the factory library takes
     its place; what can be read of the kept file's queued edits, downloaded marks and the user's own presets (whose
-    data files are there, with their likes and pack places) is carried over, and the notice says how many own
-    presets came along. A damage the instance's connection meets while it runs is remembered beside the library, and
-    the next start checks the whole file with SQLite's full check. Then missing tables and the indexes of the browser's
-   joins are created, the upgrade function runs once, a new library gets its likes cleared and the download dialog
-   preference reset, and a new or upgraded file is compacted. All of this happens while holding the data folder
+    data files are there, with their likes and pack places) is carried over row by row (`LibraryCarry`), and the
+    notice says how many own presets came along, how many stay listed in the kept file, and how many presets' files
+    lost their rows to the damage. The carry is recorded as owed before the file is moved aside, and a start that
+    finds it owed (the one it was owed by was killed) carries it. A damage the instance's connection meets while it runs
+   is remembered beside the library, and the next start checks the whole file with SQLite's full check. Then missing
+   tables and the indexes of the browser's joins are created, the upgrade function runs once, a new library gets its
+   likes cleared and the download dialog preference reset, and a new or upgraded file is compacted. All of this happens
+   while holding the data folder
     (`LibraryFolderLock`), so that instances starting at once take turns, and on a connection of its own: the
     instance's database stays closed (its statements wait as for a lock) until the library is ready.
 
@@ -59,6 +67,16 @@ public:
     bool isReady() const noexcept { return m_ready; }
     /** Called once when a set-up that had to wait is done (message thread). */
     std::function<void()> onReady;
+    /** Who holds the library while a start that may not wait has to try again: another start (in this process or
+        another) holding its folder, or another connection holding the file with a lock that keeps readers out (a
+        program other than the product's). */
+    enum class Holder
+    {
+        nobody,
+        anotherStart,
+        anotherConnection,
+    };
+    Holder getHolder() const noexcept { return m_holder; }
     /** What made this start give up, as the user was told it (the library's folder could not be made, the factory
         library could not be written); empty while it has not. The instance stays without a library; the next start
         tries again. */
@@ -102,19 +120,6 @@ public:
         image is malformed" or "file is not a database"): the next start checks the whole library thoroughly. */
     static juce::File getDamageMarker (const juce::File& folder);
 
-    /** What `carryOwnPresets` carried: the user's own presets written into the new library, and the own rows read
-        from the kept file that could not be (their data file is missing). */
-    struct CarriedPresets
-    {
-        int carried = 0;
-        int left = 0;
-    };
-    /** Copies every own preset row (empty author) that can be read from the kept library `kept` and whose data
-        file is in the library's folder into `database`, with its like mark, its pack places and the rows of packs
-        the new library lacks, in one transaction. Rows the damage left readable are read from both ends of each
-        table. */
-    static CarriedPresets carryOwnPresets (const juce::File& kept, Database& database);
-
     /** Whether the library at `file` is missing or holds no preset (or is not a library). */
     static bool isMissingOrEmpty (const juce::File& file);
     /** Unpacks the factory library archive into `folder`: into a hidden folder first, then each file moved into
@@ -122,12 +127,10 @@ public:
         replaced. A failure (with the system's reason) leaves no database file; entries leading outside the folder or
         through a symbolic link are refused and nothing is moved. */
     static juce::Result unpackFactoryLibrary (const juce::File& folder);
-    /** Renames the library file (and its journal files) to a free time-stamped name beside it; the new name, or the
-        empty file when the rename failed. */
-    static juce::File keepAside (const juce::File& file);
-    /** Copies the queued edits and the downloaded marks of the library `kept` into `database` in one transaction;
-        false when that failed (reported). */
-    static bool carryOver (const juce::File& kept, Database& database);
+    /** A free time-stamped name beside the library file `file` to keep it aside under. */
+    static juce::File nameAside (const juce::File& file);
+    /** Renames the library file (and its journal files) to `kept`; false when the rename failed. */
+    static bool moveAside (const juce::File& file, const juce::File& kept);
     /** Creates the missing tables and indexes. The current table of downloadable files is left out while the older
         one exists without it: making it is the upgrade's conversion, which keeps the older rows. `listIndexes` adds
         what only a library in use needs: the indexes that speed up the browser's lists and the table of the rows'
@@ -146,9 +149,20 @@ private:
     void giveUp (const juce::String& text);
     void postNotices (const juce::File& folder);
     static juce::File getNoticeFile (const juce::File& folder);
-    static void recordNotice (const juce::File& folder, const juce::File& kept, const CarriedPresets& carried);
+    static void recordNotice (const juce::File& folder, const juce::File& kept, const LibraryCarry::Outcome& carried);
+    /** Records, before the file is moved aside, that what `kept` holds is still to be carried into the library that
+        takes its place: a start killed before the carry leaves it to the next start. */
+    static void recordOwed (const juce::File& folder, const juce::File& kept);
+    /** The kept files whose carry is still owed, oldest first. The record of a file that is not there (a start was
+        killed before moving it aside) goes. */
+    static std::vector<juce::File> owedFiles (const juce::File& folder);
     static juce::StringArray readNoticeNames (const juce::File& folder);
-    /** The notice of one line of the notice file ("name", or "name", tab, carried, tab, left). */
+    /** Records the notice file's line of a kept file (its name first). */
+    static void recordLine (const juce::File& folder, const juce::String& line);
+    /** Replaces the notice file's lines, on the disk before it returns. */
+    static void writeNoticeLines (const juce::File& folder, const juce::StringArray& lines);
+    /** The notice of one line of the notice file: "name"; "name", tab, "owed" while its carry is owed; or "name", tab,
+        carried, tab, left (and tab, unread). */
     static juce::String noticeText (const juce::File& folder, const juce::String& line);
     static void removeForeignJournalNodes (const juce::File& file);
 
@@ -164,9 +178,10 @@ private:
     bool m_upgradeDone = false;
     bool m_changed = false;
     bool m_carried = false;
-    CarriedPresets m_carriedPresets;
     bool m_likesCleared = false;
     juce::File m_kept;
+    std::vector<juce::File> m_owed;
     juce::String m_failure;
+    Holder m_holder = Holder::nobody;
     std::unique_ptr<Database> m_database;
 };

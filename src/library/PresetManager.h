@@ -105,6 +105,8 @@ public:
     bool isLibraryReady() const noexcept { return m_initializer.isReady(); }
     /** Why this start gave up on the library, as the user was told; empty while it has not (it never will be ready). */
     const juce::String& getLibraryFailure() const noexcept { return m_initializer.getFailure(); }
+    /** Who holds the library while its start waits to try again. */
+    DatabaseInitializer::Holder getLibraryHolder() const noexcept { return m_initializer.getHolder(); }
 
     /** The user has seen the message `text` on screen: a notice of the library's (a kept-aside file) is not told
         again. Message thread. */

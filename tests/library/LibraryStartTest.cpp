@@ -1,3 +1,4 @@
+#include "LibraryFileSupport.h"
 #include "LibraryTestSupport.h"
 #include "core/EventFactory.h"
 #include "engine/KestrelonContext.h"
@@ -28,23 +29,6 @@
 
 namespace
 {
-/** The result rows of `sql` on the library file, each as its cells joined by "|"; a failure gives its message. */
-juce::StringArray query (const juce::File& file, const juce::String& sql)
-{
-    Database database (
-        file.getFullPathName(),
-        [] (juce::String) {},
-        false);
-    DatabaseStatus status;
-    const auto rows = queryRows (database, sql, &status);
-    return status.succeeded() ? rows : juce::StringArray ("failed: " + status.message);
-}
-
-juce::String single (const juce::File& file, const juce::String& sql)
-{
-    return query (file, sql).joinIntoString (",");
-}
-
 /** What the factory library holds, read once from an unpacked copy. */
 struct FactoryContent
 {
@@ -388,54 +372,6 @@ TEST (LibraryStart, AFileThatIsNoLibraryOrAnEmptiedOneIsKeptAsideNotOverwritten)
     }
 }
 
-namespace
-{
-/** The library tool run as a user runs it (`arguments` after the command), with a home of its own below `home`. */
-juce::ChildProcess*
-startTool (juce::ChildProcess& tool, const juce::File& home, const juce::StringArray& arguments, int streams)
-{
-    juce::StringArray command{ "/usr/bin/env",
-                               "HOME=" + home.getFullPathName(),
-                               "XDG_DATA_HOME=" + home.getChildFile (".local/share").getFullPathName(),
-                               KESTRELON_LIBRARY_TOOL };
-    command.addArray (arguments);
-    return tool.start (command, streams) ? &tool : nullptr;
-}
-
-struct ToolRun
-{
-    int exitCode = -1;
-    juce::String output;
-};
-
-ToolRun finish (juce::ChildProcess* tool)
-{
-    if (tool == nullptr)
-        return { -1, "the tool did not start" };
-    ToolRun run;
-    run.output = tool->readAllProcessOutput();
-    run.exitCode = tool->waitForProcessToFinish (60000) ? static_cast<int> (tool->getExitCode()) : -2;
-    return run;
-}
-
-/** "kestrelon_library list" on the application-data folder `config`: its exit code and what it printed on
-    `stream` (standard output or standard error). */
-ToolRun listWith (const juce::File& config, int stream = juce::ChildProcess::wantStdOut)
-{
-    juce::ChildProcess tool;
-    return finish (startTool (tool, config, { "list", "--config", config.getFullPathName() }, stream));
-}
-
-/** The library folder below an application-data folder, as the product derives it. */
-juce::File libraryFolderBelow (const juce::File& config)
-{
-    KestrelonContext::setApplicationDataFolder (config);
-    const auto folder = KestrelonContext::getProductDataFolder();
-    KestrelonContext::setApplicationDataFolder ({});
-    return folder;
-}
-} // namespace
-
 TEST (LibraryStart, FourToolsListingIntoMissingFoldersAtOnceEachListTheWholeLibrary)
 {
     TestSupport::ScratchFolder scratch;
@@ -482,14 +418,6 @@ TEST (LibraryStart, FourToolsListingIntoMissingFoldersAtOnceEachListTheWholeLibr
 
 namespace
 {
-/** The product's text `text` with its values, the catalogue loaded. */
-juce::String productText (const Text& text, const std::unordered_map<juce::String, juce::String>& values)
-{
-    if (! texts().isLoaded())
-        texts().initialise (TextSource{}, false);
-    return TextManager::format (text, values);
-}
-
 /** How often `part` occurs in `text`. */
 int occurrences (const juce::String& text, const juce::String& part)
 {
@@ -651,6 +579,23 @@ TEST (LibraryStart, AStartBesideALockThatKeepsReadersOutCarriesOnAndCatchesUpWhe
     EXPECT_EQ (single (file, "SELECT COUNT(*) FROM files1 WHERE kind='noise';"), "123");
     EXPECT_EQ (single (file, "SELECT COUNT(*) FROM files1 WHERE kind='reverb';"), "128");
     EXPECT_EQ (query (file, "SELECT hash FROM presets ORDER BY hash;"), factory().hashes);
+}
+
+TEST (LibraryStart, TheToolBesideAnotherProgramsLockSaysAProgramLocksTheFileNotThatAnotherStartHoldsIt)
+{
+    TestSupport::ScratchFolder scratch;
+    const auto config = scratch.folder.getChildFile ("config");
+    ASSERT_EQ (listWith (config).exitCode, 0);
+    const auto file = libraryFolderBelow (config).getChildFile ("presets.db");
+
+    // A program of another maker holds the file so that nobody reads it, for as long as the tool waits (a minute).
+    TestSupport::OtherProcessWriter other (file, TestSupport::OtherProcessWriter::keepingReadersOut);
+    ASSERT_TRUE (other.isHolding());
+    const auto run = listWith (config, juce::ChildProcess::wantStdErr);
+    other.release();
+    EXPECT_NE (run.exitCode, 0);
+    EXPECT_TRUE (run.output.contains ("the library file is locked by another program")) << run.output;
+    EXPECT_FALSE (run.output.contains ("held by another start")) << run.output;
 }
 
 TEST (LibraryStart, ANamedPipeAtTheSharedMemoryFilesPlaceCostsAStartNothing)
@@ -932,40 +877,6 @@ void writeLibraryWithOwnPresets (const juce::File& folder)
     ASSERT_TRUE (view.execute ("PRAGMA wal_checkpoint(TRUNCATE);").succeeded());
 }
 
-/** Runs `sql` on the file with SQLite alone (no defensive mode): the damage a database tool or an older build does. */
-void runRaw (const juce::File& file, const char* sql)
-{
-    sqlite3* connection = nullptr;
-    ASSERT_EQ (sqlite3_open (file.getFullPathName().toRawUTF8(), &connection), SQLITE_OK);
-    char* error = nullptr;
-    const auto code = sqlite3_exec (connection, sql, nullptr, nullptr, &error);
-    EXPECT_EQ (code, SQLITE_OK) << (error != nullptr ? error : "") << " in " << sql;
-    sqlite3_free (error);
-    sqlite3_exec (connection, "PRAGMA wal_checkpoint(TRUNCATE);", nullptr, nullptr, nullptr);
-    sqlite3_close (connection);
-}
-
-/** Overwrites the first leaf page of the table or index `name` (its lowest-numbered one) with zeros or random bytes. */
-void damagePage (const juce::File& file, const juce::String& name, bool zeros)
-{
-    const auto page =
-        single (file,
-                "SELECT pageno FROM dbstat WHERE name = '" + name + "' AND pagetype = 'leaf' ORDER BY pageno LIMIT 1;")
-            .getIntValue();
-    ASSERT_GT (page, 1) << name;
-    juce::HeapBlock<char> bytes (4096, true);
-    if (! zeros)
-    {
-        juce::Random random (page);
-        for (int i = 0; i < 4096; ++i)
-            bytes[i] = static_cast<char> (random.nextInt (256));
-    }
-    juce::FileOutputStream out (file);
-    ASSERT_TRUE (out.openedOk());
-    ASSERT_TRUE (out.setPosition ((juce::int64) (page - 1) * 4096));
-    ASSERT_TRUE (out.write (bytes, 4096));
-}
-
 /** `bytes` random bytes at `file`. */
 void writeRandomFile (const juce::File& file, int bytes)
 {
@@ -1084,12 +995,15 @@ TEST (LibraryStart, EveryKindOfDamageEndsInOneNoticeAWorkingLibraryAndTheUsersOw
             ASSERT_EQ (kept.size(), 1);
             ASSERT_EQ (services.errors->texts.size(), 1u) << services.errors->texts.front();
             const auto path = kept[0].getFullPathName();
-            EXPECT_EQ (services.errors->texts[0],
-                       ! c.ownReadable ? productText (texts().libraryKeptAside, { { "file", path } })
-                       : c.dataGone
-                           ? productText (texts().libraryKeptAsidePartlyCarried,
-                                          { { "file", path }, { "carried", "2" }, { "left", "1" } })
-                           : productText (texts().libraryKeptAsideCarried, { { "file", path }, { "carried", "3" } }));
+            EXPECT_EQ (
+                services.errors->texts[0],
+                // Rows lost with their data files there: the notice says how many, and where they are.
+                ! c.ownReadable ? productText (texts().libraryKeptAside, { { "file", path } }) + " "
+                                      + productText (texts().libraryKeptAsideUnread,
+                                                     { { "unread", "3" }, { "folder", folder.getFullPathName() } })
+                : c.dataGone ? productText (texts().libraryKeptAsidePartlyCarried,
+                                            { { "file", path }, { "carried", "2" }, { "left", "1" } })
+                             : productText (texts().libraryKeptAsideCarried, { { "file", path }, { "carried", "3" } }));
         }
         else
         {

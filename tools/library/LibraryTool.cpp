@@ -321,7 +321,10 @@ int main (int argc, char* argv[])
             if (failure.isNotEmpty() && ! printer.printed.contains (failure))
                 std::fprintf (stderr, "%s\n", failure.toRawUTF8());
             else if (failure.isEmpty() && printer.count == 0)
-                std::fprintf (stderr, "the library is held by another start\n");
+                std::fprintf (stderr,
+                              manager->getLibraryHolder() == DatabaseInitializer::Holder::anotherStart
+                                  ? "the library is held by another start\n"
+                                  : "the library file is locked by another program\n");
             else if (failure.isEmpty())
                 std::fprintf (stderr, "the library could not be set up\n");
             return 1;

@@ -95,6 +95,17 @@ std::vector<GalleryPicture> render (GallerySession& session)
                                               "presets-20261216-224100.db" } }));
     GallerySession::runUntil ([&session] { return session.getDialogLayer().getNumChildComponents() > 0; });
     pictures.push_back (take (session, "library_kept_aside_long_folder"));
+    // The longest of its notices: own presets carried, some still listed in the kept file only, and the rows of others
+    // lost with their files still beside the library.
+    const juce::String folder ("/home/musician/.config/Brellinox/Kestrelon 3");
+    const auto kept = folder + "/presets-20261216-224100.db";
+    postStringEvent (
+        *provider.getService<EventFactory> (ServiceDomain::editor),
+        TextManager::format (texts().libraryKeptAsidePartlyCarried,
+                             { { "file", kept }, { "carried", "45" }, { "left", "1" } })
+            + " " + TextManager::format (texts().libraryKeptAsideUnread, { { "unread", "59" }, { "folder", folder } }));
+    GallerySession::runUntil ([&session] { return session.getDialogLayer().getNumChildComponents() > 0; });
+    pictures.push_back (take (session, "library_kept_aside_rows_lost"));
 
     // A write that waits for a library held elsewhere: by a holder the product cannot name, and by another instance's
     // sync.

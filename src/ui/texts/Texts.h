@@ -440,6 +440,8 @@ public:
     Text libraryKeptAside{ *this, "libraryKeptAside", { "file" } };
     Text libraryKeptAsideCarried{ *this, "libraryKeptAsideCarried", { "file", "carried" } };
     Text libraryKeptAsidePartlyCarried{ *this, "libraryKeptAsidePartlyCarried", { "file", "carried", "left" } };
+    Text libraryKeptAsideSomeCarried{ *this, "libraryKeptAsideSomeCarried", { "file", "carried" } };
+    Text libraryKeptAsideUnread{ *this, "libraryKeptAsideUnread", { "unread", "folder" } };
     Text libraryWriteWaiting{ *this, "libraryWriteWaiting" };
     Text libraryWriteWaitingSync{ *this, "libraryWriteWaitingSync" };
     Text libraryFolderNotMade{ *this, "libraryFolderNotMade", { "folder", "reason" } };

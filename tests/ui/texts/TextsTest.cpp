@@ -51,6 +51,8 @@ const std::map<juce::String, std::set<juce::String>> expectedPlaceholders{
     { "libraryKeptAside", { "file" } },
     { "libraryKeptAsideCarried", { "file", "carried" } },
     { "libraryKeptAsidePartlyCarried", { "file", "carried", "left" } },
+    { "libraryKeptAsideSomeCarried", { "file", "carried" } },
+    { "libraryKeptAsideUnread", { "unread", "folder" } },
     { "libraryFolderNotMade", { "folder", "reason" } },
     { "libraryFileNotWritten", { "folder", "reason" } },
     { "standaloneSettingsKeptAside", { "file" } },
@@ -67,7 +69,7 @@ TEST (Texts, CatalogueHoldsEveryKeyOnceWithItsPlaceholders)
     Texts catalogue;
     const auto members = catalogue.getTexts();
 
-    ASSERT_EQ (members.size(), 416u);
+    ASSERT_EQ (members.size(), 418u);
     EXPECT_EQ (members.front(), &catalogue.emptyText);
     EXPECT_EQ (members.back(), &catalogue.lfoTriggerIndicator);
     EXPECT_EQ (members[21]->key, "dryFullWetMixKestrelon");
@@ -173,6 +175,6 @@ TEST (Texts, AccessorBuildsOneCatalogueAcrossThreads)
     for (auto& result : results)
         EXPECT_EQ (result.get(), &texts());
 
-    EXPECT_EQ (texts().getTexts().size(), 416u);
+    EXPECT_EQ (texts().getTexts().size(), 418u);
 }
 } // namespace

@@ -1,0 +1,368 @@
+#include "library/LibraryCarry.h"
+
+#include "library/LibraryCommandQueue.h"
+#include "library/LibraryDataFiles.h"
+#include "library/database/DatabaseRows.h"
+#include "library/database/DatabaseSalvage.h"
+#include "library/database/LibraryTables.h"
+#include "library/filter/DatabaseTableFilter.h"
+
+#include <set>
+
+namespace LibraryCarryDetail
+{
+using Cell = DatabaseSalvage::Cell;
+using Cells = std::vector<Cell>;
+
+bool isFlag (const Cell& cell)
+{
+    return cell.text == "0" || cell.text == "1";
+}
+
+/** The columns of the row type's table, in the order the product creates them. */
+template <typename Row>
+std::vector<juce::String> columnsOf()
+{
+    std::vector<juce::String> names;
+    for (const auto* column : TableDescriptor<Row, juce::String>::instance().getColumns())
+        names.push_back (column->getName());
+    return names;
+}
+
+/** The tables carried, with the looks of their rows: what places a page of rows that no readable page leads to.
+    Among the tables of three columns a sound file's kind is never a hash, a pack place's preset always one, and a
+    pack's picture is a hash or nothing. */
+std::vector<DatabaseSalvage::Shape> shapes()
+{
+    const auto hash = [] (const Cell& cell) { return ! cell.isValue() || LibraryDataFiles::isContentHash (cell.text); };
+    const auto number = [] (const Cell& cell) { return ! cell.isValue() || cell.text.containsOnly ("-0123456789"); };
+    return {
+        { LibraryTableNames::presets(),
+          columnsOf<Preset>(),
+          [=] (const Cells& c)
+          { return hash (c[0]) && (! c[3].isValue() || c[3].text.isEmpty() || isFlag (c[3])) && number (c[4]); } },
+        { LibraryTableNames::packPositions(),
+          columnsOf<PresetPackPosition>(),
+          [=] (const Cells& c) { return c[0].isValue() && hash (c[0]) && number (c[2]); } },
+        { LibraryTableNames::packs(),
+          columnsOf<PackInfo>(),
+          [=] (const Cells& c) { return c[2].isValue() && (c[2].text.isEmpty() || hash (c[2])); } },
+        { LibraryTableNames::queue(),
+          columnsOf<LibraryCommand>(),
+          [] (const Cells& c)
+          {
+              return ! c[0].isValue()
+                     || juce::StringArray{ LibraryCommandQueue::newBegin(),
+                                           LibraryCommandQueue::newPart(),
+                                           LibraryCommandQueue::newEnd(),
+                                           LibraryCommandQueue::update(),
+                                           LibraryCommandQueue::remove() }
+                            .contains (c[0].text);
+          } },
+        { LibraryTableNames::files(),
+          columnsOf<DownloadableFile>(),
+          [=] (const Cells& c) {
+              return c[0].isValue() && ! LibraryDataFiles::isContentHash (c[0].text) && c[2].isValue() && isFlag (c[2]);
+          } },
+        // The sound-file list of older libraries: path and mark.
+        { LibraryTableNames::filesOld(),
+          { "path", "downloaded" },
+          [] (const Cells& c) { return c[1].isValue() && isFlag (c[1]); } },
+    };
+}
+
+/** The texts of the cells, each read whole or else `otherwise`'s text of that column (the value a new row has). */
+juce::StringArray textsOf (const Cells& cells, const juce::StringArray& otherwise)
+{
+    juce::StringArray texts;
+    for (size_t i = 0; i < cells.size(); ++i)
+        texts.add (cells[i].isValue() ? cells[i].text : otherwise[(int) i]);
+    return texts;
+}
+
+bool allRead (const Cells& cells)
+{
+    return std::all_of (cells.begin(), cells.end(), [] (const Cell& cell) { return cell.isValue(); });
+}
+
+/** The row of type Row that `texts` (in its table's column order) describe. */
+template <typename Row>
+Row rowFrom (const juce::StringArray& texts)
+{
+    Row row{};
+    const auto& columns = TableDescriptor<Row, juce::String>::instance().getRowColumns();
+    for (size_t i = 0; i < columns.size(); ++i)
+        columns[i]->setFromString (texts[(int) i], row);
+    return row;
+}
+
+/** The queued command rows of a whole "new" series for the row `row` of `table`, as `LibraryCommandQueue::putNew`
+    writes them. */
+template <typename Row>
+std::vector<juce::StringArray> newSeries (const juce::String& table, const Row& row)
+{
+    const auto& descriptor = TableDescriptor<Row, juce::String>::instance();
+    juce::String key, subKey;
+    for (const auto* column : descriptor.getRowColumns())
+        if (column == descriptor.getKeyColumn())
+            key = column->toString (row);
+        else if (column == descriptor.getSubKeyColumn())
+            subKey = column->toString (row);
+    std::vector<juce::StringArray> series;
+    series.push_back (
+        juce::StringArray{ LibraryCommandQueue::newBegin(), table, key, subKey, juce::String(), juce::String(), "0" });
+    for (const auto& [column, value] : LibraryCommandQueue::columnValues (row))
+        series.push_back ({ LibraryCommandQueue::newPart(), table, key, subKey, column, value, "0" });
+    series.push_back (
+        juce::StringArray{ LibraryCommandQueue::newEnd(), table, key, subKey, juce::String(), juce::String(), "0" });
+    return series;
+}
+
+/** The queued commands of `rows` (in queue order) that can be sent as they were queued: every single command read
+    whole, and every "new" series whose rows all could be (begin, parts and end, one after the other, of one row).
+    A broken series is never sent in part (the service would make a row of what is left of it): `rewrite` gives the
+    whole series again for a row that is carried, in its place, and nothing for any other. */
+std::vector<juce::StringArray>
+commandsToCarry (const std::vector<DatabaseSalvage::Row>& rows,
+                 const std::function<std::vector<juce::StringArray> (const juce::StringArray& target)>& rewrite)
+{
+    std::vector<juce::StringArray> commands;
+    std::set<juce::String> rewritten;
+    const auto targetOf = [] (const Cells& cells) {
+        return juce::StringArray{ cells[1].text, cells[2].text, cells[3].text };
+    };
+    const auto broken = [&] (const Cells& cells)
+    {
+        const auto target = targetOf (cells);
+        if (rewritten.insert (target.joinIntoString ("\t")).second)
+            for (auto& command : rewrite (target))
+                commands.push_back (std::move (command));
+    };
+    const auto follows = [&rows] (size_t i, const juce::String& command)
+    {
+        return i < rows.size() && rows[i].rowid == rows[i - 1].rowid + 1 && allRead (rows[i].cells)
+               && rows[i].cells[0].text == command && rows[i].cells[1].text == rows[i - 1].cells[1].text
+               && rows[i].cells[2].text == rows[i - 1].cells[2].text
+               && rows[i].cells[3].text == rows[i - 1].cells[3].text;
+    };
+    for (size_t i = 0; i < rows.size();)
+    {
+        const auto& cells = rows[i].cells;
+        if (! allRead (cells))
+        {
+            // A command the damage took a cell of: its series (if it has one) shows it broken by its other rows.
+            ++i;
+            continue;
+        }
+        const auto& word = cells[0].text;
+        if (word == LibraryCommandQueue::newBegin())
+        {
+            auto end = i + 1;
+            while (follows (end, LibraryCommandQueue::newPart()))
+                ++end;
+            if (follows (end, LibraryCommandQueue::newEnd()))
+            {
+                for (auto at = i; at <= end; ++at)
+                    commands.push_back (textsOf (rows[at].cells, {}));
+                i = end + 1;
+            }
+            else
+            {
+                broken (cells);
+                i = end;
+            }
+            continue;
+        }
+        if (word == LibraryCommandQueue::newPart() || word == LibraryCommandQueue::newEnd())
+            broken (cells);
+        else
+            commands.push_back (textsOf (cells, {}));
+        ++i;
+    }
+    return commands;
+}
+
+/** The hashes of the data files below `folder` (`x/y/<hash>.dat`, as `presetDataFilePath` names them). */
+std::vector<juce::String> dataFileHashes (const juce::File& folder)
+{
+    std::vector<juce::String> hashes;
+    const auto isOneCharacter = [] (const juce::File& child)
+    { return child.getFileName().length() == 1 && ! child.isSymbolicLink(); };
+    for (const auto& first : folder.findChildFiles (juce::File::findDirectories, false))
+        if (isOneCharacter (first))
+            for (const auto& second : first.findChildFiles (juce::File::findDirectories, false))
+                if (isOneCharacter (second))
+                    for (const auto& file : second.findChildFiles (juce::File::findFiles, false, "*.dat"))
+                        if (const auto hash = file.getFileNameWithoutExtension();
+                            LibraryDataFiles::isContentHash (hash) && presetDataFilePath (folder, hash) == file)
+                            hashes.push_back (hash);
+    return hashes;
+}
+
+/** Runs each statement once per row of its rows (values bound as text), all in one immediate transaction; false when
+    that failed (reported, unless it met another connection's lock in a scope that must not wait). */
+bool writeBound (Database& database,
+                 const std::vector<std::pair<juce::String, std::vector<juce::StringArray>>>& statements)
+{
+    DatabaseMetaView meta (database);
+    return ! meta.immediateTransaction (
+                     [&]
+                     {
+                         for (const auto& [sql, rows] : statements)
+                             if (const auto status = database.executeBound (sql, rows); ! status.succeeded())
+                                 throw DatabaseException (status.code, status.message);
+                     })
+                 .isError();
+}
+
+/** Each row with the values at `keys` added again at its end: the keys of the test whether the row is there. */
+std::vector<juce::StringArray> withKeys (std::vector<juce::StringArray> rows, std::initializer_list<int> keys)
+{
+    for (auto& row : rows)
+        for (const auto key : keys)
+            row.add (row[key]);
+    return rows;
+}
+} // namespace LibraryCarryDetail
+
+LibraryCarry::Outcome LibraryCarry::carry (const juce::File& kept, Database& database)
+{
+    using namespace LibraryCarryDetail;
+    const auto folder = kept.getParentDirectory();
+    Outcome outcome;
+
+    auto tables = DatabaseSalvage (kept).read (shapes());
+    const auto& presetTable = tables[LibraryTableNames::presets()];
+
+    // Every hash a row read from the kept file names (its data file is accounted for); the own presets to carry.
+    std::set<juce::String> named;
+    std::vector<juce::StringArray> presets;
+    std::map<juce::String, Preset> ownRows;
+    std::set<juce::String> ownHashes;
+    for (const auto& row : presetTable.rows)
+    {
+        const auto& cells = row.cells;
+        if (! cells[0].isValue() || ! cells[2].isValue())
+            continue;
+        const auto& hash = cells[0].text;
+        named.insert (hash);
+        if (cells[2].text.isNotEmpty() || ! ownHashes.insert (hash).second)
+            continue;
+        if (! LibraryDataFiles::isContentHash (hash) || ! presetDataFilePath (folder, hash).existsAsFile())
+        {
+            ++outcome.left;
+            continue;
+        }
+        // A cell the damage took gets the value a new row has.
+        auto texts = textsOf (cells, { {}, {}, {}, "0", "74", {} });
+        ownRows[hash] = rowFrom<Preset> (texts);
+        texts.remove (2);
+        presets.push_back (texts);
+    }
+
+    std::vector<juce::StringArray> positions, packs;
+    std::map<juce::String, PackInfo> packRows;
+    std::set<juce::String> packNames;
+    for (const auto& row : tables[LibraryTableNames::packPositions()].rows)
+        if (allRead (row.cells) && ownRows.count (row.cells[0].text) != 0)
+        {
+            packNames.insert (row.cells[1].text);
+            positions.push_back (textsOf (row.cells, {}));
+        }
+    for (const auto& row : tables[LibraryTableNames::packs()].rows)
+    {
+        if (row.cells[2].isValue())
+            named.insert (row.cells[2].text);
+        if (row.cells[0].isValue() && packNames.erase (row.cells[0].text) != 0)
+        {
+            packs.push_back (textsOf (row.cells, { {}, {}, {} }));
+            packRows[row.cells[0].text] = rowFrom<PackInfo> (packs.back());
+        }
+    }
+
+    // The queue as it can be sent: a carried row whose series the damage broke gets it again whole.
+    const auto& queueRows = tables[LibraryTableNames::queue()].rows;
+    for (const auto& row : queueRows)
+        for (const auto index : { 2, 5 })
+            if (row.cells[(size_t) index].isValue())
+                named.insert (row.cells[(size_t) index].text);
+    const auto commands =
+        commandsToCarry (queueRows,
+                         [&] (const juce::StringArray& target) -> std::vector<juce::StringArray>
+                         {
+                             if (target[0] == LibraryTableNames::presets() && ownRows.count (target[1]) != 0)
+                                 return newSeries (target[0], ownRows[target[1]]);
+                             if (target[0] == LibraryTableNames::packs() && packRows.count (target[1]) != 0)
+                                 return newSeries (target[0], packRows[target[1]]);
+                             return {};
+                         });
+
+    std::vector<juce::StringArray> marks;
+    for (const auto& row : tables[LibraryTableNames::files()].rows)
+        if (allRead (row.cells) && row.cells[2].text == "1")
+            marks.push_back ({ row.cells[0].text, row.cells[1].text });
+    // A library of the older layout kept its (noise) marks in the older table.
+    for (const auto& row : tables[LibraryTableNames::filesOld()].rows)
+        if (allRead (row.cells) && row.cells[1].text == "1")
+            marks.push_back ({ "noise", row.cells[0].text });
+
+    // What the library has already: a queue there means a start carried this before (and was killed before it said
+    // so), or something queued since; then each command goes in only where it is not there yet.
+    DatabaseTableView<LibraryCommand> queue (database);
+    const auto queued = DatabaseSingleValueCollector<int>::count (queue, DatabaseBasicFilterFactory::noFilter());
+    DatabaseTableView<Preset> presetView (database);
+    const auto hashes = collectColumnValues (presetView, DatabaseBasicFilterFactory::noFilter(), &Preset::hash);
+    DatabaseTableView<PackInfo> packView (database);
+    const auto pictures = collectColumnValues (packView, DatabaseBasicFilterFactory::noFilter(), &PackInfo::image_hash);
+    if (queued.isError() || hashes.isError() || pictures.isError())
+        return outcome;
+
+    const auto& queueName = LibraryTableNames::queue();
+    const juce::String columns = "command,table_name,row_key,row_subkey,column,value,state";
+    const auto& files = LibraryTableNames::files();
+    outcome.written = writeBound (
+        database,
+        { { "INSERT INTO " + LibraryTableNames::presets()
+                + "(hash,name,author,liked,version,custom) SELECT ?1,?2,'',?3,?4,?5 WHERE NOT EXISTS (SELECT 1 FROM "
+                + LibraryTableNames::presets() + " WHERE hash = ?6);",
+            withKeys (presets, { 0 }) },
+          { "INSERT INTO " + LibraryTableNames::packPositions()
+                + "(preset,pack,position) SELECT ?1,?2,?3 WHERE NOT EXISTS (SELECT 1 FROM "
+                + LibraryTableNames::packPositions() + " WHERE preset = ?4 AND pack = ?5);",
+            withKeys (positions, { 0, 1 }) },
+          { "INSERT INTO " + LibraryTableNames::packs()
+                + "(name,teaser,image_hash) SELECT ?1,?2,?3 WHERE NOT EXISTS (SELECT 1 FROM "
+                + LibraryTableNames::packs() + " WHERE name = ?4);",
+            withKeys (packs, { 0 }) },
+          queued.getValue() == 0
+              ? std::make_pair ("INSERT INTO " + queueName + "(" + columns + ") VALUES(?,?,?,?,?,?,?);", commands)
+              : std::make_pair ("INSERT INTO " + queueName + "(" + columns
+                                    + ") SELECT ?1,?2,?3,?4,?5,?6,?7 WHERE NOT EXISTS (SELECT 1 FROM " + queueName
+                                    + " WHERE command = ?8 AND table_name = ?9 AND row_key = ?10 AND row_subkey = ?11 "
+                                      "AND column = ?12 AND value = ?13);",
+                                withKeys (commands, { 0, 1, 2, 3, 4, 5 })),
+          { "UPDATE " + files + " SET downloaded = 1 WHERE kind = ?1 AND path = ?2;", marks },
+          { "INSERT INTO " + files + "(kind,path,downloaded) SELECT ?1, ?2, 1 WHERE NOT EXISTS (SELECT 1 FROM " + files
+                + " WHERE kind = ?3 AND path = ?4);",
+            withKeys (marks, { 0, 1 }) } });
+    if (! outcome.written)
+        return outcome;
+    outcome.carried = static_cast<int> (presets.size());
+    outcome.commands = static_cast<int> (commands.size());
+    outcome.marks = static_cast<int> (marks.size());
+
+    // The data files no row names, when preset rows were lost: the presets whose rows the damage took. Those of the
+    // new library, of saved presets whose rows are still to be written and of anything a read row names are not.
+    if (! presetTable.whole)
+    {
+        for (const auto& hash : hashes.getValue())
+            named.insert (hash);
+        for (const auto& hash : pictures.getValue())
+            named.insert (hash);
+        const auto notes = folder.getChildFile (".pending-presets");
+        for (const auto& hash : dataFileHashes (folder))
+            if (named.count (hash) == 0 && ! notes.getChildFile (hash).existsAsFile())
+                ++outcome.unread;
+    }
+    return outcome;
+}

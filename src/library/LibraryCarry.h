@@ -1,0 +1,38 @@
+#pragma once
+
+#include "core/JuceHeaders.h"
+
+class Database;
+
+/** What a start carries from a library file it kept aside (damaged, or no library the product can use) into the
+    factory library that took its place: the user's own presets (empty author) whose data files are there, with their
+    likes, pack places and the rows of packs the new library lacks; the queued edits not yet synced; the marks of the
+    sound files already downloaded. The kept file is read page by page (`DatabaseSalvage`): a damaged page loses only
+    the rows on it, a damaged overflow page only the cells spilling into it. A series of queued commands that the
+    damage broke is never sent in part: a carried row's series is written again whole from the row, any other's is
+    dropped.
+    Everything is written in one transaction, and each row only where the library does not have it yet, so that a
+    carry that a killed start may already have written is carried again without doubling anything.
+    The start's thread. */
+namespace LibraryCarry
+{
+struct Outcome
+{
+    /** Whether it was written (false: the write failed, reported, or met another connection's lock). */
+    bool written = false;
+    /** The user's own presets the library now holds from the kept file. */
+    int carried = 0;
+    /** Own presets read from the kept file that could not be carried (no data file): the kept file still lists
+        them. */
+    int left = 0;
+    /** Preset data files in the library's folder that no row read or written names while the kept file's preset
+        rows could not all be read: presets whose rows the damage took. */
+    int unread = 0;
+    /** Queued commands and downloaded marks written. */
+    int commands = 0;
+    int marks = 0;
+};
+
+/** Carries what the kept library file `kept` still holds into `database` (the library beside it). */
+Outcome carry (const juce::File& kept, Database& database);
+} // namespace LibraryCarry

@@ -1,0 +1,387 @@
+// What a start carries from a damaged library into the factory library that takes its place, through the product's
+// own start (the library tool's, and a plug-in instance's), and what it tells the user.
+
+#include "LibraryFileSupport.h"
+#include "LibraryTestSupport.h"
+#include "library/LibraryDataFiles.h"
+
+#include <gtest/gtest.h>
+
+#include <map>
+#include <set>
+
+namespace LibraryRepairTestDetail
+{
+using namespace LibraryRepairSupport;
+
+/** A leaf page of a table and the rows on it, by their rank in rowid order. */
+struct Leaf
+{
+    int page = 0;
+    int first = 0;
+    int count = 0;
+};
+
+/** The leaf pages of `table`, in the order of their rows. */
+std::vector<Leaf> leavesOf (const juce::File& file, const juce::String& table)
+{
+    std::vector<Leaf> leaves;
+    int rank = 0;
+    for (const auto& row :
+         query (file,
+                "SELECT pageno, ncell FROM dbstat WHERE name = '" + table + "' AND pagetype = 'leaf' ORDER BY path;"))
+    {
+        const auto cells = juce::StringArray::fromTokens (row, "|", {});
+        leaves.push_back ({ cells[0].getIntValue(), rank, cells[1].getIntValue() });
+        rank += cells[1].getIntValue();
+    }
+    return leaves;
+}
+
+void zeroPage (const juce::File& file, int page)
+{
+    overwriteBytes (file, (juce::int64) (page - 1) * 4096, 4096, true);
+}
+
+/** What the next start must have carried, and what it must have said. */
+struct Expected
+{
+    int ownPresets = 0;
+    int ownPresetsBefore = 0;
+    /** Presets whose rows the damage took (their data files stay). */
+    int unread = 0;
+    /** Rows of the queue and downloaded marks the new library must hold (-1: not looked at). */
+    int queueRows = -1;
+    int queueRowsBefore = 0;
+    int marks = -1;
+    int marksBefore = 0;
+    /** What the damage took, for the report. */
+    juce::String took;
+    /** Further checks on the library after the start. */
+    std::function<void (const Library&)> more;
+};
+
+struct RepairCase
+{
+    const char* name;
+    /** Fills the library made by a first start and damages it. */
+    std::function<Expected (const Library&)> damage;
+};
+
+/** Four own presets (the first liked); their rows fit on the page after the factory rows. */
+Expected fourOwnPresets (const Library& library)
+{
+    addOwnPresets (library, 0, 4, "flexer,filter", false);
+    Expected expected;
+    expected.ownPresets = expected.ownPresetsBefore = 4;
+    return expected;
+}
+
+std::vector<RepairCase> repairCases()
+{
+    std::vector<RepairCase> cases;
+    cases.push_back ({ "104 own presets over several pages, one of their pages zeroed",
+                       [] (const Library& library)
+                       {
+                           addOwnPresets (library, 0, 104, "flexer,filter", false);
+                           const auto factoryRows = 65;
+                           // A page that holds own presets only.
+                           for (const auto& leaf : leavesOf (library.file, "presets"))
+                               if (leaf.first >= factoryRows && leaf.count > 1)
+                               {
+                                   zeroPage (library.file, leaf.page);
+                                   Expected expected;
+                                   expected.ownPresetsBefore = 104;
+                                   expected.ownPresets = 104 - leaf.count;
+                                   expected.unread = leaf.count;
+                                   expected.took = juce::String (leaf.count) + " own presets' rows";
+                                   return expected;
+                               }
+                           ADD_FAILURE() << "no page of own presets alone";
+                           return Expected{};
+                       } });
+    cases.push_back ({ "the presets' interior page zeroed",
+                       [] (const Library& library)
+                       {
+                           auto expected = fourOwnPresets (library);
+                           const auto root = single (library.file,
+                                                     "SELECT pageno FROM dbstat WHERE name = 'presets' AND path = '/' "
+                                                     "AND pagetype = 'internal';");
+                           EXPECT_GT (root.getIntValue(), 1);
+                           zeroPage (library.file, root.getIntValue());
+                           return expected;
+                       } });
+    cases.push_back ({ "the schema zeroed after the file's header",
+                       [] (const Library& library)
+                       {
+                           auto expected = fourOwnPresets (library);
+                           overwriteBytes (library.file, 100, 4096 - 100, true);
+                           return expected;
+                       } });
+    cases.push_back ({ "page 1 zeroed",
+                       [] (const Library& library)
+                       {
+                           auto expected = fourOwnPresets (library);
+                           zeroPage (library.file, 1);
+                           return expected;
+                       } });
+    for (const int wrongSize : { 1024, 8192 })
+        cases.push_back (
+            { wrongSize == 1024 ? "a page size of 1024 in the header" : "a page size of 8192 in the header",
+              [wrongSize] (const Library& library)
+              {
+                  auto expected = fourOwnPresets (library);
+                  const char size[] = { (char) (wrongSize >> 8), 0 };
+                  juce::FileOutputStream out (library.file);
+                  EXPECT_TRUE (out.openedOk() && out.setPosition (16) && out.write (size, 2));
+                  return expected;
+              } });
+    cases.push_back (
+        { "a page size of 1024 in the header, four own presets in the log alone",
+          [] (const Library& library)
+          {
+              // A process that ended before its log was folded into the file (a crash): the file as it
+              // was and the log beside it.
+              const auto copy = [&library] (const juce::String& suffix, const juce::String& to)
+              {
+                  return juce::File (library.file.getFullPathName() + suffix)
+                      .copyFileTo (juce::File (library.file.getFullPathName() + to));
+              };
+              sqlite3* connection = nullptr;
+              EXPECT_EQ (sqlite3_open (library.file.getFullPathName().toRawUTF8(), &connection), SQLITE_OK);
+              juce::StringArray statements{ "PRAGMA wal_autocheckpoint = 0;", "BEGIN;" };
+              for (int n = 0; n < 4; ++n)
+                  statements.add (ownPresetRow (n, "flexer"));
+              statements.add ("COMMIT;");
+              EXPECT_EQ (
+                  sqlite3_exec (connection, statements.joinIntoString ("").toRawUTF8(), nullptr, nullptr, nullptr),
+                  SQLITE_OK);
+              EXPECT_TRUE (copy ({}, ".crashed") && copy ("-wal", ".crashed-wal"));
+              sqlite3_close (connection);
+              EXPECT_TRUE (juce::File (library.file.getFullPathName() + ".crashed").moveFileTo (library.file));
+              EXPECT_TRUE (juce::File (library.file.getFullPathName() + ".crashed-wal")
+                               .moveFileTo (juce::File (library.file.getFullPathName() + "-wal")));
+              juce::File (library.file.getFullPathName() + "-shm").deleteFile();
+              for (int n = 0; n < 4; ++n)
+              {
+                  const auto data = presetDataFilePath (library.folder, ownHash (n));
+                  EXPECT_TRUE (data.getParentDirectory().createDirectory());
+                  EXPECT_TRUE (data.replaceWithText ("my preset " + juce::String (n)));
+              }
+              const char size[] = { 4, 0 };
+              juce::FileOutputStream out (library.file);
+              EXPECT_TRUE (out.openedOk() && out.setPosition (16) && out.write (size, 2));
+              Expected expected;
+              expected.ownPresets = expected.ownPresetsBefore = 4;
+              return expected;
+          } });
+    cases.push_back (
+        { "an own row whose last column spills into a zeroed overflow page",
+          [] (const Library& library)
+          {
+              auto expected = fourOwnPresets (library);
+              // Preset 3, liked, with more module keys than two pages hold: the first of its
+              // overflow pages zeroed breaks the chain (SQLite's check finds that).
+              library.run ({ "UPDATE presets SET liked = '1', custom = '"
+                             + juce::String::repeatedString ("flexer,", 1500) + "' WHERE hash = '" + ownHash (3)
+                             + "';" });
+              const auto overflow = single (library.file,
+                                            "SELECT pageno FROM dbstat WHERE name = 'presets' AND "
+                                            "pagetype = 'overflow' ORDER BY path LIMIT 1;");
+              EXPECT_GT (overflow.getIntValue(), 1);
+              zeroPage (library.file, overflow.getIntValue());
+              expected.more = [] (const Library& after) {
+                  EXPECT_EQ (single (after.file, "SELECT name, liked FROM presets WHERE hash = '" + ownHash (3) + "';"),
+                             "Mine 3|1");
+              };
+              return expected;
+          } });
+    cases.push_back (
+        { "404 queued commands over several pages, one of them zeroed",
+          [] (const Library& library)
+          {
+              // 50 saved presets' series, then 54 edits of their names and likes.
+              addOwnPresets (library, 0, 50, "flexer", true);
+              juce::StringArray edits;
+              for (int n = 0; n < 54; ++n)
+                  edits.add ("INSERT INTO queue(command,table_name,row_key,row_subkey,column,value,state) "
+                             "VALUES('update','presets','"
+                             + ownHash (n % 50) + "',''," + (n < 50 ? "'name','Renamed'" : "'liked','1'") + ",0);");
+              library.run (edits);
+              EXPECT_EQ (single (library.file, "SELECT COUNT(*) FROM queue;"), "404");
+              const auto leaves = leavesOf (library.file, "queue");
+              EXPECT_GE (leaves.size(), 5u);
+              const auto lost = leaves[leaves.size() / 2];
+              zeroPage (library.file, lost.page);
+
+              // Ranks 0..349 are the series (7 rows each), 350..403 the edits. A series one of whose
+              // rows is left is queued whole again (its preset is carried); one all lost is gone.
+              const auto isLost = [&lost] (int rank) { return rank >= lost.first && rank < lost.first + lost.count; };
+              Expected expected;
+              expected.ownPresets = expected.ownPresetsBefore = 50;
+              expected.queueRows = 0;
+              expected.queueRowsBefore = 404;
+              std::vector<int> kept;
+              int cut = 0, gone = 0;
+              for (int n = 0; n < 50; ++n)
+              {
+                  int lostRows = 0;
+                  for (int rank = 7 * n; rank < 7 * n + 7; ++rank)
+                      lostRows += isLost (rank) ? 1 : 0;
+                  cut += lostRows > 0 && lostRows < 7 ? 1 : 0;
+                  gone += lostRows == 7 ? 1 : 0;
+                  expected.queueRows += lostRows < 7 ? 7 : 0;
+                  if (lostRows < 7)
+                      kept.push_back (n);
+              }
+              for (int rank = 350; rank < 404; ++rank)
+                  expected.queueRows += isLost (rank) ? 0 : 1;
+              expected.took = juce::String (lost.count) + " queued commands (" + juce::String (gone) + " series whole, "
+                              + juce::String (cut) + " in part)";
+              expected.more = [kept] (const Library& after)
+              {
+                  // The carried presets keep their uploads: each series whole, begin to end.
+                  for (const auto n : kept)
+                      EXPECT_EQ (query (after.file,
+                                        "SELECT command, column FROM queue WHERE row_key = '" + ownHash (n)
+                                            + "' AND command LIKE 'new%' ORDER BY rowid;")
+                                     .joinIntoString (" "),
+                                 "new__begin| new__part|author new__part|custom new__part|liked "
+                                 "new__part|name new__part|version new__end|")
+                          << "preset " << n;
+              };
+              return expected;
+          } });
+    cases.push_back (
+        { "127 downloaded marks, a page of the sound-file list zeroed",
+          [] (const Library& library)
+          {
+              addOwnPresets (library, 0, 2, "flexer", false);
+              const auto before = query (library.file,
+                                         "SELECT kind || '/' || path FROM files1 WHERE "
+                                         "downloaded = '1';");
+              // Every other file downloaded: the marks lie on every page of the list.
+              library.run ({ "UPDATE files1 SET downloaded = '1' WHERE rowid IN (SELECT rowid FROM files1 "
+                             "WHERE downloaded != '1' AND rowid % 2 = 0 ORDER BY rowid LIMIT "
+                             + juce::String (127 - before.size()) + ");" });
+              const auto rows =
+                  query (library.file, "SELECT kind || '/' || path, downloaded FROM files1 ORDER BY rowid;");
+              EXPECT_EQ (single (library.file, "SELECT COUNT(*) FROM files1 WHERE downloaded = '1';"), "127");
+              const auto leaves = leavesOf (library.file, "files1");
+              EXPECT_GE (leaves.size(), 2u);
+              const auto lost = leaves[leaves.size() / 2];
+              zeroPage (library.file, lost.page);
+
+              // The new library's own marks, and every mark not on the lost page.
+              std::set<juce::String> marks (before.begin(), before.end());
+              for (int rank = 0; rank < rows.size(); ++rank)
+                  if ((rank < lost.first || rank >= lost.first + lost.count) && rows[rank].endsWith ("|1"))
+                      marks.insert (rows[rank].upToLastOccurrenceOf ("|", false, false));
+              Expected expected;
+              expected.ownPresets = expected.ownPresetsBefore = 2;
+              expected.marks = (int) marks.size();
+              int lostMarks = 0;
+              for (int rank = lost.first; rank < lost.first + lost.count; ++rank)
+                  lostMarks += rows[rank].endsWith ("|1") ? 1 : 0;
+              expected.took = juce::String (lost.count) + " sound files' rows, " + juce::String (lostMarks)
+                              + " of them marked downloaded";
+              expected.marksBefore = 127;
+              return expected;
+          } });
+    return cases;
+}
+
+} // namespace LibraryRepairTestDetail
+
+TEST (LibraryRepair, EveryKindOfDamageCarriesWhatCanBeReadRowByRowAndSaysWhatWasLost)
+{
+    using namespace LibraryRepairTestDetail;
+    using namespace LibraryRepairSupport;
+    TestSupport::ScratchFolder scratch;
+    int index = 0;
+    // Each case on its own: one that fails leaves the others to run.
+    const auto check = [&scratch, &index] (const RepairCase& c)
+    {
+        SCOPED_TRACE (c.name);
+        const Library library (scratch.folder.getChildFile ("case" + juce::String (index++)));
+        const auto expected = c.damage (library);
+
+        // The next start, the library tool's: it keeps the file aside, carries what it can and says so.
+        SpawnedProgram tool (KESTRELON_LIBRARY_TOOL,
+                             { "list", "--config", library.config.getFullPathName() },
+                             library.config);
+        ASSERT_TRUE (tool.started());
+        EXPECT_EQ (tool.finish(), 0) << tool.err();
+        const auto kept = library.folder.findChildFiles (juce::File::findFiles, false, "presets-*.db");
+        ASSERT_EQ (kept.size(), 1) << tool.err();
+
+        const auto own = ownListed (tool.out());
+        const auto queueRows = single (library.file, "SELECT COUNT(*) FROM queue;").getIntValue();
+        const auto marks = single (library.file, "SELECT COUNT(*) FROM files1 WHERE downloaded = '1';").getIntValue();
+        std::printf ("%s: own presets listed %d of %d (expected %d)",
+                     c.name,
+                     own,
+                     expected.ownPresetsBefore,
+                     expected.ownPresets);
+        if (expected.queueRows >= 0)
+            std::printf (", queue rows %d of %d (expected %d)",
+                         queueRows,
+                         expected.queueRowsBefore,
+                         expected.queueRows);
+        if (expected.marks >= 0)
+            std::printf (", downloaded marks %d of %d (expected %d)", marks, expected.marksBefore, expected.marks);
+        std::printf ("%s\n", expected.took.isEmpty() ? "" : ("; the damage took " + expected.took).toRawUTF8());
+
+        EXPECT_EQ (own, expected.ownPresets);
+        EXPECT_EQ (tool.err().trim(), keptAsideNotice (kept[0], expected.ownPresets, expected.unread));
+        if (expected.queueRows >= 0)
+            EXPECT_EQ (queueRows, expected.queueRows);
+        if (expected.marks >= 0)
+            EXPECT_EQ (marks, expected.marks);
+        if (expected.more)
+            expected.more (library);
+        EXPECT_EQ (single (library.file, "PRAGMA integrity_check;"), "ok");
+    };
+    for (const auto& c : repairCases())
+        check (c);
+}
+
+TEST (LibraryRepair, AStartKilledBetweenKeepingTheLibraryAsideAndCarryingItLeavesTheCarryToTheNextStart)
+{
+    using namespace LibraryRepairTestDetail;
+    using namespace LibraryRepairSupport;
+    TestSupport::ScratchFolder scratch;
+    int index = 0;
+    // The steps of a start that keeps a library aside, from the record of what it owes to the carry written.
+    for (const auto* step : { "kept-aside-recorded", "kept-aside", "factory-installed", "carried" })
+        for (const bool plugIn : { false, true })
+        {
+            SCOPED_TRACE (juce::String ("killed at ") + step
+                          + (plugIn ? ", then a plug-in's start" : ", then the tool's"));
+            const Library library (scratch.folder.getChildFile ("round" + juce::String (index++)));
+            writeDamagedLibraryWithFourOwnPresets (library);
+
+            // The tool's start, stopped at the step and killed there.
+            {
+                SpawnedProgram killed (KESTRELON_LIBRARY_TOOL,
+                                       { "list", "--config", library.config.getFullPathName() },
+                                       library.config,
+                                       { juce::String ("KESTRELON_LIBRARY_STOP_AT=") + step });
+                ASSERT_TRUE (killed.waitUntilStopped (60000)) << "it never came to " << step << ": " << killed.err();
+                killed.kill();
+            }
+
+            // The next start: a plug-in instance's (the tool then lists what it made), or the tool's.
+            if (plugIn)
+            {
+                KestrelonContext::setApplicationDataFolder (library.config);
+                const juce::ScopeGuard unset{ [] { KestrelonContext::setApplicationDataFolder ({}); } };
+                ProductTestInstance instance;
+                auto* manager =
+                    instance.processor->getProductFactory().findService<PresetManager> (ServiceDomain::shared);
+                ASSERT_NE (manager, nullptr);
+                EXPECT_TRUE (TestSupport::runMessageLoopUntil ([manager] { return manager->isLibraryReady(); }));
+            }
+            expectTheFourOwnPresetsCarriedByTheNextStart (library, library.config);
+        }
+}
