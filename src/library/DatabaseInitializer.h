@@ -28,7 +28,8 @@ class EventFactory;
     (`LibraryFolderLock`), so that instances starting at once take turns, and on a connection of its own: the
     instance's database stays closed (its statements wait as for a lock) until the library is ready.
 
-    A start that may not wait (a thread with a message loop: the host's, a tool's) never waits for another process:
+    A start that may not wait (in a process with a message loop: a host's, whichever thread builds the plug-in, or a
+    tool's; `Database::mayWaitForOtherProcesses`) never waits for another process:
     when the folder is held by another start, or the file by a lock that keeps readers out, it carries on with what
     it has and tries again every 250 ms on the message thread until the library is ready (`isReady`, `onReady`).
     A start that may wait (no message loop) waits for the folder up to 10 s and for the file a statement's budget.

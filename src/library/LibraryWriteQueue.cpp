@@ -27,16 +27,24 @@ LibraryWriteQueue::~LibraryWriteQueue()
 DatabaseResult<void> LibraryWriteQueue::tryOnce (const Work& work)
 {
     const Database::ShortWaits shortWaits (m_database);
-    return m_meta.immediateTransaction (work);
+    auto result = m_meta.immediateTransaction (work);
+    if (result.isError() && result.getError().isBusy())
+        m_heldAt = juce::Time::getMillisecondCounter();
+    return result;
+}
+
+bool LibraryWriteQueue::wasJustFoundHeld() const noexcept
+{
+    return m_heldAt.has_value()
+           && juce::Time::getMillisecondCounter() - *m_heldAt < static_cast<juce::uint32> (retryMilliseconds);
 }
 
 LibraryWriteQueue::Outcome LibraryWriteQueue::write (Work work, Done done, Patience patience, Note note)
 {
-    const auto* messages = juce::MessageManager::getInstanceWithoutCreating();
-    if (messages == nullptr || ! messages->isThisTheMessageThread())
+    if (Database::mayWaitForOtherProcesses())
     {
-        // Workers and tools may wait: the normal budget, its failure reported as usual. What was to be kept stays
-        // for the next start.
+        // Without a message loop (a tool or a test that runs none) nothing would try again later: the write waits
+        // its budget, its failure reported as usual. What was to be kept stays for the next start.
         const auto result = m_meta.immediateTransaction (work);
         if (result.isError())
             keepFailed (note, patience);
@@ -47,8 +55,10 @@ LibraryWriteQueue::Outcome LibraryWriteQueue::write (Work work, Done done, Patie
         return result.isError() ? Outcome::failed : Outcome::written;
     }
 
-    // Actions land in the order they were made (a like and its undo): a new one waits behind older ones.
-    if (! m_pending.empty())
+    // Actions land in the order they were made (a like and its undo): a new one waits behind older ones. Those are
+    // tried again first, unless a try has just found the library held: a series of writes (the notes a start lands,
+    // on the message thread or on a host's thread that builds the plug-in) waits one short wait in all.
+    if (! m_pending.empty() && ! wasJustFoundHeld())
         retryPending();
     if (m_pending.empty())
     {

@@ -5,6 +5,7 @@
 
 #include <deque>
 #include <functional>
+#include <optional>
 
 /** The library writes of the message thread, which must never hold up the host.
 
@@ -18,8 +19,13 @@
     once, and from the first that finds the library still held on, each is kept as its note (`Note`), a file of the
     notes folder beside the library that the next start reads to make the write again (a saved preset's row, a like,
     a rename, a deletion, a pack profile); nothing is reported, since nothing is lost. A note lives until its write
-    lands: a write refused for another reason (a full disk, a damaged library) is reported and its note stays. Off the
-   message thread (a worker, a tool) a write runs at once with the normal budget. Message thread. */
+    lands: a write refused for another reason (a full disk, a damaged library) is reported and its note stays.
+
+    A host may build and take down the plug-in on a thread of its own (standing in for the message thread
+    meanwhile): there the writes wait as on the message thread, one short wait at most, and what is kept is tried
+    again on the message thread afterwards. Only in a process without a message loop (a tool or a test that runs
+    none) does a write wait its statement budget (`Database::mayWaitForOtherProcesses`). Message thread, or a thread
+    that stands in for it. */
 class LibraryWriteQueue : private MessageTimer
 {
 public:
@@ -116,6 +122,8 @@ private:
     void keepFailed (const Note& note, Patience patience);
     /** One try inside a short-wait scope. */
     DatabaseResult<void> tryOnce (const Work& work);
+    /** Whether a try found the library held less than `retryMilliseconds` ago. */
+    bool wasJustFoundHeld() const noexcept;
     void timerCallback() override;
 
     Database& m_database;
@@ -123,5 +131,7 @@ private:
     std::deque<Pending> m_pending;
     juce::File m_notesFolder;
     bool m_retrying = false;
+    /** When a try last found the library held (millisecond counter). */
+    std::optional<juce::uint32> m_heldAt;
     int m_giveUpMilliseconds = giveUpMilliseconds;
 };

@@ -67,6 +67,11 @@ bool Database::usesShortWaits() const
                         [thread] (const auto& entry) { return entry.first == thread; });
 }
 
+bool Database::mayWaitForOtherProcesses()
+{
+    return juce::MessageManager::getInstanceWithoutCreating() == nullptr;
+}
+
 Database::Clock::time_point Database::statementDeadline() const noexcept
 {
     return Clock::now()
