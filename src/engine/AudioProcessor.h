@@ -114,8 +114,9 @@ private:
     void updateActiveFlexer (FlexerId id);
     /** Marks a shown module's lanes in use for the wave registry. Where "audio" drains: sets flags, never allocates. */
     void markLanesInUse (FlexerId id);
-    /** Shows the missing-noise notification while the visible Noise module has a band without a usable file. */
-    void updateMissingNoiseNotification();
+    /** Shows the missing-noise notification while the visible Noise module of `state` (either side's tree, on its
+        own thread) has a band without a usable file. */
+    void updateMissingNoiseNotification (const PluginState& state);
     void aimOscilloscope() noexcept;
     /** Every offered module's LFOs restarted at the transport start, their trigger smoothers cleared. */
     void restartAllLfos() noexcept;
