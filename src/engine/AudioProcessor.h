@@ -99,7 +99,8 @@ protected:
     processChunk (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi, int offset, int length) noexcept override;
 
 private:
-    /** With a start-up document of the user's own, the host parameters' defaults come from the built-in default state. */
+    /** With a start-up document of the user's own, the host parameters' defaults come from the built-in default
+        state. */
     void takeHostDefaultsFromBuiltInState();
     void createFlexers();
     void createHostParameters();

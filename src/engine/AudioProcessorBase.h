@@ -6,9 +6,9 @@
 #include "core/MessageThreadHold.h"
 #include "core/MessageTimer.h"
 #include "core/Service.h"
-#include "engine/ProcessorListenerRelay.h"
 #include "dsp/AudioNode.h"
 #include "dsp/Port.h"
+#include "engine/ProcessorListenerRelay.h"
 
 #include <memory>
 #include <mutex>

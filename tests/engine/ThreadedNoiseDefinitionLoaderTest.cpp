@@ -57,8 +57,8 @@ double levelOfBlocks (ProductTestInstance& instance, int blocks)
         buffer.clear();
         instance.processor->processBlock (buffer, midi);
     }
-    const auto rms = std::sqrt (0.5 * (std::pow (buffer.getRMSLevel (0, 0, 512), 2.0)
-                                       + std::pow (buffer.getRMSLevel (1, 0, 512), 2.0)));
+    const auto rms = std::sqrt (
+        0.5 * (std::pow (buffer.getRMSLevel (0, 0, 512), 2.0) + std::pow (buffer.getRMSLevel (1, 0, 512), 2.0)));
     return juce::Decibels::gainToDecibels (rms, -200.0);
 }
 

@@ -163,10 +163,11 @@ TEST_P (PluginHostTest, StateRoundTripsThroughTheHost)
     TestSupport::runMessageLoopUntil (
         [&]
         {
-            return std::all_of (written.begin(),
-                                written.end(),
-                                [&] (const auto& entry)
-                                { return std::abs (firstParameters[entry.first + offset]->getValue() - entry.second) <= 0.01f; });
+            return std::all_of (
+                written.begin(),
+                written.end(),
+                [&] (const auto& entry)
+                { return std::abs (firstParameters[entry.first + offset]->getValue() - entry.second) <= 0.01f; });
         });
     for (const auto& [index, value] : written)
         EXPECT_NEAR (firstParameters[index + offset]->getValue(), value, 0.01f)
