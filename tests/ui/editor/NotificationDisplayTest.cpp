@@ -3,6 +3,7 @@
 #include "support/engine/UserNoiseHome.h"
 
 #include "engine/AudioProcessor.h"
+#include "engine/ProductNotifications.h"
 #include "model/FlexerCatalogue.h"
 #include "model/NoiseFlexerState.h"
 #include "model/PluginState.h"
