@@ -553,9 +553,9 @@ DatabaseInitializer::DatabaseInitializer (const ServiceProvider& services,
     , m_file (file)
     , m_upgrade (std::move (upgrade))
     , m_events (services.findService<EventFactory> (ServiceDomain::shared))
-    // A process with a message loop to come back on (a host's, a tool's) never waits for another process, whichever
-    // of its threads builds the plug-in: it carries on with what it has and catches up on a timer. The write queue
-    // decides alike, so that the notes a start lands wait no longer than the start itself.
+    // The message thread, or a host's thread that builds the plug-in standing in for it, never waits for another
+    // process: it carries on with what it has and catches up on a timer. The write queue decides alike, so that the
+    // notes a start lands wait no longer than the start itself.
     , m_mayWait (mayWait.value_or (Database::mayWaitForOtherProcesses()))
 {
     m_database =

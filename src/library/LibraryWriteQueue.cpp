@@ -27,24 +27,15 @@ LibraryWriteQueue::~LibraryWriteQueue()
 DatabaseResult<void> LibraryWriteQueue::tryOnce (const Work& work)
 {
     const Database::ShortWaits shortWaits (m_database);
-    auto result = m_meta.immediateTransaction (work);
-    if (result.isError() && result.getError().isBusy())
-        m_heldAt = juce::Time::getMillisecondCounter();
-    return result;
-}
-
-bool LibraryWriteQueue::wasJustFoundHeld() const noexcept
-{
-    return m_heldAt.has_value()
-           && juce::Time::getMillisecondCounter() - *m_heldAt < static_cast<juce::uint32> (retryMilliseconds);
+    return m_meta.immediateTransaction (work);
 }
 
 LibraryWriteQueue::Outcome LibraryWriteQueue::write (Work work, Done done, Patience patience, Note note)
 {
     if (Database::mayWaitForOtherProcesses())
     {
-        // Without a message loop (a tool or a test that runs none) nothing would try again later: the write waits
-        // its budget, its failure reported as usual. What was to be kept stays for the next start.
+        // A worker, or a process without a message loop, may wait: the normal budget, its failure reported as
+        // usual. What was to be kept stays for the next start.
         const auto result = m_meta.immediateTransaction (work);
         if (result.isError())
             keepFailed (note, patience);
@@ -55,10 +46,9 @@ LibraryWriteQueue::Outcome LibraryWriteQueue::write (Work work, Done done, Patie
         return result.isError() ? Outcome::failed : Outcome::written;
     }
 
-    // Actions land in the order they were made (a like and its undo): a new one waits behind older ones. Those are
-    // tried again first, unless a try has just found the library held: a series of writes (the notes a start lands,
-    // on the message thread or on a host's thread that builds the plug-in) waits one short wait in all.
-    if (! m_pending.empty() && ! wasJustFoundHeld())
+    // Actions land in the order they were made (a like and its undo): a new one waits behind older ones, which are
+    // tried again first unless it belongs to a series (one short wait for all of it).
+    if (! m_pending.empty() && m_seriesDepth == 0)
         retryPending();
     if (m_pending.empty())
     {

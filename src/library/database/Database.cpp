@@ -1,6 +1,7 @@
 #include "library/database/Database.h"
 
 #include "core/BoundedInput.h"
+#include "core/MessageThreadHold.h"
 #include "library/database/DatabaseView.h"
 
 #include <sqlite3.h>
@@ -69,7 +70,10 @@ bool Database::usesShortWaits() const
 
 bool Database::mayWaitForOtherProcesses()
 {
-    return juce::MessageManager::getInstanceWithoutCreating() == nullptr;
+    const auto* messages = juce::MessageManager::getInstanceWithoutCreating();
+    return messages == nullptr
+           || (! messages->isThisTheMessageThread() && ! messages->currentThreadHasLockedMessageManager()
+               && ! MessageThreadHold::isStandingInOnThisThread());
 }
 
 Database::Clock::time_point Database::statementDeadline() const noexcept
