@@ -167,6 +167,11 @@ bool MessageThreadHold::isJobRunning() noexcept
     return state.jobDepth > 0;
 }
 
+bool MessageThreadHold::isStandingInOnThisThread() noexcept
+{
+    return standsInAlready();
+}
+
 bool MessageThreadHold::isJobAbandoned() noexcept
 {
     if (! isOnMessageThread())

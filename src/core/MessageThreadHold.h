@@ -92,6 +92,11 @@ public:
     /** Whether the message thread runs a job of the plug-in's now (inside a host call or not). Any thread. */
     static bool isJobRunning() noexcept;
 
+    /** Whether the calling thread holds or stands in for the message thread now (a host's thread that builds, takes
+        down or restores a processor): it uses the plug-in's message side, whose timers take over what it leaves for
+        later. Any thread. */
+    static bool isStandingInOnThisThread() noexcept;
+
     /** Whether the processor the job on this thread works for was taken down while the job stood inside a marked
         host call: the take-down waited for it up to `lastResortWaitMs` and then went on. Back from the host, the
         job must touch nothing of that processor's and return. Message thread; false on any other. */

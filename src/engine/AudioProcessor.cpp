@@ -959,12 +959,24 @@ void AudioProcessor::registerStateListeners()
         [this] { m_noAudioTriggerNotificationBroker->restart(); }));
 
     auto& noise = state.noise;
-    const auto noiseFiles = [this] { updateMissingNoiseNotification(); };
+    const auto noiseFiles = [this] { updateMissingNoiseNotification (*m_state); };
     for (auto band : { Defs::Band::low, Defs::Band::mid, Defs::Band::high })
         keep (noise.getBand (band)->file.createFunctionListener (noiseFiles));
     // Hiding the module or moving its crossovers changes which files are needed as well.
     keep (makeMultiStateListener (noiseFiles, noise.visible));
     keep (makeMultiStateListener (noiseFiles, noise.split.lowFrequencyParameter, noise.split.highFrequencyParameter));
+    // The editor's file menus rescan the folders before they open and, when they changed, announce each file again
+    // on the message side (phase 7), where the band plays a file that came back: what is missing follows the same
+    // notice, both ways.
+    if (auto* messageState =
+            dynamic_cast<PluginState*> (getServiceProvider().findService<PluginStateBase> (ServiceDomain::message)))
+        for (auto band : { Defs::Band::low, Defs::Band::mid, Defs::Band::high })
+            keep (messageState->noise.getBand (band)->file.createFunctionListener (
+                [this, messageState] (StateUpdateContext context)
+                {
+                    if (context.getPhase() == 7)
+                        updateMissingNoiseNotification (*messageState);
+                }));
 
     for (auto band : { Defs::Band::low, Defs::Band::mid, Defs::Band::high })
     {
@@ -1077,9 +1089,9 @@ void AudioProcessor::updateActiveFlexer (FlexerId id)
     updateLatency();
 }
 
-void AudioProcessor::updateMissingNoiseNotification()
+void AudioProcessor::updateMissingNoiseNotification (const PluginState& state)
 {
-    auto& noise = m_state->noise;
+    auto& noise = state.noise;
     bool missing = false;
     if (noise.visible.getValue())
         for (int band = 0; band < 3; ++band)

@@ -99,7 +99,8 @@ protected:
     processChunk (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi, int offset, int length) noexcept override;
 
 private:
-    /** With a start-up document of the user's own, the host parameters' defaults come from the built-in default state. */
+    /** With a start-up document of the user's own, the host parameters' defaults come from the built-in default
+        state. */
     void takeHostDefaultsFromBuiltInState();
     void createFlexers();
     void createHostParameters();
@@ -114,8 +115,9 @@ private:
     void updateActiveFlexer (FlexerId id);
     /** Marks a shown module's lanes in use for the wave registry. Where "audio" drains: sets flags, never allocates. */
     void markLanesInUse (FlexerId id);
-    /** Shows the missing-noise notification while the visible Noise module has a band without a usable file. */
-    void updateMissingNoiseNotification();
+    /** Shows the missing-noise notification while the visible Noise module of `state` (either side's tree, on its
+        own thread) has a band without a usable file. */
+    void updateMissingNoiseNotification (const PluginState& state);
     void aimOscilloscope() noexcept;
     /** Every offered module's LFOs restarted at the transport start, their trigger smoothers cleared. */
     void restartAllLfos() noexcept;

@@ -20,6 +20,9 @@
 
 #include <cmath>
 #include <limits>
+#include <pthread.h>
+#include <type_traits>
+#include <unistd.h>
 
 namespace
 {
@@ -30,6 +33,41 @@ bool isAudioUnitWrapper (juce::AudioProcessor::WrapperType type) noexcept
 
 /** The output delay under the Audio Unit wrappers holds at most 7 extra samples. */
 constexpr unsigned outputDelayCapacity = 8;
+
+/** Lets go of every hold the calling thread has on a JUCE critical section for its life, and takes them all again
+    when it goes: a host's wrapper holds the callback lock around the block call, and the block enters it once more.
+    On Linux JUCE's critical section is a recursive POSIX mutex and nothing else, in which glibc keeps its owner's
+    thread and how often the owner holds it; only the owner changes that count, so the owner reads it safely. A
+    section the calling thread does not hold is left alone. */
+class CallbackLockRelease
+{
+public:
+    explicit CallbackLockRelease (const juce::CriticalSection& section) noexcept
+        : m_section (section)
+    {
+        static_assert (sizeof (juce::CriticalSection) == sizeof (pthread_mutex_t)
+                           && std::is_standard_layout_v<juce::CriticalSection>,
+                       "JUCE's critical section is one POSIX mutex");
+        const auto& mutex = *reinterpret_cast<const pthread_mutex_t*> (&section);
+        if (mutex.__data.__owner == static_cast<int> (::gettid()))
+            m_holds = mutex.__data.__count;
+        for (unsigned hold = 0; hold < m_holds; ++hold)
+            m_section.exit();
+    }
+
+    ~CallbackLockRelease()
+    {
+        for (unsigned hold = 0; hold < m_holds; ++hold)
+            m_section.enter();
+    }
+
+    CallbackLockRelease (const CallbackLockRelease&) = delete;
+    CallbackLockRelease& operator= (const CallbackLockRelease&) = delete;
+
+private:
+    const juce::CriticalSection& m_section;
+    unsigned m_holds = 0;
+};
 } // namespace
 
 const BusesProperties& AudioProcessorBase::registerAndGetLayout (ProductFactoryBase& factory)
@@ -445,6 +483,12 @@ void AudioProcessorBase::waitForPreparedFiles()
         m_offlineWaitRanOut = pending();
         return;
     }
+    if (! pending())
+        return;
+    // The message thread prepares what is waited for, and a host may call for a save or a program name on that very
+    // thread meanwhile, which takes the callback lock: the wait lets go of it, touching nothing of the audio side
+    // until it has it back.
+    const CallbackLockRelease released (getCallbackLock());
     const auto start = juce::Time::getMillisecondCounter();
     while (pending())
     {

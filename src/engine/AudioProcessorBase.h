@@ -6,9 +6,9 @@
 #include "core/MessageThreadHold.h"
 #include "core/MessageTimer.h"
 #include "core/Service.h"
-#include "engine/ProcessorListenerRelay.h"
 #include "dsp/AudioNode.h"
 #include "dsp/Port.h"
+#include "engine/ProcessorListenerRelay.h"
 
 #include <memory>
 #include <mutex>
@@ -230,7 +230,9 @@ private:
 
     /** Rendering offline, waits (at most offlineFileWaitMs) for a restore left for the message side and for the
         files being prepared, so that the block plays what the state names; never on the message thread, which does
-        that work. After a wait that ran out, the next blocks wait again only once nothing was pending. */
+        that work. It waits without the callback lock (the host's and the block's holds are let go and taken again),
+        so that a save or a program name asked for meanwhile, on any thread, is answered at once. After a wait that
+        ran out, the next blocks wait again only once nothing was pending. */
     void waitForPreparedFiles();
 
     /** A host restore made on a host thread, loaded and checked there, waiting for the message side. */

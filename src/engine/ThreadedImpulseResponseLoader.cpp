@@ -283,12 +283,14 @@ void ThreadedImpulseResponseLoader::work()
 
 void ThreadedImpulseResponseLoader::handleOutput (const ThreadedImpulseResponseLoaderOutput& output)
 {
+    // Handed to the band, and with it on its way to the audio side, before the request counts as answered: an
+    // offline block that finds nothing loading any more plays it.
+    if (! m_stateGone && output.generation == m_generation.load())
+    {
+        m_lastError = output.error;
+        m_parameters.target->set (output.response, StateUpdateContext::make ((std::uint8_t) output.kind));
+    }
     m_answeredSerial = std::max (m_answeredSerial.load(), output.serial);
-    if (m_stateGone || output.generation != m_generation.load())
-        return;
-
-    m_lastError = output.error;
-    m_parameters.target->set (output.response, StateUpdateContext::make ((std::uint8_t) output.kind));
 }
 
 void ThreadedImpulseResponseLoader::compute (ThreadedImpulseResponseLoaderOutput& output,

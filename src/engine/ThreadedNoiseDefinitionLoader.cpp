@@ -131,9 +131,12 @@ void ThreadedNoiseDefinitionLoader::handleResult (int serial, const Request& req
 {
     if (serial != m_requestedSerial.load())
         return; // a later request or a cancel answers for this band now
-    m_answeredSerial = serial;
+    // Handed to the band, and with it on its way to the audio side, before the file counts as answered: an offline
+    // block that finds nothing loading any more plays it. A cancel made meanwhile answered for more already.
     if (m_publish)
         m_publish (request, std::move (definition));
+    if (m_answeredSerial.load() < serial)
+        m_answeredSerial = serial;
 }
 
 NoiseDefinitionPtr ThreadedNoiseDefinitionLoader::definitionFor (const Request& request, NoiseDefinitions& definitions)

@@ -462,9 +462,10 @@ DatabaseInitializer::DatabaseInitializer (const ServiceProvider& services,
     , m_file (file)
     , m_upgrade (std::move (upgrade))
     , m_events (services.findService<EventFactory> (ServiceDomain::shared))
-    // A thread with a message loop to come back on (the host's, a tool's) never waits for another process: it
-    // carries on with what it has and catches up on a timer.
-    , m_mayWait (mayWait.value_or (juce::MessageManager::getInstanceWithoutCreating() == nullptr))
+    // The message thread, or a host's thread that builds the plug-in standing in for it, never waits for another
+    // process: it carries on with what it has and catches up on a timer. The write queue decides alike, so that the
+    // notes a start lands wait no longer than the start itself.
+    , m_mayWait (mayWait.value_or (Database::mayWaitForOtherProcesses()))
 {
     m_database =
         std::make_unique<Database> (file.getFullPathName(), DatabaseInitializerDetail::errorReporter (m_events), true);

@@ -36,10 +36,12 @@ struct Outcome;
     (`LibraryFolderLock`), so that instances starting at once take turns, and on a connection of its own: the
     instance's database stays closed (its statements wait as for a lock) until the library is ready.
 
-    A start that may not wait (a thread with a message loop: the host's, a tool's) never waits for another process:
+    A start that may not wait (on the message thread, or on a host's thread that builds the plug-in standing in for
+    it; `Database::mayWaitForOtherProcesses`) never waits for another process:
     when the folder is held by another start, or the file by a lock that keeps readers out, it carries on with what
     it has and tries again every 250 ms on the message thread until the library is ready (`isReady`, `onReady`).
-    A start that may wait (no message loop) waits for the folder up to 10 s and for the file a statement's budget.
+    A start that may wait (a worker, or no message loop) waits for the folder up to 10 s and for the file a
+    statement's budget.
 
     A kept-aside file is recorded beside the library (".kept-aside") and its notice posted by every start until the
     user has seen it on screen (`noticeSeen`): a host's probe instance, or an editor a host builds and never shows,

@@ -32,11 +32,10 @@ DatabaseResult<void> LibraryWriteQueue::tryOnce (const Work& work)
 
 LibraryWriteQueue::Outcome LibraryWriteQueue::write (Work work, Done done, Patience patience, Note note)
 {
-    const auto* messages = juce::MessageManager::getInstanceWithoutCreating();
-    if (messages == nullptr || ! messages->isThisTheMessageThread())
+    if (Database::mayWaitForOtherProcesses())
     {
-        // Workers and tools may wait: the normal budget, its failure reported as usual. What was to be kept stays
-        // for the next start.
+        // A worker, or a process without a message loop, may wait: the normal budget, its failure reported as
+        // usual. What was to be kept stays for the next start.
         const auto result = m_meta.immediateTransaction (work);
         if (result.isError())
             keepFailed (note, patience);
@@ -47,8 +46,9 @@ LibraryWriteQueue::Outcome LibraryWriteQueue::write (Work work, Done done, Patie
         return result.isError() ? Outcome::failed : Outcome::written;
     }
 
-    // Actions land in the order they were made (a like and its undo): a new one waits behind older ones.
-    if (! m_pending.empty())
+    // Actions land in the order they were made (a like and its undo): a new one waits behind older ones, which are
+    // tried again first unless it belongs to a series (one short wait for all of it).
+    if (! m_pending.empty() && m_seriesDepth == 0)
         retryPending();
     if (m_pending.empty())
     {

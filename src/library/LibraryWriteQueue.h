@@ -18,8 +18,12 @@
     once, and from the first that finds the library still held on, each is kept as its note (`Note`), a file of the
     notes folder beside the library that the next start reads to make the write again (a saved preset's row, a like,
     a rename, a deletion, a pack profile); nothing is reported, since nothing is lost. A note lives until its write
-    lands: a write refused for another reason (a full disk, a damaged library) is reported and its note stays. Off the
-   message thread (a worker, a tool) a write runs at once with the normal budget. Message thread. */
+    lands: a write refused for another reason (a full disk, a damaged library) is reported and its note stays.
+
+    A host may build and take down the plug-in on a thread of its own, which stands in for the message thread
+    meanwhile: there the writes wait as on the message thread, one short wait at most, and what is kept is tried
+    again on the message thread afterwards. On a worker, or in a process without a message loop, a write runs at once
+    with the normal budget (`Database::mayWaitForOtherProcesses`). */
 class LibraryWriteQueue : private MessageTimer
 {
 public:
@@ -77,6 +81,26 @@ public:
         called in every case but `failed` (which was reported), at once when written at once. */
     Outcome write (Work work, Done done = {}, Patience patience = Patience::givesUp, Note note = {});
 
+    /** While it lives, the writes made are one series: once one of them is kept waiting, the later ones are kept
+        behind it without a try of their own, so that a start landing its notes beside a held library waits one
+        short wait in all. Nests. */
+    class Series
+    {
+    public:
+        explicit Series (LibraryWriteQueue& queue) noexcept
+            : m_queue (queue)
+        {
+            ++m_queue.m_seriesDepth;
+        }
+        ~Series() { --m_queue.m_seriesDepth; }
+
+        Series (const Series&) = delete;
+        Series& operator= (const Series&) = delete;
+
+    private:
+        LibraryWriteQueue& m_queue;
+    };
+
     /** The folder of the notes (none: writes are not kept beyond a close). */
     void setNotesFolder (const juce::File& folder) { m_notesFolder = folder; }
     const juce::File& getNotesFolder() const noexcept { return m_notesFolder; }
@@ -123,5 +147,6 @@ private:
     std::deque<Pending> m_pending;
     juce::File m_notesFolder;
     bool m_retrying = false;
+    int m_seriesDepth = 0;
     int m_giveUpMilliseconds = giveUpMilliseconds;
 };

@@ -246,6 +246,8 @@ void PresetManager::landPendingPresets()
     if (folder == juce::File() || ! folder.isDirectory())
         return;
     const auto refresh = [this] { m_presetFilter.update (1); };
+    // Beside a held library the start waits once for all of them; what is kept lands from the message thread.
+    const LibraryWriteQueue::Series series (writes);
     // The saved presets' rows first (a note named by its preset's hash), then the edits a close kept, in their order.
     for (const auto& note : folder.findChildFiles (juce::File::findFiles, false))
     {

@@ -1,10 +1,13 @@
 // A user's noise files picked, shared and restored through the assembled processor: the file is decoded on the
 // instance's worker, never on the message thread that picks it, once for every band that plays it, and an offline
-// render waits for it.
+// render waits for it (and for a Reverb band's response) without holding up the host.
 
+#include "engine/ImpulseResponseSource.h"
 #include "engine/KestrelonContext.h"
 #include "engine/NoiseDefinitionLoader.h"
+#include "model/FlexerCatalogue.h"
 #include "model/NoiseFlexerState.h"
+#include "model/ReverbFlexerState.h"
 
 #include "support/MessageLoop.h"
 #include "support/engine/ModuleTestHelpers.h"
@@ -54,8 +57,8 @@ double levelOfBlocks (ProductTestInstance& instance, int blocks)
         buffer.clear();
         instance.processor->processBlock (buffer, midi);
     }
-    const auto rms = std::sqrt (0.5 * (std::pow (buffer.getRMSLevel (0, 0, 512), 2.0)
-                                       + std::pow (buffer.getRMSLevel (1, 0, 512), 2.0)));
+    const auto rms = std::sqrt (
+        0.5 * (std::pow (buffer.getRMSLevel (0, 0, 512), 2.0) + std::pow (buffer.getRMSLevel (1, 0, 512), 2.0)));
     return juce::Decibels::gainToDecibels (rms, -200.0);
 }
 
@@ -187,4 +190,96 @@ TEST (ThreadedNoiseDefinitionLoader, ARestoreNamingAUserNoiseThenAnOfflineRender
     const auto* samples = samplesOn (instance.audio(), Defs::Band::mid);
     ASSERT_NE (samples, nullptr) << "the render ended before the restored file reached the band";
     EXPECT_EQ (samples->channels[0].length, 20 * 48000);
+}
+
+TEST (ThreadedNoiseDefinitionLoader, AHostsMessageThreadAsksForAStateDuringAnOfflineWaitAndIsAnsweredAtOnce)
+{
+    // A host exports offline right after the project's noise file was named; while the render thread waits for the
+    // file, the host's message thread (which brings the decoded file to the band) asks for a save and the program
+    // name. Neither waits for the render, and the render plays the file from its first block.
+    UserNoiseHome home;
+    const auto path = home.writeNoise ("Long Rain.wav", 20.0);
+    ProductTestInstance instance;
+    TestPlayHead head;
+    playNoiseAlone (instance, head);
+    ASSERT_TRUE (waitForDecodes (instance));
+    instance.processor->setNonRealtime (true);
+    for (auto b : allBands)
+        instance.message().noise.getBand (b)->file.set (path, StateUpdateContext::make (StateUpdateContext::userEdit));
+    ASSERT_TRUE (contextOf (instance).isPreparingFiles());
+
+    std::vector<double> levels;
+    std::atomic<bool> inBlock{ false }, rendered{ false };
+    std::thread render (
+        [&]
+        {
+            for (int block = 0; block < 4; ++block)
+            {
+                // As every JUCE wrapper does, the host holds the callback lock around the block call.
+                const juce::ScopedLock wrapper (instance.processor->getCallbackLock());
+                inBlock = true;
+                levels.push_back (levelOfBlocks (instance, 1));
+            }
+            rendered = true;
+        });
+    while (! inBlock.load())
+        std::this_thread::yield();
+    juce::MemoryBlock saved;
+    const auto saveMs = TestSupport::millisecondsOf ([&] { instance.processor->getStateInformation (saved); });
+    juce::String name;
+    const auto nameMs = TestSupport::millisecondsOf ([&] { name = instance.processor->getProgramName (0); });
+    const bool finished = TestSupport::runMessageLoopUntil ([&] { return rendered.load(); });
+    render.join();
+    ASSERT_TRUE (finished);
+
+    std::printf ("a save took %.0f ms and the program name %.0f ms during an offline wait\n", saveMs, nameMs);
+    // Waiting for the render, each took the render's whole wait (30 s), which then ran out without the file.
+    const auto bound = TestSupport::faultSeparatingBoundMs (AudioProcessorBase::offlineFileWaitMs);
+    EXPECT_LT (saveMs, bound) << "the save waited for the render";
+    EXPECT_LT (nameMs, bound) << "the program name waited for the render";
+    EXPECT_GT (saved.getSize(), 0u);
+    ASSERT_EQ (levels.size(), 4u);
+    EXPECT_GT (levels.front(), -60.0) << "the render started dry";
+    EXPECT_NEAR (levels.front(), levels.back(), 3.0) << "the first block does not play the file at its level";
+}
+
+TEST (ThreadedNoiseDefinitionLoader, ABandsNewSoundCountsAsPreparedOnlyOnceItIsOnItsWayToTheAudioSide)
+{
+    // An offline block waits while a file is being prepared and plays what reached the audio side: at the moment a
+    // loader hands its result to the band (on its way to the audio side), the file must still count as being
+    // prepared, or a block could pass in between and play without it.
+    UserNoiseHome home;
+    const auto path = home.writeNoise ("Rain.wav", 2.0);
+    const auto edit = StateUpdateContext::make (StateUpdateContext::userEdit);
+    for (const auto id : { NoiseFlexerId, ReverbFlexerId })
+    {
+        SCOPED_TRACE (getFlexerConfig (id).name.toStdString());
+        ProductTestInstance instance;
+        TestPlayHead head;
+        playNoiseAlone (instance, head);
+        ProductTestInstance::showOnly (instance.message(), id);
+        ASSERT_TRUE (waitForDecodes (instance));
+
+        auto& noise = *instance.message().noise.getBand (Defs::Band::mid);
+        auto& reverb = *instance.message().reverb.getBand (Defs::Band::mid);
+        auto& handedOver = id == NoiseFlexerId ? static_cast<StateModel&> (noise.noiseDefinition)
+                                               : static_cast<StateModel&> (reverb.impulseResponse);
+        std::vector<bool> preparingWhenHandedOver;
+        const auto listener = handedOver.createFunctionListener (
+            [&] { preparingWhenHandedOver.push_back (contextOf (instance).isPreparingFiles()); });
+        if (id == NoiseFlexerId)
+            noise.file.set (path, edit);
+        else
+            reverb.impulseResponseFile.set (ImpulseResponseSourceFunction::standardHallName, edit);
+        ASSERT_TRUE (waitForDecodes (instance));
+
+        ASSERT_FALSE (preparingWhenHandedOver.empty()) << "nothing was handed over";
+        for (const auto preparing : preparingWhenHandedOver)
+            EXPECT_TRUE (preparing) << "counted as prepared before its result was on its way";
+        levelOfBlocks (instance, 1);
+        if (id == NoiseFlexerId)
+            EXPECT_NE (samplesOn (instance.audio(), Defs::Band::mid), nullptr);
+        else
+            EXPECT_NE (instance.audio().reverb.getBand (Defs::Band::mid)->impulseResponse.getValue(), nullptr);
+    }
 }

@@ -3,8 +3,11 @@
 #include "PluginLoader.h"
 #include "support/BuiltPlugins.h"
 #include "support/MessageLoop.h"
+#include "support/ScratchFolder.h"
 #include "support/engine/ProductTestInstance.h"
+#include "support/library/WaitingNotes.h"
 
+#include "engine/KestrelonContext.h"
 #include "model/AllFlexerStates.h"
 #include "model/FlexerLfoState.h"
 #include "model/FlexerSectionState.h"
@@ -351,6 +354,52 @@ TEST_P (PluginHostTest, RestoresASavedAudioTriggerAndItsNotesReachTheHost)
         silentNotes += midi.getNumEvents();
     }
     EXPECT_EQ (silentNotes, 0);
+}
+
+// A host scans the plug-in or loads a project, building it on a thread that is not the plug-in's own message thread,
+// while another process holds the library (another instance's sync) and five writes an earlier instance made wait as
+// notes: the load waits one short wait for the library, not a statement's budget per note, and no note is lost; once
+// the library is free, an instance lands every one of them.
+TEST_P (PluginHostTest, LoadsBesideAHeldLibraryWithNotesWaitingAtOnceAndTheNotesLandLater)
+{
+    // A home of the test's own: the plug-in's data folder is below it (JUCE reads the configuration folder as
+    // "~/.config"), and the in-process instances that leave the notes use the same one.
+    const TestSupport::ScratchFolder scratch;
+    const auto before = juce::SystemStats::getEnvironmentVariable ("HOME", {});
+    ::setenv ("HOME", scratch.folder.getFullPathName().toRawUTF8(), 1);
+    KestrelonContext::setApplicationDataFolder (scratch.folder.getChildFile (".config"));
+    const juce::ScopeGuard restore{ [&]
+                                    {
+                                        KestrelonContext::setApplicationDataFolder ({});
+                                        if (before.isNotEmpty())
+                                            ::setenv ("HOME", before.toRawUTF8(), 1);
+                                        else
+                                            ::unsetenv ("HOME");
+                                    } };
+    TestSupport::WaitingNotes waiting (KestrelonContext::getProductDataFolder(), 1700000000041);
+    ASSERT_EQ (waiting.notes().size(), 5);
+
+    // A probe: loaded, asked whether it has an editor, unloaded.
+    bool loaded = false;
+    const auto probeMs = TestSupport::millisecondsOf (
+        [&]
+        {
+            auto probe = loadOrFail (GetParam(), 48000.0, 512);
+            loaded = probe != nullptr && probe->hasEditor();
+        });
+    ASSERT_TRUE (loaded);
+    std::printf ("a %s probe beside a held library with five notes took %.0f ms\n",
+                 nameOf (GetParam()).c_str(),
+                 probeMs);
+    // Each note waiting a statement's budget took 41 s for the VST3 and 23 s for the LV2.
+    EXPECT_LT (probeMs, TestSupport::faultSeparatingBoundMs (5 * Database::statementBudgetMilliseconds));
+    EXPECT_EQ (waiting.notes().size(), 5) << "a note was lost";
+
+    waiting.other->release();
+    auto plugin = loadOrFail (GetParam(), 48000.0, 512);
+    ASSERT_NE (plugin, nullptr);
+    EXPECT_TRUE (TestSupport::runMessageLoopUntil ([&] { return waiting.notes().isEmpty(); }));
+    EXPECT_TRUE (waiting.unlanded().isEmpty()) << waiting.unlanded().joinIntoString (", ");
 }
 
 INSTANTIATE_TEST_SUITE_P (Formats,

@@ -8,6 +8,7 @@
 #include "support/MessageLoop.h"
 #include "support/engine/ProductTestInstance.h"
 #include "support/library/LibraryHolders.h"
+#include "support/library/WaitingNotes.h"
 
 #include <gtest/gtest.h>
 
@@ -24,6 +25,8 @@
 #include <thread>
 #include <ucontext.h>
 #include <unistd.h>
+
+juce::AudioProcessor* JUCE_CALLTYPE createPluginFilter();
 
 namespace PresetManagerTestDetail
 {
@@ -412,30 +415,10 @@ TEST (PresetManager, NotesKeptOverACloseOutliveStartsBesideAHeldLibraryAndAFaile
 {
     using namespace PresetManagerTestDetail;
     ProductLibraryHome home;
-    const auto earlier = savePresets ({ "Held Like", "Held Rename", "Held Delete" }, 1700000000011);
-    const auto &liked = earlier[0], &renamed = earlier[1], &deleted = earlier[2];
-    juce::String saved;
-    PackInfo pack;
-    pack.name = "My Held Pack";
-    pack.teaser = "written once the library is free";
-
     // An instance closes while another process holds the library: a save, a like, a rename, a deletion and a pack
     // profile wait as notes.
-    TestSupport::OtherProcessWriter other (home.file());
-    ASSERT_TRUE (other.isHolding());
-    {
-        ProductTestInstance instance;
-        auto& manager = managerOf (instance);
-        auto& controller = manager.getDatabaseController();
-        const auto added = manager.addPreset ("Saved While Held", 1700000000014);
-        EXPECT_EQ (added.first, PresetManager::AddStatus::queued);
-        saved = added.second;
-        using Outcome = DatabaseController::Outcome;
-        EXPECT_EQ (controller.setPresetLiked (liked, true), Outcome::pending);
-        EXPECT_EQ (controller.setPresetName (renamed, "Renamed While Held"), Outcome::pending);
-        EXPECT_EQ (controller.deletePreset (deleted), Outcome::pending);
-        EXPECT_EQ (controller.setPackProfile (pack), Outcome::pending);
-    }
+    TestSupport::WaitingNotes waiting (home.folder, 1700000000011);
+    const auto& saved = waiting.saved;
     const auto kept = notes (home.folder).size();
     EXPECT_EQ (kept, 5);
 
@@ -450,7 +433,7 @@ TEST (PresetManager, NotesKeptOverACloseOutliveStartsBesideAHeldLibraryAndAFaile
     }
     EXPECT_EQ (notes (home.folder).size(), kept) << "a start beside the held library took notes along";
     EXPECT_TRUE (presetDataFilePath (home.folder, saved).existsAsFile());
-    other.release();
+    waiting.other->release();
 
     // A library that refuses the writes for another reason (a trigger of somebody's stands for a full disk or a
     // damaged file): the start tells the failure and keeps every note.
@@ -481,7 +464,7 @@ TEST (PresetManager, NotesKeptOverACloseOutliveStartsBesideAHeldLibraryAndAFaile
         EXPECT_GT (collecting->getCollectedCount(), 0) << "the failure was told";
     }
     EXPECT_EQ (notes (home.folder).size(), kept) << "a failed write took its note along";
-    // A host that builds the plug-in on a thread of its own: the writes run there at once, and fail the same way.
+    // A host that builds the plug-in on a thread of its own: the writes are tried there, and fail the same way.
     std::thread ([] { ProductTestInstance elsewhere; }).join();
     EXPECT_EQ (notes (home.folder).size(), kept) << "a write failed off the message thread took its note along";
     refuse (false);
@@ -491,12 +474,54 @@ TEST (PresetManager, NotesKeptOverACloseOutliveStartsBesideAHeldLibraryAndAFaile
         ProductTestInstance instance;
         ASSERT_TRUE (TestSupport::runMessageLoopUntil ([&] { return notes (home.folder).isEmpty(); }));
     }
-    EXPECT_EQ (home.row (saved), juce::StringArray ("Saved While Held|"));
-    EXPECT_EQ (home.rows ("SELECT liked FROM presets WHERE hash = '" + liked + "';"), juce::StringArray ("1"));
-    EXPECT_EQ (home.row (renamed), juce::StringArray ("Renamed While Held|"));
-    EXPECT_TRUE (home.row (deleted).isEmpty());
-    EXPECT_EQ (home.rows ("SELECT teaser FROM packs WHERE name = 'My Held Pack';"),
-               juce::StringArray ("written once the library is free"));
+    EXPECT_TRUE (waiting.unlanded().isEmpty()) << waiting.unlanded().joinIntoString (", ");
+}
+
+// A host scans or loads a project on a thread of its own, its message thread running beside, while another process
+// holds the library and five writes wait as notes: building the plug-in there waits one short wait for the library,
+// not a statement's budget per note; no note is lost, and each lands on the message thread once the library is free.
+TEST (PresetManager, AHostThreadBuildsThePluginBesideAHeldLibraryWithNotesWaitingAtOnceAndTheNotesLandLater)
+{
+    using namespace PresetManagerTestDetail;
+    ProductLibraryHome home;
+    TestSupport::WaitingNotes waiting (home.folder, 1700000000031);
+    ASSERT_EQ (notes (home.folder).size(), 5);
+
+    std::unique_ptr<juce::AudioProcessor> plugin;
+    const auto onHostThread = [] (const std::function<void()>& work)
+    {
+        std::atomic<bool> done{ false };
+        std::thread host (
+            [&]
+            {
+                work();
+                done = true;
+            });
+        TestSupport::runMessageLoopUntil ([&] { return done.load(); }, 10 * TestSupport::generousWaitMs);
+        host.join();
+    };
+    double builtMs = 0.0;
+    onHostThread ([&] { builtMs = TestSupport::millisecondsOf ([&] { plugin.reset (createPluginFilter()); }); });
+    ASSERT_NE (plugin, nullptr);
+    std::printf ("building the plug-in on a host thread beside a held library with five notes took %.0f ms\n", builtMs);
+    // Each note waiting a statement's budget took 8 s (41 s for the five); the start waits 50 ms for the library.
+    EXPECT_LT (builtMs, TestSupport::faultSeparatingBoundMs (5 * Database::statementBudgetMilliseconds));
+    EXPECT_EQ (notes (home.folder).size(), 5) << "a note was lost";
+    EXPECT_EQ (waiting.unlanded().size(), 5) << "written beside another process's write";
+
+    // Taken down there while the library is still held: the notes stay for a later start.
+    onHostThread ([&] { plugin.reset(); });
+    EXPECT_EQ (notes (home.folder).size(), 5) << "a note was lost";
+
+    // Built there again; the other process lets go while the plug-in runs: every note lands on the message thread.
+    onHostThread ([&] { plugin.reset (createPluginFilter()); });
+    ASSERT_NE (plugin, nullptr);
+    juce::MessageManager::getInstance()->runDispatchLoopUntil (3 * LibraryWriteQueue::retryMilliseconds);
+    EXPECT_EQ (notes (home.folder).size(), 5);
+    waiting.other->release();
+    EXPECT_TRUE (TestSupport::runMessageLoopUntil ([&] { return notes (home.folder).isEmpty(); }));
+    EXPECT_TRUE (waiting.unlanded().isEmpty()) << waiting.unlanded().joinIntoString (", ");
+    onHostThread ([&] { plugin.reset(); });
 }
 
 TEST (PresetManager, ANoteOlderThanItsRowsLastEditOrForARowGoneMeanwhileChangesNothing)

@@ -1,6 +1,7 @@
 #include "library/database/Database.h"
 
 #include "core/BoundedInput.h"
+#include "core/MessageThreadHold.h"
 #include "library/database/DatabaseView.h"
 
 #include <sqlite3.h>
@@ -65,6 +66,14 @@ bool Database::usesShortWaits() const
     return std::any_of (m_shortWaitThreads.begin(),
                         m_shortWaitThreads.end(),
                         [thread] (const auto& entry) { return entry.first == thread; });
+}
+
+bool Database::mayWaitForOtherProcesses()
+{
+    const auto* messages = juce::MessageManager::getInstanceWithoutCreating();
+    return messages == nullptr
+           || (! messages->isThisTheMessageThread() && ! messages->currentThreadHasLockedMessageManager()
+               && ! MessageThreadHold::isStandingInOnThisThread());
 }
 
 Database::Clock::time_point Database::statementDeadline() const noexcept

@@ -69,6 +69,13 @@ public:
     /** Whether the calling thread runs statements on this database in a `ShortWaits` scope. */
     bool usesShortWaits() const;
 
+    /** Whether the calling thread may wait a statement's whole budget for another process's hold on the library: a
+        worker, or any thread of a process without a message loop (a tool or a test that runs none). The message
+        thread, and a host's thread that builds or takes down the plug-in (holding or standing in for the message
+        thread meanwhile, `MessageThreadHold`), wait one short wait at most, and what could not be done is tried
+        again later on the message thread. The library's start and its write queue both decide by it. Any thread. */
+    static bool mayWaitForOtherProcesses();
+
     /** `path` empty means an in-memory database. */
     Database (juce::String path, std::function<void (juce::String)> errorCallback, bool closeOnError);
     virtual ~Database();
