@@ -20,9 +20,12 @@
 
 #include <cmath>
 #include <limits>
-#include <pthread.h>
 #include <type_traits>
-#include <unistd.h>
+
+#if defined(__GLIBC__)
+    #include <pthread.h>
+    #include <unistd.h>
+#endif
 
 namespace
 {
@@ -38,19 +41,22 @@ constexpr unsigned outputDelayCapacity = 8;
     when it goes: a host's wrapper holds the callback lock around the block call, and the block enters it once more.
     On Linux JUCE's critical section is a recursive POSIX mutex and nothing else, in which glibc keeps its owner's
     thread and how often the owner holds it; only the owner changes that count, so the owner reads it safely. A
-    section the calling thread does not hold is left alone. */
+    section the calling thread does not hold is left alone. Elsewhere (macOS, other C libraries) the count cannot be
+    read this way, and the holds are kept: there the offline wait keeps the lock, as a wrapper's block call does. */
 class CallbackLockRelease
 {
 public:
     explicit CallbackLockRelease (const juce::CriticalSection& section) noexcept
         : m_section (section)
     {
+#if defined(__GLIBC__)
         static_assert (sizeof (juce::CriticalSection) == sizeof (pthread_mutex_t)
                            && std::is_standard_layout_v<juce::CriticalSection>,
                        "JUCE's critical section is one POSIX mutex");
         const auto& mutex = *reinterpret_cast<const pthread_mutex_t*> (&section);
         if (mutex.__data.__owner == static_cast<int> (::gettid()))
             m_holds = mutex.__data.__count;
+#endif
         for (unsigned hold = 0; hold < m_holds; ++hold)
             m_section.exit();
     }
