@@ -721,6 +721,47 @@ TEST (FactoryPresetFilter, SweepsStayWithinTheMusicalRangeOfWhatTheyFilter)
     EXPECT_GE (sweeps, 1);
 }
 
+TEST (FactoryPresetDrive, DrivePresetsKeepABassAtAnOrdinaryLevelWithin3Db)
+{
+    // Every preset that plays the Drive module on a plucked bass line at the levels ordinary material plays at (RMS
+    // -24, -18 and -12 dBFS) and on a slapped bass (sharp, bright attacks over a quickly falling body, its peaks 17 dB
+    // over its RMS) at -24 and -21 dBFS: each comes out within 3 dB of its input. A drive that no longer clips a
+    // quieter sound must not lift it with a make-up made for a louder one.
+    using namespace FactoryPresetRenderDetail;
+    const auto& bass = inputOf (Material::bass);
+    const auto slap = FactoryPresetMaterials::Detail::slapBass (renderRate, -5.0f);
+    struct Case
+    {
+        const char* name;
+        const juce::AudioBuffer<float>& material;
+        double rms;
+    };
+    const Case cases[] = { { "bass", bass, -24.0 },
+                           { "bass", bass, -18.0 },
+                           { "bass", bass, -12.0 },
+                           { "slap", slap, -24.0 },
+                           { "slap", slap, -21.0 } };
+    int drives = 0;
+    for (const auto& design : FactoryLibrary::getDesigns())
+    {
+        if (! uses (design, DriveFlexerId))
+            continue;
+        ++drives;
+        for (const auto& c : cases)
+        {
+            SCOPED_TRACE (juce::String (design.name) + " on the " + c.name + " at RMS " + juce::String (c.rms)
+                          + " dBFS");
+            juce::AudioBuffer<float> input (c.material);
+            input.applyGain ((float) juce::Decibels::decibelsToGain (c.rms - decibels (rmsOf (c.material))));
+            const auto output = renderNow (design.name, input, Sounds::installed, renderRate, 100.0).aligned;
+            const auto loudness = decibels (rmsOf (output) / rmsOf (input));
+            std::printf ("%s on the %s at RMS %.0f dBFS: %+.1f dB\n", design.name, c.name, c.rms, loudness);
+            EXPECT_NEAR (loudness, 0.0, 3.0);
+        }
+    }
+    EXPECT_GE (drives, 5);
+}
+
 TEST (FactoryPresetNoise, NoisePresetsHoldTheirPeakOnEveryPlay)
 {
     // A noise's bursts and crackles are drawn anew in every play (a new processor seeds them from the time and its own

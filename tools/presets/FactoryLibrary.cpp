@@ -127,18 +127,6 @@ const juce::String vinyl{ "2 TEXTURE/01 Vinyl/00 Vinyl Crackle 1 48k.wav" };
 const juce::String radio{ "3 TONAL/03 Radio/00 AM Static 48k.wav" };
 } // namespace LoFi
 
-void setDrive (PluginState& state, Defs::DriveStyle style, float push, float tone, float outputGain)
-{
-    forEachBand (state.drive,
-                 [&] (DriveFlexerBandState& band)
-                 {
-                     band.style.set (style);
-                     band.push.set (push);
-                     band.tone.set (tone);
-                     band.outputGain.set (outputGain);
-                 });
-}
-
 /** A noise in every band (a library path, white noise unless said), band-limited between the two cutoffs (0..1), at a
     gain (0..1). */
 void setNoise (PluginState& state,
@@ -961,7 +949,7 @@ double sliceFadeLossOf (const PluginState& state)
 }
 
 /** Make-up gain through the Volume module's trim (dB): a design whose module loses level (a band-pass, a gate, a
-    drive's output) comes back to the input's loudness. A Volume the design does not use plays flat. */
+    pump's ducks) comes back to the input's loudness. A Volume the design does not use plays flat. */
 void makeUp (PluginState& state, float decibels)
 {
     if (! state.volume.visible.getValue())
@@ -971,6 +959,48 @@ void makeUp (PluginState& state, float decibels)
         forEachBand (state.volume, [] (VolumeFlexerBandState& band) { holdLane (band, 0, 1.0f); });
     }
     forEachBand (state.volume, [&] (VolumeFlexerBandState& band) { band.gain.set (0.5f + decibels / 48.0f); });
+}
+
+/** How much of a drive lane's range its follower takes away in silence: most of it, so that quieter material is
+    driven less, but not all, so that a very quiet passage keeps a trace of each design's drive (and the designs stay
+    apart on it). */
+constexpr double driveTakenInSilence = 0.85;
+
+/** A drive in every band whose make-up follows what it takes away, at any level of the material. A make-up after the
+    drive would be a figure fixed for the loudest material, which lifts quieter material the drive no longer clips
+    (and whose small-signal gain then lifts it further). Instead:
+    - the drive follows the band's level: its lane's envelope follower (adding, at its first depth, x2) takes
+      `driveTakenInSilence` of the lane away in silence and gives it back in proportion to the envelope, all of it at a
+      -3 dBFS peak, the loudest material the designs are made for; the envelope holds a phrase's level for about a
+      second rather than follow each note's decay. Quieter material is driven less;
+    - the drive's own level compensation, which follows the drive sample by sample (the gain it gives back falls as
+      the drive's rises), is the make-up, at its lightest (Accent 1): a style's curve keeps the loudest material's
+      level within the bounds without a make-up on top;
+    - the band's output gain (dB, which only the driven band hears) gives back what a style that squares the wave
+      still takes from the loudest material; a drive at rest plays the band at (1 - mix) + mix x that gain. */
+void setDrive (PluginState& state, Defs::DriveStyle style, float push, float tone, double outputGain)
+{
+    // The output gain law: 6 dB per doubling, +12 dB at the top of the control and -36 dB at the bottom.
+    const auto output = (float) (0.5 + (outputGain > 0.0 ? outputGain / 24.0 : outputGain / 72.0));
+    forEachBand (state.drive,
+                 [&] (DriveFlexerBandState& band)
+                 {
+                     band.style.set (style);
+                     band.push.set (push);
+                     band.tone.set (tone);
+                     band.accent.set (1.0f);
+                     band.outputGain.set (output);
+                     auto& follower = band.drive.envelopeFollower;
+                     follower.active.set (true);
+                     follower.mode.set (EnvelopeFollowerKestrelonMode::Add);
+                     follower.depth.set (EnvelopeFollowerKestrelonDepth::First);
+                     // The lane moves by the shift (2 offset - 1), down, and by (2 amount - 1) x 2 x the envelope,
+                     // which brings it back at the peak.
+                     follower.offset.set ((float) (0.5 - 0.5 * driveTakenInSilence));
+                     follower.amount.set ((float) (0.5 + driveTakenInSilence / (4.0 * materialPeak)));
+                     // exp (4.52 r - 2.21) - 0.1 s: 0.95 s.
+                     follower.release.set (0.5f);
+                 });
 }
 
 /** Each design's own module settings beyond its waves: what makes it sound as it is named (a library room, plate,
@@ -1014,8 +1044,9 @@ void tune (const juce::String& name, PluginState& state)
     }
     else if (name == "Pumped Drive")
     {
-        setDrive (state, Style::smoothClip, 0.4f, 0.55f, 0.45f);
-        makeUp (state, 5.5f);
+        // The make-up gives back what the ducks take; the drive makes up its own.
+        setDrive (state, Style::smoothClip, 0.4f, 0.55f, 0.0);
+        makeUp (state, 3.0f);
     }
     else if (name == "Auto Pan" || name == "Ping Pong Pan" || name == "Wandering Pan")
     {
@@ -1171,9 +1202,10 @@ void tune (const juce::String& name, PluginState& state)
     }
     else if (name == "It's Warm")
     {
-        setDrive (state, Style::softClip, 0.4f, 0.4f, 0.5f);
+        // The tone filter darkens bright material without swallowing it.
+        setDrive (state, Style::softClip, 0.4f, 0.4f, 0.0);
         setFilter (state, warmLp12, 0.2f);
-        makeUp (state, 1.6f);
+        keepCutoffAbove (state, 800.0);
     }
     // Space
     else if (name == "Swelling Hall")
@@ -1281,19 +1313,17 @@ void tune (const juce::String& name, PluginState& state)
     // Color
     else if (name == "Drive Hits")
     {
-        setDrive (state, Style::hardClip, 0.5f, 0.6f, 0.4f);
-        makeUp (state, 9.5f);
+        setDrive (state, Style::hardClip, 0.5f, 0.6f, 1.0);
     }
     else if (name == "Drive Sweep")
     {
-        // Darker than Drive Hits' hard clip, so the two differ on a held low tone too.
-        setDrive (state, Style::smoothClip, 0.35f, 0.15f, 0.45f);
-        makeUp (state, 6.3f);
+        // Darker than Drive Hits' hard clip, so the two differ on a held low tone too, and mixed a little less: a
+        // smooth clip squares even an ordinary level's peaks, which the dry sound keeps in proportion.
+        setDrive (state, Style::smoothClip, 0.35f, 0.25f, 0.0);
     }
     else if (name == "Drive Rhythm")
     {
-        setDrive (state, Style::softSquare, 0.35f, 0.5f, 0.42f);
-        makeUp (state, 4.8f);
+        setDrive (state, Style::softSquare, 0.35f, 0.5f, 0.0);
     }
     else if (name == "Noise Riser")
     {
@@ -1818,7 +1848,7 @@ const std::vector<FactoryLibrary::Design>& FactoryLibrary::getDesigns()
           { { DriveFlexerId,
               &FactoryWaveResources::drive_sweep_1,
               static_cast<int> (Defs::LfoLength::twoBars),
-              0.7f } },
+              0.6f } },
           false },
         { "Color@Drive",
           "Drive Rhythm",
