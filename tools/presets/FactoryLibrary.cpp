@@ -380,12 +380,12 @@ double noiseFilterGainOf (const NoiseFlexerBandState& band)
     return largest;
 }
 
-/** The most a Noise band's noise reaches through its filters, per unit of its trim, as the product plays it at any
-    host rate: bounded before the filters (a white noise value as drawn; a file's values as the product's loader
-    decodes them, its level factor applied) and lifted by them as far as they can lift that noise (any noise for the
-    white, the file's own values played through them for a file), through a read between its values (white noise
-    above 44.1 kHz, a file off its own rate), times the band's volume lane at its highest (a drawn wave's curve never
-    passes its points). */
+/** The most a Noise band's noise reaches through its filters, per unit of its trim, as the product plays it: bounded
+    before the filters (a white noise value as drawn; a file's values as the product's loader decodes them, its level
+    factor applied) and lifted by them as far as they can lift that noise (any noise for the white, the file's own
+    values played through them for a file), through the cubic read between its values (white noise above 44.1 kHz, a
+    file read more slowly than its own rate; a file read faster, at a host rate under its own, passes a windowed sinc
+    that band-limits it), times the band's volume lane at its highest (a drawn wave's curve never passes its points). */
 double noiseBoundOf (const NoiseFlexerBandState& band)
 {
     float loudest = 0.0f;

@@ -85,8 +85,9 @@ public:
     /** The most a white noise value reaches as drawn: four standard deviations (a draw further out is held there,
         one value in about 16,000, which the ear cannot tell from the full Gaussian). */
     static constexpr float whiteNoiseBound = 4.0f * GaussianNoiseGenerator::sigma;
-    /** The most a read between the values of a noise raises its peak: the cubic's weights at the half-way point,
-        whose magnitudes sum to 1.25 (white noise above 44.1 kHz and a file read off its own rate). */
+    /** The most the cubic read between the values of a noise raises its peak: its weights at the half-way point,
+        whose magnitudes sum to 1.25 (white noise above 44.1 kHz, a file read more slowly than its own rate). A file
+        read faster passes the windowed sinc instead, which band-limits it. */
     static constexpr double interpolationGain = 1.25;
     /** The most the band's low-pass and high-pass (lp, hp as the ports hold them, 0..1) at a sample rate raise any
         signal's peak: the sum of the magnitudes of their impulse response. 1 with both open; a high-pass near the
