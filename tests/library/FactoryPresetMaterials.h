@@ -7,8 +7,9 @@
 #include <vector>
 
 /** The material the factory presets are auditioned on, sixteen seconds of each at any sample rate: a mix, sustained
-    tones that let a feedback or a long response build up, a voice, a bass line, drums with sharp transients (loud and
-    30 dB down) and very wide stereo. Every kind is made from its definition and scaled to its stated peak. */
+    tones that let a feedback or a long response build up, a voice, a bass line (loud and at an ordinary level), drums
+    with sharp transients (loud and 30 dB down) and very wide stereo. Every kind is made from its definition and
+    scaled to its stated peak. */
 namespace FactoryPresetMaterials
 {
 constexpr double seconds = 16.0;
@@ -19,6 +20,7 @@ enum class Material
     pad,        ///< the pad alone, held, -6 dBFS
     sine,       ///< a 440 Hz sine held, -6 dBFS
     bass,       ///< a plucked mono bass line at 100 BPM, -3 dBFS
+    quietBass,  ///< the same bass line at an ordinary level (RMS about -23 dBFS), -11 dBFS
     lowTone,    ///< a 110 Hz sine held, -6 dBFS
     vowel,      ///< a sung vowel gliding in pitch and formants, -6 dBFS
     drums,      ///< drums with sharp attacks at 120 BPM, -3 dBFS
@@ -34,11 +36,12 @@ enum class Material
     softSubKick ///< the same kick at -6 dBFS
 };
 
-constexpr Material allMaterials[] = { Material::loop,    Material::pad,       Material::sine,      Material::bass,
-                                      Material::lowTone, Material::vowel,     Material::drums,     Material::quietDrums,
-                                      Material::wide,    Material::lead,      Material::softLead,  Material::dense,
-                                      Material::softDense, Material::strum,   Material::softStrum, Material::subKick,
-                                      Material::softSubKick };
+constexpr Material allMaterials[] = { Material::loop,      Material::pad,         Material::sine,
+                                      Material::bass,      Material::lowTone,     Material::vowel,
+                                      Material::drums,     Material::quietDrums,  Material::wide,
+                                      Material::lead,      Material::softLead,    Material::dense,
+                                      Material::softDense, Material::strum,       Material::softStrum,
+                                      Material::subKick,   Material::softSubKick, Material::quietBass };
 
 inline const char* nameOf (Material material)
 {
@@ -78,6 +81,8 @@ inline const char* nameOf (Material material)
             return "sub kick -3";
         case Material::softSubKick:
             return "sub kick -6";
+        case Material::quietBass:
+            return "bass -11";
     }
     return "";
 }
@@ -85,7 +90,7 @@ inline const char* nameOf (Material material)
 /** The tempo the host plays while the material sounds. */
 inline double tempoOf (Material material)
 {
-    return material == Material::bass ? 100.0 : 120.0;
+    return material == Material::bass || material == Material::quietBass ? 100.0 : 120.0;
 }
 
 inline int lengthAt (double rate)
@@ -333,6 +338,73 @@ inline juce::AudioBuffer<float> wide (double rate)
     scaleToPeak (buffer, -3.0f);
     return buffer;
 }
+
+/** One bar at 100 BPM repeated, in sixteenths: thumb slaps on E1 and A1, popped octaves and muted ghost notes
+    between them, each note stopping the one before (over 3 ms). A slap is a string struck against the frets: its
+    upper partials (each from a phase of its own) start several times louder than the body's and die within tens of
+    milliseconds, over a fret click; a pop is brighter still and rings higher; a ghost note is a short, dull thud. */
+inline juce::AudioBuffer<float> slapBass (double rate, float peak)
+{
+    enum Kind
+    {
+        rest,
+        slap,
+        pop,
+        ghost
+    };
+    struct Note
+    {
+        Kind kind;
+        int note;
+    };
+    constexpr Note notes[] = { { slap, 28 },  { rest, 0 }, { ghost, 28 }, { slap, 28 }, { rest, 0 },   { pop, 40 },
+                               { ghost, 28 }, { pop, 38 }, { slap, 33 },  { rest, 0 },  { ghost, 33 }, { slap, 33 },
+                               { pop, 45 },   { rest, 0 }, { ghost, 31 }, { pop, 43 } };
+    const double sixteenth = 60.0 / 100.0 / 4.0;
+    juce::Random random (3131);
+    std::vector<double> clicks ((size_t) (0.004 * rate) + 1), phases (400);
+    for (auto& click : clicks)
+        click = random.nextDouble() * 2.0 - 1.0;
+    for (auto& phase : phases)
+        phase = twoPi * random.nextDouble();
+    juce::AudioBuffer<float> buffer (2, lengthAt (rate));
+    for (int i = 0; i < buffer.getNumSamples(); ++i)
+    {
+        const double t = i / rate;
+        // The sounding note: the last step that struck one, and the time since.
+        int step = (int) (t / sixteenth);
+        int next = step + 1;
+        while (step > 0 && notes[step % 16].kind == rest)
+            --step;
+        while (notes[next % 16].kind == rest)
+            ++next;
+        const auto& note = notes[step % 16];
+        const double tn = t - step * sixteenth;
+        // A 3 ms release before the next struck note.
+        const double release = juce::jlimit (0.0, 1.0, (next * sixteenth - t) / 0.003);
+        const double frequency = 440.0 * std::pow (2.0, (note.note - 69) / 12.0);
+        const double bright = note.kind == pop ? 5.0 : 3.0;
+        const double decay = note.kind == ghost ? 40.0 : 3.0;
+        double value = 0.0;
+        for (int k = 1; k * frequency < 8000.0; ++k)
+        {
+            const double envelope = std::exp (-tn * (decay + 0.6 * k));
+            if (envelope < 1.0e-6)
+                break;
+            const double attack = 1.0 + bright * std::min (1.0, k / 8.0) * std::exp (-tn * 30.0);
+            value += std::sin (twoPi * k * frequency * tn + phases[(size_t) k]) / k * attack * envelope;
+        }
+        const auto sample = (size_t) (tn * rate);
+        if (note.kind != ghost && sample < clicks.size())
+            value += 0.15 * clicks[sample] * (1.0 - (double) sample / (double) clicks.size());
+        value *= release * (note.kind == ghost ? 0.5 : 1.0);
+        buffer.setSample (0, i, (float) value);
+        buffer.setSample (1, i, (float) value);
+    }
+    scaleToPeak (buffer, peak);
+    return buffer;
+}
+
 /** A bright lead: a saw (its steps smoothed over a sample, so it does not alias) playing a held melody of one-second
     notes between A3 and A4 with a 5.5 Hz vibrato of a quarter tone, each note starting over 10 ms, the right ear a few
     cents off. */
@@ -502,6 +574,10 @@ inline const juce::AudioBuffer<float>& materialAt (Material material, double rat
         case Material::subKick:
         case Material::softSubKick:
             buffer = Detail::subKick (rate, material == Material::subKick ? -3.0f : -6.0f);
+            break;
+        case Material::quietBass:
+            buffer = Detail::bassLine (rate);
+            Detail::scaleToPeak (buffer, -11.0f);
             break;
     }
     return made.emplace (key, std::move (buffer)).first->second;

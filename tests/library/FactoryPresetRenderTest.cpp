@@ -16,6 +16,7 @@
 #include <gtest/gtest.h>
 
 #include <complex>
+#include <functional>
 #include <map>
 #include <tuple>
 
@@ -183,18 +184,21 @@ void waitForTheSoundsThereAre (ProductTestInstance& instance, Sounds sounds)
 
 /** Loads the factory preset of that name in a home with or without the sound files, waits until its responses and
     noises reached the audio side, and plays the input through it from the transport's start, the host at `rate` and
-    `tempo`, its noises started from `seed`. */
+    `tempo`, its noises started from `seed`; `change` (if any) alters the loaded preset in both trees first. */
 Rendered renderNow (const juce::String& name,
                     const juce::AudioBuffer<float>& input,
                     Sounds sounds,
                     double rate = renderRate,
                     double tempo = 120.0,
-                    std::uint32_t seed = playedSeed)
+                    std::uint32_t seed = playedSeed,
+                    const std::function<void (PluginState&)>& change = {})
 {
     const UserHome home (sounds == Sounds::installed ? FactorySoundHomes::withSounds()
                                                      : FactorySoundHomes::withoutSounds());
     ProductTestInstance instance ({}, rate, renderBlock);
     EXPECT_TRUE (loadFactoryPreset (instance, name)) << name;
+    if (change)
+        ModuleTestHelpers::inBothTrees (instance, change);
 
     PlayingTransport transport;
     transport.rate = rate;
@@ -717,6 +721,47 @@ TEST (FactoryPresetFilter, SweepsStayWithinTheMusicalRangeOfWhatTheyFilter)
     EXPECT_GE (sweeps, 1);
 }
 
+TEST (FactoryPresetDrive, DrivePresetsKeepABassAtAnOrdinaryLevelWithin3Db)
+{
+    // Every preset that plays the Drive module on a plucked bass line at the levels ordinary material plays at (RMS
+    // -24, -18 and -12 dBFS) and on a slapped bass (sharp, bright attacks over a quickly falling body, its peaks 17 dB
+    // over its RMS) at -24 and -21 dBFS: each comes out within 3 dB of its input. A drive that no longer clips a
+    // quieter sound must not lift it with a make-up made for a louder one.
+    using namespace FactoryPresetRenderDetail;
+    const auto& bass = inputOf (Material::bass);
+    const auto slap = FactoryPresetMaterials::Detail::slapBass (renderRate, -5.0f);
+    struct Case
+    {
+        const char* name;
+        const juce::AudioBuffer<float>& material;
+        double rms;
+    };
+    const Case cases[] = { { "bass", bass, -24.0 },
+                           { "bass", bass, -18.0 },
+                           { "bass", bass, -12.0 },
+                           { "slap", slap, -24.0 },
+                           { "slap", slap, -21.0 } };
+    int drives = 0;
+    for (const auto& design : FactoryLibrary::getDesigns())
+    {
+        if (! uses (design, DriveFlexerId))
+            continue;
+        ++drives;
+        for (const auto& c : cases)
+        {
+            SCOPED_TRACE (juce::String (design.name) + " on the " + c.name + " at RMS " + juce::String (c.rms)
+                          + " dBFS");
+            juce::AudioBuffer<float> input (c.material);
+            input.applyGain ((float) juce::Decibels::decibelsToGain (c.rms - decibels (rmsOf (c.material))));
+            const auto output = renderNow (design.name, input, Sounds::installed, renderRate, 100.0).aligned;
+            const auto loudness = decibels (rmsOf (output) / rmsOf (input));
+            std::printf ("%s on the %s at RMS %.0f dBFS: %+.1f dB\n", design.name, c.name, c.rms, loudness);
+            EXPECT_NEAR (loudness, 0.0, 3.0);
+        }
+    }
+    EXPECT_GE (drives, 5);
+}
+
 TEST (FactoryPresetNoise, NoisePresetsHoldTheirPeakOnEveryPlay)
 {
     // A noise's bursts and crackles are drawn anew in every play (a new processor seeds them from the time and its own
@@ -742,6 +787,68 @@ TEST (FactoryPresetNoise, NoisePresetsHoldTheirPeakOnEveryPlay)
                          loudest);
             EXPECT_LE (loudest, -1.0);
         }
+}
+
+TEST (FactoryPresetNoise, NoiseHitsHoldsItsPeakOnADenseMixFromEverySeed)
+{
+    // Noise Hits' bursts over a dense, limited mix peaking at -3 dBFS, whose peaks come often: from each of 40 seeds
+    // the output stays under -1 dBFS. A burst's level is bounded by how it is made (its values drawn within four
+    // standard deviations, read between them at most 1.25 times as far out), not by how rarely a draw goes further.
+    using namespace FactoryPresetRenderDetail;
+    const auto& input = inputOf (Material::dense);
+    double loudest = -200.0;
+    for (std::uint32_t i = 0; i < 40; ++i)
+    {
+        const auto seed = (playedSeed + i * 110281u) % 4410000u;
+        const auto peak = decibels (renderNow ("Noise Hits", input, Sounds::installed, renderRate, 120.0, seed).peak);
+        EXPECT_LE (peak, -1.0) << "seed " << seed;
+        loudest = std::max (loudest, peak);
+    }
+    std::printf ("Noise Hits on the dense mix: loudest peak of 40 seeds %+.2f dBFS\n", loudest);
+}
+
+TEST (FactoryPresetNoise, VinylDustsCracklesNeverSitOnACeiling)
+{
+    // Vinyl Dust's crackle as its Noise plays it (the tone filter after it switched off, the trim a plain gain),
+    // sixteen seconds over silence: no loud click (a peak above half the loudest) holds its top, within a
+    // ten-thousandth, over three samples, as a click cut off at a ceiling does (a sampled peak that falls between two
+    // samples may show two alike).
+    using namespace FactoryPresetRenderDetail;
+    juce::AudioBuffer<float> silence (2, renderLength);
+    silence.clear();
+    const auto output = renderNow ("Vinyl Dust",
+                                   silence,
+                                   Sounds::installed,
+                                   renderRate,
+                                   120.0,
+                                   playedSeed,
+                                   [] (PluginState& state) { state.filter.on.set (false); })
+                            .aligned;
+    const auto loudest = output.getMagnitude (0, output.getNumSamples());
+    ASSERT_GT (loudest, 0.0f);
+    int clicks = 0, held = 0;
+    for (int channel = 0; channel < 2; ++channel)
+    {
+        const auto* x = output.getReadPointer (channel);
+        for (int i = 1; i + 1 < output.getNumSamples(); ++i)
+        {
+            const auto top = std::abs (x[i]);
+            if (top < 0.5f * loudest || top < std::abs (x[i - 1]) || top <= std::abs (x[i + 1]))
+                continue;
+            ++clicks;
+            // The samples around the top that lie within a ten-thousandth of it, on its side.
+            int run = 1;
+            for (int j = i - 1; j >= 0 && x[j] * x[i] > 0.0f && std::abs (x[j]) >= top * 0.9999f; --j)
+                ++run;
+            for (int j = i + 1; j < output.getNumSamples() && x[j] * x[i] > 0.0f && std::abs (x[j]) >= top * 0.9999f;
+                 ++j)
+                ++run;
+            held += run >= 3 ? 1 : 0;
+        }
+    }
+    std::printf ("Vinyl Dust: %d of %d loud clicks hold their top\n", held, clicks);
+    EXPECT_GT (clicks, 20);
+    EXPECT_EQ (held, 0);
 }
 
 TEST (FactoryPresetSounds, SpaceAndLoFiPresetsPlayTheLibrarysFilesAndItsNoisesAreHeard)

@@ -57,7 +57,8 @@ struct NoiseBands
             p.gain = &ports.gain;
             p.hpCutoff = &ports.hp;
             p.lpCutoff = &ports.lp;
-            clients[(size_t) b] = std::make_unique<NoiseFlexerModulation> (testRoot(), p, bandState, audioMath, position);
+            clients[(size_t) b] =
+                std::make_unique<NoiseFlexerModulation> (testRoot(), p, bandState, audioMath, position);
             clients[(size_t) b]->seed ((std::uint32_t) (1000 + 77 * b));
         }
     }
@@ -152,16 +153,19 @@ TEST (NoiseBandGroup, BandsSteppedTogetherGetExactlyWhatTheirOwnCallsGive)
     }
 }
 
-TEST (NoiseFlexerModulation, TheNoiseNeverPassesItsCeilingWhateverTheSeed)
+TEST (NoiseFlexerModulation, TheNoiseStaysWithinWhatItsFiltersCanMakeOfItsDrawWhateverTheSeed)
 {
-    // White noise at full gain through a band's high-pass (as a burst preset plays it), one second from each of 300
-    // seeds: no sample passes four standard deviations of the noise through its gain, the ceiling a preset's level is
-    // set from; the noise keeps its level all the same.
-    NoiseBands bands ({ 0.0f, 0.1f, 0.0f }, { true, true, true });
+    // White noise at full gain through a band's high-pass near the bottom of its range, one second from each of 300
+    // seeds at 48 kHz: no sample passes four standard deviations of the noise, through its gain, the largest lift of
+    // the cubic read between the 44.1 kHz values (its weights at the half-way point: 1/16 + 9/16 + 9/16 + 1/16) and the
+    // largest lift of the high-pass, the bound a design holds its level by; the noise keeps its level all the same.
+    constexpr float hp = 0.1f;
+    NoiseBands bands ({ 0.0f, hp, 0.0f }, { true, true, true });
     auto& ports = bands.bandPorts[1];
     ports.volume.setConstant (1.0f);
     ports.gain.setConstant (1.0f);
-    const float ceiling = 4.0f * GaussianNoiseGenerator::sigma * NoiseFlexerModulation::gainFactor (1.0f);
+    const double bound = 4.0 * GaussianNoiseGenerator::sigma * NoiseFlexerModulation::gainFactor (1.0f) * 1.25
+                         * NoiseFlexerModulation::largestFilterGain (1.0f, hp, 48000.0);
     float loudest = 0.0f;
     double sum = 0.0;
     std::int64_t count = 0;
@@ -186,8 +190,25 @@ TEST (NoiseFlexerModulation, TheNoiseNeverPassesItsCeilingWhateverTheSeed)
     }
     ASSERT_GT (count, 1000000);
     const double rms = std::sqrt (sum / (double) count);
-    std::printf ("loudest %.3f of a ceiling of %.3f; RMS %.4f\n", loudest, ceiling, rms);
-    EXPECT_LE (loudest, ceiling * (1.0f + 1.0e-6f));
+    std::printf ("loudest %.3f of a bound of %.3f; RMS %.4f\n", loudest, bound, rms);
+    EXPECT_LE (loudest, bound);
     // Made at 44.1 kHz and interpolated, the noise loses a little of its level at 48 kHz, never much.
     EXPECT_GT (rms, 0.8 * GaussianNoiseGenerator::sigma * NoiseFlexerModulation::gainFactor (1.0f));
+}
+
+TEST (NoiseFlexerModulation, LargestFilterGainIsThePeakLiftOfTheBandsFilters)
+{
+    // Open filters pass a peak as it is, and so does a low-pass alone (its impulse response never goes below zero and
+    // sums to 1). Two one-pole high-pass stages well below the rate lift a peak as far as their analogue response
+    // h = d - 2a e^(-at) + a^2 t e^(-at) does: the sum of its magnitudes is 1 + (1 + e^-2) + e^-2 = 2 + 2 e^-2.
+    const double twoStageHighPass = 2.0 + 2.0 * std::exp (-2.0);
+    for (const double rate : { 44100.0, 48000.0, 96000.0 })
+    {
+        SCOPED_TRACE (rate);
+        EXPECT_DOUBLE_EQ (NoiseFlexerModulation::largestFilterGain (1.0f, 0.0f, rate), 1.0);
+        EXPECT_NEAR (NoiseFlexerModulation::largestFilterGain (0.6f, 0.0f, rate), 1.0, 1.0e-4);
+        // The sampled stages come as close as their cut-off lies below the rate (41 Hz and 168 Hz here).
+        EXPECT_NEAR (NoiseFlexerModulation::largestFilterGain (1.0f, 0.1f, rate), twoStageHighPass, 0.015);
+        EXPECT_NEAR (NoiseFlexerModulation::largestFilterGain (1.0f, 0.3f, rate), twoStageHighPass, 0.05);
+    }
 }

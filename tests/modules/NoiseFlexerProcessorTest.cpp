@@ -1,8 +1,11 @@
 #include "modules/noise/NoiseFlexerProcessor.h"
+#include "engine/KestrelonContext.h"
 #include "engine/NoiseDefinitionLoader.h"
 #include "model/NoiseFlexerState.h"
 
+#include "support/MessageLoop.h"
 #include "support/engine/ModuleTestHelpers.h"
+#include "support/engine/UserNoiseHome.h"
 
 #include <gtest/gtest.h>
 
@@ -316,6 +319,69 @@ TEST (NoiseFlexerProcessor, FiltersShapeASampledSine)
     }
 }
 
+TEST (NoiseFlexerProcessor, AFilesEdgesComeOutOfTheHighPassWhole)
+{
+    // A user's 55 Hz sawtooth (a 16-bit file at 48 kHz, a second of whole periods from -0.5 to 0.5) through the
+    // band's high-pass at 0.5 (659 Hz) at gain 0.8 (x0.5): the band plays the file's values through the two high-pass
+    // stages (bilinear one-poles at the cut-off) sample for sample, so every fall of the saw, which the stages pass
+    // whole, reaches about twice the file's level through the gain. Held at the file's peak, each edge lost 6 dB.
+    const UserNoiseHome home;
+    constexpr double rate = 48000.0;
+    juce::AudioBuffer<float> saw (1, 48000);
+    for (int i = 0; i < saw.getNumSamples(); ++i)
+        saw.setSample (0, i, (float) (std::fmod (55.0 * i / rate, 1.0) - 0.5));
+    const auto path = home.writeSound ("Saw.wav", saw);
+    ASSERT_TRUE (path.isNotEmpty());
+
+    NoiseRig rig (rate);
+    auto& context = *rig.instance.processor->getServiceProvider().getService<KestrelonContext> (ServiceDomain::shared);
+    context.getNoiseFiles().rescanFiles();
+    rig.set (
+        [] (NoiseFlexerBandState& band)
+        {
+            band.hpCutoff.set (0.5f);
+            band.gain.set (0.8f);
+        });
+    for (auto b : bands)
+        rig.instance.message().noise.getBand (b)->file.set (path,
+                                                            StateUpdateContext::make (StateUpdateContext::userEdit));
+    const auto& played = rig.instance.audio().noise.getBand (Defs::Band::mid)->noiseDefinition;
+    ASSERT_TRUE (TestSupport::runMessageLoopUntil (
+        [&]
+        {
+            rig.run (1, 1);
+            return ! context.isPreparingFiles() && played.getValue() != nullptr
+                   && played.getValue()->getSamples() != nullptr;
+        }))
+        << "the file did not reach the audio side";
+    // The smoothed cut-off and gain settle, then the band starts from rest (the chain's first block after a reset
+    // is silent).
+    rig.run (100, 100);
+    rig.instance.processor->reset();
+    rig.run (1, 1);
+    const auto start = rig.noise().getPlaybackPosition();
+    const auto out = rig.run (200, 0);
+
+    const auto& file = played.getValue()->getSamples()->channels[0];
+    const double w = std::tan (noiseTestPi * 20.60172230705437 * std::pow (1024.0, 0.5) / rate), k = w / (1.0 + w);
+    double z1 = 0.0, z2 = 0.0, loudest = 0.0, worst = 0.0;
+    for (size_t i = 0; i < out[0].size(); ++i)
+    {
+        const double x = 0.5 * file.samples.data()[(start + (std::int64_t) i) % file.length] / 32768.0;
+        const double v1 = (x - z1) * k, l1 = z1 + v1;
+        z1 = l1 + v1;
+        const double h1 = x - l1;
+        const double v2 = (h1 - z2) * k, l2 = z2 + v2;
+        z2 = l2 + v2;
+        const double expected = h1 - l2;
+        loudest = std::max (loudest, (double) std::abs (out[0][i]));
+        worst = std::max (worst, std::abs (out[0][i] - expected));
+    }
+    std::printf ("loudest %.3f (the file's level through the gain: 0.25), largest difference %.2g\n", loudest, worst);
+    EXPECT_LT (worst, 1.0e-4) << "the band does not play the file through its high-pass";
+    EXPECT_GT (loudest, 1.8 * 0.25) << "the edges are cut";
+}
+
 TEST (NoiseFlexerProcessor, SampledNoisePlaysFromThePositionAndThePitchLaneSetsItsRate)
 {
     struct Case
@@ -445,9 +511,10 @@ TEST (NoiseFlexerProcessor, OffNoiseAddsNothingAndSilencesASoloBand)
 
 namespace
 {
-/** White noise made one value at a time, as the generator's values are defined: per band four history values per
-    channel from the seed, then per output sample a new value (or pair) at every 44.1 kHz tick and the Catmull-Rom
-    between the second and third history value; at 44.1 kHz and below one value (or pair) per sample. */
+/** White noise made one value at a time, as the generator's values are defined and drawn within four standard
+    deviations: per band four history values per channel from the seed, then per output sample a new value (or pair)
+    at every 44.1 kHz tick and the Catmull-Rom between the second and third history value; at 44.1 kHz and below one
+    value (or pair) per sample. */
 struct WhiteNoiseOneByOne
 {
     explicit WhiteNoiseOneByOne (std::uint32_t seed)
@@ -455,7 +522,13 @@ struct WhiteNoiseOneByOne
         generator.fill (seed);
         for (auto& channel : history)
             for (auto& value : channel)
-                value = generator.next();
+                value = draw();
+    }
+
+    float draw()
+    {
+        const float bound = 4.0f * GaussianNoiseGenerator::sigma;
+        return std::clamp (generator.next(), -bound, bound);
     }
 
     static float catmullRom (const std::array<float, 4>& h, float f)
@@ -467,7 +540,7 @@ struct WhiteNoiseOneByOne
                         + f * ((a - 2.5f * b + 2.0f * c - 0.5f * d) + f * (1.5f * (b - c) + 0.5f * (d - a))));
     }
 
-    void push (std::array<float, 4>& h) { h = { h[1], h[2], h[3], generator.next() }; }
+    void push (std::array<float, 4>& h) { h = { h[1], h[2], h[3], draw() }; }
 
     void run (bool mono, double rate, int n, std::vector<float>& left, std::vector<float>& right)
     {
@@ -495,14 +568,14 @@ struct WhiteNoiseOneByOne
             }
             else if (mono)
             {
-                left.push_back (generator.next());
+                left.push_back (draw());
                 right.push_back (left.back());
                 spare = ! spare;
             }
             else
             {
-                left.push_back (generator.next());
-                right.push_back (generator.next());
+                left.push_back (draw());
+                right.push_back (draw());
             }
         }
     }
@@ -556,12 +629,7 @@ TEST (NoiseFlexerProcessor, WhiteNoiseIsTheSeededSequenceValueByValueWhateverThe
         {
             ASSERT_EQ (made[ch].size(), expected[ch].size());
             for (size_t i = 0; i < made[ch].size(); ++i)
-            {
-                // The shaped noise never passes four standard deviations of the white noise through its gain.
-                const float ceiling = 0.5f * 4.0f * GaussianNoiseGenerator::sigma;
-                ASSERT_NEAR (made[ch][i], std::clamp (0.5f * expected[ch][i], -ceiling, ceiling), 1.0e-7f)
-                    << "channel " << ch << ", sample " << i;
-            }
+                ASSERT_NEAR (made[ch][i], 0.5f * expected[ch][i], 1.0e-7f) << "channel " << ch << ", sample " << i;
         }
     }
 }

@@ -127,18 +127,6 @@ const juce::String vinyl{ "2 TEXTURE/01 Vinyl/00 Vinyl Crackle 1 48k.wav" };
 const juce::String radio{ "3 TONAL/03 Radio/00 AM Static 48k.wav" };
 } // namespace LoFi
 
-void setDrive (PluginState& state, Defs::DriveStyle style, float push, float tone, float outputGain)
-{
-    forEachBand (state.drive,
-                 [&] (DriveFlexerBandState& band)
-                 {
-                     band.style.set (style);
-                     band.push.set (push);
-                     band.tone.set (tone);
-                     band.outputGain.set (outputGain);
-                 });
-}
-
 /** A noise in every band (a library path, white noise unless said), band-limited between the two cutoffs (0..1), at a
     gain (0..1). */
 void setNoise (PluginState& state,
@@ -381,13 +369,32 @@ FactoryLibrary::WetLevel setWetLevelFromResponse (PluginState& state)
 const double materialPeak = juce::Decibels::decibelsToGain (-3.0);
 const double outputCeiling = juce::Decibels::decibelsToGain (-1.0);
 
-/** The most a Noise band's source reaches before its gain, as the product plays it: four standard deviations of the
-    white noise, a file's own peak as the product's loader decodes it. */
-double noiseSourcePeakOf (const NoiseFlexerBandState& band)
+/** The most a Noise band's low-pass and high-pass lift any peak, at any of the rates a host plays. */
+double noiseFilterGainOf (const NoiseFlexerBandState& band)
 {
+    double largest = 0.0;
+    for (const double rate : { 44100.0, 48000.0, 88200.0, 96000.0, 176400.0, 192000.0 })
+        largest = std::max (
+            largest,
+            NoiseFlexerModulation::largestFilterGain (band.lpCutoff.getValue(), band.hpCutoff.getValue(), rate));
+    return largest;
+}
+
+/** The most a Noise band's noise reaches through its filters, per unit of its trim, as the product plays it: bounded
+    before the filters (a white noise value as drawn; a file's values as the product's loader decodes them, its level
+    factor applied) and lifted by them as far as they can lift that noise (any noise for the white, the file's own
+    values played through them for a file), through the cubic read between its values (white noise above 44.1 kHz, a
+    file read more slowly than its own rate; a file read faster, at a host rate under its own, passes a windowed sinc
+    that band-limits it), times the band's volume lane at its highest (a drawn wave's curve never passes its points). */
+double noiseBoundOf (const NoiseFlexerBandState& band)
+{
+    float loudest = 0.0f;
+    for (const auto& point : band.volume.lfo.wave.getPointValues())
+        loudest = std::max (loudest, 0.5f * (point.y + 1.0f));
     const auto path = band.file.getValue();
     if (path == FilePathProviderIds::noiseWhiteEntry)
-        return 4.0 * GaussianNoiseGenerator::sigma;
+        return NoiseFlexerModulation::whiteNoiseBound * noiseFilterGainOf (band)
+               * NoiseFlexerModulation::interpolationGain * loudest;
     const auto sound = FactorySounds::render ("noise", path);
     if (! sound.has_value())
         return 0.0;
@@ -396,19 +403,56 @@ double noiseSourcePeakOf (const NoiseFlexerBandState& band)
         juce::WavAudioFormat().createReaderFor (new juce::MemoryInputStream (bytes, false), true));
     const auto definition = reader != nullptr ? NoiseDefinitionLoader::decode (*reader, false) : nullptr;
     const auto* samples = definition != nullptr ? definition->getSamples() : nullptr;
-    return samples != nullptr ? samples->peak : 0.0;
+    if (samples == nullptr)
+        return 0.0;
+    float peak = 0.0f;
+    for (const auto& channel : samples->channels)
+    {
+        std::vector<float> values ((size_t) channel.length);
+        for (int i = 0; i < channel.length; ++i)
+            values[(size_t) i] = (float) channel.samples.data()[i] * samples->gain / 32768.0f;
+        // Twice round: the loop's second pass starts from what the first left in the filters.
+        peak = std::max (peak,
+                         NoiseFlexerModulation::peakThroughFilters (values.data(),
+                                                                    channel.length,
+                                                                    2,
+                                                                    band.lpCutoff.getValue(),
+                                                                    band.hpCutoff.getValue(),
+                                                                    samples->sampleRate));
+    }
+    return peak * NoiseFlexerModulation::interpolationGain * loudest;
 }
 
-/** Holds the Noise's gain (never raised) where the noise at its ceiling, which the product keeps whatever the seed,
-    sits on top of a -3 dBFS peak under -1 dBFS through the band mix and the design's make-up, that peak lifted by
-    `toneLift`, the most a filter after the noise lifts a steady tone (a partial at its resonance; the noise's clicks,
-    broadband, are spread by a tone filter rather than lifted). For designs whose noise comes first, on the material
-    as it enters. Returns the noise's ceiling as a factor of full scale. */
+/** The most the Noise adds to the signal per unit of its trim: each band that plays adds its noise (the same white
+    noise in each, from one seed, or the same file at the same place) through its band mix, the bands' noises in
+    phase at worst. */
+double noiseSumBoundOf (const PluginState& state)
+{
+    const auto& split = state.noise.split;
+    double sum = 0.0;
+    for (const auto b : { Defs::Band::low, Defs::Band::mid, Defs::Band::high })
+    {
+        const bool plays = b == Defs::Band::mid
+                           || (b == Defs::Band::low && split.lowFrequencyParameter.getValue() > 0.0f)
+                           || (b == Defs::Band::high && split.highFrequencyParameter.getValue() < 1.0f);
+        const auto& band = *state.noise.getBand (b);
+        if (plays)
+            sum += noiseBoundOf (band) * band.mix.getValue();
+    }
+    return sum;
+}
+
+/** Holds the Noise's trim (never raised) where the most its noise can reach, bounded before its filters (a white
+    noise value as drawn, a file's own peak) and lifted by the filters and the band sum as far as they can lift any
+    peak, sits on top of a -3 dBFS peak under -1 dBFS through the design's make-up, that peak lifted by `toneLift`, the
+    most a filter after the noise lifts a steady tone (a partial at its resonance; the noise's clicks, broadband, are
+    spread by a tone filter rather than lifted). For designs whose noise comes first, on the material as it enters.
+    Returns the noise's bound as a factor of full scale. */
 double holdNoiseUnderTheCeiling (PluginState& state, double makeUp, double toneLift)
 {
-    auto& band = *state.noise.getBand (Defs::Band::mid);
-    const double peak = noiseSourcePeakOf (band) * band.mix.getValue();
+    const double peak = noiseSumBoundOf (state);
     const double room = outputCeiling / makeUp - materialPeak * toneLift;
+    auto& band = *state.noise.getBand (Defs::Band::mid);
     if (peak > 0.0 && room > 0.0)
     {
         // The gain law: 0.5 x 2^((60 g - 48) / 6).
@@ -905,7 +949,7 @@ double sliceFadeLossOf (const PluginState& state)
 }
 
 /** Make-up gain through the Volume module's trim (dB): a design whose module loses level (a band-pass, a gate, a
-    drive's output) comes back to the input's loudness. A Volume the design does not use plays flat. */
+    pump's ducks) comes back to the input's loudness. A Volume the design does not use plays flat. */
 void makeUp (PluginState& state, float decibels)
 {
     if (! state.volume.visible.getValue())
@@ -915,6 +959,48 @@ void makeUp (PluginState& state, float decibels)
         forEachBand (state.volume, [] (VolumeFlexerBandState& band) { holdLane (band, 0, 1.0f); });
     }
     forEachBand (state.volume, [&] (VolumeFlexerBandState& band) { band.gain.set (0.5f + decibels / 48.0f); });
+}
+
+/** How much of a drive lane's range its follower takes away in silence: most of it, so that quieter material is
+    driven less, but not all, so that a very quiet passage keeps a trace of each design's drive (and the designs stay
+    apart on it). */
+constexpr double driveTakenInSilence = 0.85;
+
+/** A drive in every band whose make-up follows what it takes away, at any level of the material. A make-up after the
+    drive would be a figure fixed for the loudest material, which lifts quieter material the drive no longer clips
+    (and whose small-signal gain then lifts it further). Instead:
+    - the drive follows the band's level: its lane's envelope follower (adding, at its first depth, x2) takes
+      `driveTakenInSilence` of the lane away in silence and gives it back in proportion to the envelope, all of it at a
+      -3 dBFS peak, the loudest material the designs are made for; the envelope holds a phrase's level for about a
+      second rather than follow each note's decay. Quieter material is driven less;
+    - the drive's own level compensation, which follows the drive sample by sample (the gain it gives back falls as
+      the drive's rises), is the make-up, at its lightest (Accent 1): a style's curve keeps the loudest material's
+      level within the bounds without a make-up on top;
+    - the band's output gain (dB, which only the driven band hears) gives back what a style that squares the wave
+      still takes from the loudest material; a drive at rest plays the band at (1 - mix) + mix x that gain. */
+void setDrive (PluginState& state, Defs::DriveStyle style, float push, float tone, double outputGain)
+{
+    // The output gain law: 6 dB per doubling, +12 dB at the top of the control and -36 dB at the bottom.
+    const auto output = (float) (0.5 + (outputGain > 0.0 ? outputGain / 24.0 : outputGain / 72.0));
+    forEachBand (state.drive,
+                 [&] (DriveFlexerBandState& band)
+                 {
+                     band.style.set (style);
+                     band.push.set (push);
+                     band.tone.set (tone);
+                     band.accent.set (1.0f);
+                     band.outputGain.set (output);
+                     auto& follower = band.drive.envelopeFollower;
+                     follower.active.set (true);
+                     follower.mode.set (EnvelopeFollowerKestrelonMode::Add);
+                     follower.depth.set (EnvelopeFollowerKestrelonDepth::First);
+                     // The lane moves by the shift (2 offset - 1), down, and by (2 amount - 1) x 2 x the envelope,
+                     // which brings it back at the peak.
+                     follower.offset.set ((float) (0.5 - 0.5 * driveTakenInSilence));
+                     follower.amount.set ((float) (0.5 + driveTakenInSilence / (4.0 * materialPeak)));
+                     // exp (4.52 r - 2.21) - 0.1 s: 0.95 s.
+                     follower.release.set (0.5f);
+                 });
 }
 
 /** Each design's own module settings beyond its waves: what makes it sound as it is named (a library room, plate,
@@ -958,8 +1044,9 @@ void tune (const juce::String& name, PluginState& state)
     }
     else if (name == "Pumped Drive")
     {
-        setDrive (state, Style::smoothClip, 0.4f, 0.55f, 0.45f);
-        makeUp (state, 5.5f);
+        // The make-up gives back what the ducks take; the drive makes up its own.
+        setDrive (state, Style::smoothClip, 0.4f, 0.55f, 0.0);
+        makeUp (state, 3.0f);
     }
     else if (name == "Auto Pan" || name == "Ping Pong Pan" || name == "Wandering Pan")
     {
@@ -1094,7 +1181,7 @@ void tune (const juce::String& name, PluginState& state)
         // A small speaker's voice: a band-pass under the dry sound, a gentle grit held at 3 kHz and played fully wet
         // (its bits no coarser than about five, its treble kept: the band-pass gives the tone), and the station's
         // static as its file plays it (the hiss under 5 kHz, its rumble under 165 Hz taken), which comes first: its
-        // level is held under its ceiling below, in the room the band-pass leaves without make-up.
+        // level is held under its bound below, in the room the band-pass leaves without make-up.
         setFilter (state, cleanBp24, 0.1f);
         setCrush (state, true, false, 1.0f, 0.0f, 0.5f);
         setResample (state, 3000.0, false);
@@ -1106,17 +1193,19 @@ void tune (const juce::String& name, PluginState& state)
     else if (name == "Vinyl Dust")
     {
         // The trim takes back the most the tone filter's resonance lifts a steady tone (1.5 dB), which leaves the
-        // crackle room at the top (its level held under its ceiling below).
-        setNoise (state, 0.45f, 0.85f, 0.72f, LoFi::vinyl);
+        // crackle room at the top (its level held under its bound below). The crackle, band-passed in its file, takes
+        // no high-pass, which would lift its clicks' peaks by a quarter.
+        setNoise (state, 0.0f, 0.85f, 0.72f, LoFi::vinyl);
         setFilter (state, warmLp12, 0.15f);
         keepCutoffAbove (state, 800.0);
         makeUp (state, (float) -decibelsOf (filterLargestGainOf (state)));
     }
     else if (name == "It's Warm")
     {
-        setDrive (state, Style::softClip, 0.4f, 0.4f, 0.5f);
+        // The tone filter darkens bright material without swallowing it.
+        setDrive (state, Style::softClip, 0.4f, 0.4f, 0.0);
         setFilter (state, warmLp12, 0.2f);
-        makeUp (state, 1.6f);
+        keepCutoffAbove (state, 800.0);
     }
     // Space
     else if (name == "Swelling Hall")
@@ -1224,30 +1313,30 @@ void tune (const juce::String& name, PluginState& state)
     // Color
     else if (name == "Drive Hits")
     {
-        setDrive (state, Style::hardClip, 0.5f, 0.6f, 0.4f);
-        makeUp (state, 9.5f);
+        setDrive (state, Style::hardClip, 0.5f, 0.6f, 1.0);
     }
     else if (name == "Drive Sweep")
     {
-        // Darker than Drive Hits' hard clip, so the two differ on a held low tone too.
-        setDrive (state, Style::smoothClip, 0.35f, 0.15f, 0.45f);
-        makeUp (state, 6.3f);
+        // Darker than Drive Hits' hard clip, so the two differ on a held low tone too, and mixed a little less: a
+        // smooth clip squares even an ordinary level's peaks, which the dry sound keeps in proportion.
+        setDrive (state, Style::smoothClip, 0.35f, 0.25f, 0.0);
     }
     else if (name == "Drive Rhythm")
     {
-        setDrive (state, Style::softSquare, 0.35f, 0.5f, 0.42f);
-        makeUp (state, 4.8f);
+        setDrive (state, Style::softSquare, 0.35f, 0.5f, 0.0);
     }
     else if (name == "Noise Riser")
     {
-        // The mix goes 3 dB down to leave the rising noise room at the top (its level held under its ceiling below).
-        setNoise (state, 0.12f, 1.0f, 1.0f);
+        // The mix goes 3 dB down to leave the rising noise room at the top (its level held under its bound below).
+        // White noise takes no high-pass, which would take nothing one hears and could more than double a peak.
+        setNoise (state, 0.0f, 1.0f, 1.0f);
         makeUp (state, -3.0f);
     }
     else if (name == "Noise Hits")
     {
-        // Bursts loud enough to hear over a full mix; the mix goes 2 dB down to leave them room at the top.
-        setNoise (state, 0.1f, 1.0f, 1.0f);
+        // Bursts loud enough to hear over a full mix; the mix goes 2 dB down to leave them room at the top. No
+        // high-pass, as for Noise Riser.
+        setNoise (state, 0.0f, 1.0f, 1.0f);
         makeUp (state, -2.0f);
     }
     else if (name == "Width Pulse")
@@ -1291,8 +1380,8 @@ void tune (const juce::String& name, PluginState& state)
         && state.noise.getBand (Defs::Band::mid)->file.getValue() == FilePathProviderIds::noiseOffEntry)
         setNoise (state, 0.4f, 1.0f, 0.5f);
 
-    // A noise that comes first plays on the material as it enters: its level is held under its ceiling, on top of
-    // the material as the make-up and a filter after it lift it.
+    // A noise that comes first plays on the material as it enters: its level is held under its bound, on top of the
+    // material as the make-up and a filter after it lift it.
     if (name == "Noise Hits" || name == "Noise Riser" || name == "Vinyl Dust" || name == "Old Radio")
         holdNoiseUnderTheCeiling (state, makeUpFactorOf (state), filterLargestGainOf (state));
 
@@ -1759,7 +1848,7 @@ const std::vector<FactoryLibrary::Design>& FactoryLibrary::getDesigns()
           { { DriveFlexerId,
               &FactoryWaveResources::drive_sweep_1,
               static_cast<int> (Defs::LfoLength::twoBars),
-              0.7f } },
+              0.6f } },
           false },
         { "Color@Drive",
           "Drive Rhythm",

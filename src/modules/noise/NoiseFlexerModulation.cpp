@@ -101,8 +101,93 @@ void NoiseFlexerModulation::seed (std::uint32_t seed) noexcept
     m_whitePhase = 0.0f;
     m_phase = 0.0;
     for (auto& history : m_history)
+    {
         for (auto& value : history)
             value = m_generator.next();
+        boundDraws (history.data(), (int) history.size());
+    }
+}
+
+void NoiseFlexerModulation::boundDraws (float* values, int count) noexcept
+{
+    for (int i = 0; i < count; ++i)
+        values[i] = std::clamp (values[i], -whiteNoiseBound, whiteNoiseBound);
+}
+
+/** The band's low-pass and high-pass at constant settings, one value at a time, as `lowPass` and `highPass` run
+    them; from silence. */
+class NoiseFlexerModulation::FiltersAtRest
+{
+public:
+    FiltersAtRest (float lp, float hp, double sampleRate) noexcept
+    {
+        using namespace NoiseFlexerModulationDetail;
+        const auto rate = (float) sampleRate;
+        const float x = std::max (lp, hp);
+        m_lowPasses = lp < 1.0f;
+        m_highPasses = hp > 0.0f;
+        m_kl = coefficientFor (x, rate);
+        m_tl = lowPassBypass (x);
+        m_kh = coefficientFor (hp, rate);
+        m_th = highPassBypass (hp);
+    }
+
+    float step (float in) noexcept
+    {
+        float y = in;
+        if (m_lowPasses)
+        {
+            const float l = m_stages[1].lowPass (m_stages[0].lowPass (y, m_kl), m_kl);
+            y = l + m_tl * (y - l);
+        }
+        if (m_highPasses)
+        {
+            const float h1 = y - m_stages[2].lowPass (y, m_kh);
+            const float h2 = h1 - m_stages[3].lowPass (h1, m_kh);
+            y = h2 + m_th * (y - h2);
+        }
+        return y;
+    }
+
+    /** Whether the memories have all but emptied. */
+    bool atRest() const noexcept
+    {
+        float left = 0.0f;
+        for (const auto& stage : m_stages)
+            left += std::abs (stage.z);
+        return left < 1.0e-7f;
+    }
+
+private:
+    std::array<OnePole, 4> m_stages{};
+    bool m_lowPasses = false, m_highPasses = false;
+    float m_kl = 0.0f, m_tl = 0.0f, m_kh = 0.0f, m_th = 0.0f;
+};
+
+double NoiseFlexerModulation::largestFilterGain (float lp, float hp, double sampleRate) noexcept
+{
+    // The impulse response until what is left of it can no longer add a ten-millionth.
+    FiltersAtRest filters (lp, hp, sampleRate);
+    double sum = 0.0;
+    const int longest = (int) (sampleRate * 4.0);
+    for (int i = 0; i < longest; ++i)
+    {
+        sum += std::abs ((double) filters.step (i == 0 ? 1.0f : 0.0f));
+        if (i > 0 && filters.atRest())
+            break;
+    }
+    return sum;
+}
+
+float NoiseFlexerModulation::peakThroughFilters (
+    const float* values, int count, int loops, float lp, float hp, double sampleRate) noexcept
+{
+    FiltersAtRest filters (lp, hp, sampleRate);
+    float peak = 0.0f;
+    for (int loop = 0; loop < loops; ++loop)
+        for (int i = 0; i < count; ++i)
+            peak = std::max (peak, std::abs (filters.step (values[i])));
+    return peak;
 }
 
 float NoiseFlexerModulation::gainFactor (float g) noexcept
@@ -186,16 +271,10 @@ bool NoiseFlexerModulation::processBeforeHighPass (int numSamples,
         return false;
     }
     m_noise.setVarying (true);
-    if (const auto* samples = definition->getSamples())
-    {
-        m_sourcePeak = samples->peak;
+    if (definition->getSamples() != nullptr)
         playSamples (*definition, n);
-    }
     else
-    {
-        m_sourcePeak = 4.0f * GaussianNoiseGenerator::sigma;
         playWhite (n);
-    }
     return shape (n, deferMonoHighPass);
 }
 
@@ -216,28 +295,7 @@ void NoiseFlexerModulation::finish (StereoPort& band, bool active, int numSample
         m_lowPass[1] = m_lowPass[0];
         m_highPass[1] = m_highPass[0];
     }
-    if (active)
-        limitToCeiling (n);
     output (band, active, n);
-}
-
-void NoiseFlexerModulation::limitToCeiling (int n) noexcept
-{
-    if (! m_noise.isVarying())
-        return;
-    for (int c = 0; c < 2; ++c)
-    {
-        float* noise = m_noise.getChannel (c);
-        if (! m_ceilingVaries)
-        {
-            const float top = m_ceiling[0];
-            for (int i = 0; i < n; ++i)
-                noise[i] = std::clamp (noise[i], -top, top);
-        }
-        else
-            for (int i = 0; i < n; ++i)
-                noise[i] = std::clamp (noise[i], -m_ceiling[(std::size_t) i], m_ceiling[(std::size_t) i]);
-    }
 }
 
 void NoiseFlexerModulation::highPassTogether (NoiseFlexerModulation* const* bands, int count, int numSamples) noexcept
@@ -415,10 +473,12 @@ void NoiseFlexerModulation::playWhite (int n) noexcept
         if (mono)
         {
             m_generator.take (outLeft, n);
+            boundDraws (outLeft, n);
             m_spare = (n % 2 == 1) != m_spare;
             return;
         }
         m_generator.take (scratch.pairs.data(), 2 * n);
+        boundDraws (scratch.pairs.data(), 2 * n);
         for (int i = 0; i < n; ++i)
         {
             outLeft[i] = scratch.pairs[(std::size_t) (2 * i)];
@@ -492,6 +552,7 @@ void NoiseFlexerModulation::playWhite (int n) noexcept
     if (mono)
     {
         m_generator.take (scratch.values.data() + 4, taken);
+        boundDraws (scratch.values.data() + 4, taken);
         m_spare = (taken % 2 == 1) != m_spare;
         interpolate (m_history[0], outLeft);
         return;
@@ -506,6 +567,7 @@ void NoiseFlexerModulation::playWhite (int n) noexcept
         pairs[2 * j + 1] = m_history[1][(std::size_t) j];
     }
     m_generator.take (pairs + 8, 2 * taken);
+    boundDraws (pairs + 8, 2 * taken);
     const __m128 half = _mm_set1_ps (0.5f), oneAndHalf = _mm_set1_ps (1.5f), twoAndHalf = _mm_set1_ps (2.5f);
     for (int j = 0; j <= taken; j += 2)
     {
@@ -553,8 +615,6 @@ bool NoiseFlexerModulation::shape (int n, bool deferMonoHighPass) noexcept
     if (! volume.isVarying() && ! gain.isVarying())
     {
         const float factor = duck * volume[0] * gainFactor (gain[0]);
-        m_ceiling[0] = std::abs (factor) * m_sourcePeak;
-        m_ceilingVaries = false;
         for (int i = 0; i < n; ++i)
             left[i] *= factor;
         if (stereo)
@@ -567,11 +627,9 @@ bool NoiseFlexerModulation::shape (int n, bool deferMonoHighPass) noexcept
         for (int i = 0; i < n; ++i)
         {
             const float factor = duck * at (volume, i) * (gain.isVarying() ? gainFactor (gain[i]) : constantGain);
-            m_ceiling[(std::size_t) i] = std::abs (factor) * m_sourcePeak;
             left[i] *= factor;
             right[i] *= factor;
         }
-        m_ceilingVaries = true;
     }
 
     const auto& lp = *m_bandPorts.lpCutoff;

@@ -18,6 +18,10 @@ class NoisePositionProvider;
     band or, with the band's solo on, replaces the band with it. Noise plays while the host transport runs, or
     always while the volume lane's follower ducks it (then 12 dB louder before the lane).
 
+    The noise is bounded before its filters: a white noise value is drawn within `whiteNoiseBound`, a file plays its
+    own values. What the filters make of it passes whole; `largestFilterGain` tells how far they can lift it, so that
+    a design can hold the noise under a ceiling of its own.
+
     Audio thread: no allocation, no lock. */
 class NoiseFlexerModulation final : public AudioClient
 {
@@ -78,10 +82,28 @@ public:
     /** The playback ratio of a pitch lane value p: 2^(4 p - 2). */
     static double ratioFor (float p) noexcept;
 
+    /** The most a white noise value reaches as drawn: four standard deviations (a draw further out is held there,
+        one value in about 16,000, which the ear cannot tell from the full Gaussian). */
+    static constexpr float whiteNoiseBound = 4.0f * GaussianNoiseGenerator::sigma;
+    /** The most the cubic read between the values of a noise raises its peak: its weights at the half-way point,
+        whose magnitudes sum to 1.25 (white noise above 44.1 kHz, a file read more slowly than its own rate). A file
+        read faster passes the windowed sinc instead, which band-limits it. */
+    static constexpr double interpolationGain = 1.25;
+    /** The most the band's low-pass and high-pass (lp, hp as the ports hold them, 0..1) at a sample rate raise any
+        signal's peak: the sum of the magnitudes of their impulse response. 1 with both open; a high-pass near the
+        bottom of its range lifts a steep edge by up to about 2.3. Any thread. */
+    static double largestFilterGain (float lp, float hp, double sampleRate) noexcept;
+    /** The largest magnitude of `count` values played `loops` times in a row through the band's low-pass and
+        high-pass (lp, hp) at a sample rate, from silence: what the filters make of a known noise. Any thread. */
+    static float
+    peakThroughFilters (const float* values, int count, int loops, float lp, float hp, double sampleRate) noexcept;
+
     /** The noise buffer of the last range (the shaped noise, before it meets the band). */
     const StereoPort& getNoise() const noexcept { return m_noise; }
 
 private:
+    class FiltersAtRest;
+
     struct OnePole
     {
         float z = 0.0f;
@@ -105,8 +127,8 @@ private:
     void lowPass (int numSamples) noexcept;
     void highPass (int numSamples) noexcept;
     void output (StereoPort& band, bool active, int numSamples) noexcept;
-    /** Holds the shaped noise within its ceiling (see `m_ceiling`). */
-    void limitToCeiling (int numSamples) noexcept;
+    /** Holds `count` drawn white noise values within `whiteNoiseBound`. */
+    static void boundDraws (float* values, int count) noexcept;
 
     BandPorts m_bandPorts;
     const NoiseFlexerBandState& m_state;
@@ -141,14 +163,6 @@ private:
     std::array<std::array<OnePole, 2>, 2> m_highPass{};
 
     StereoPort m_noise;
-    /** The most the noise's source reaches before the gain: four standard deviations of the white noise, a file's own
-        peak. */
-    float m_sourcePeak = 4.0f * GaussianNoiseGenerator::sigma;
-    /** The most the shaped noise reaches at each sample of the range: the source's peak through the gain, the volume
-        lane and the duck, whatever the seed, the filters or the interpolation make of it; only the first value counts
-        while `m_ceilingVaries` is false. */
-    std::array<float, maxBlockSize> m_ceiling{};
-    bool m_ceilingVaries = false;
     /** 1 while the noise is mono: only the left channel is made and shaped, then copied. */
     int m_channels = 2;
     /** The read position in the sampled noise, in its samples. */

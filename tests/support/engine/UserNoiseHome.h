@@ -26,17 +26,26 @@ struct UserNoiseHome
         for (int c = 0; c < 2; ++c)
             for (int i = 0; i < length; ++i)
                 samples.setSample (c, i, 0.25f * (random.nextFloat() * 2.0f - 1.0f));
+        return writeSound (name, samples);
+    }
+
+    /** Writes the samples as a 16-bit file at 48 kHz; returns the path a band names it by (empty when it could not be
+        written). */
+    juce::String writeSound (const juce::String& name, const juce::AudioBuffer<float>& samples) const
+    {
         std::unique_ptr<juce::OutputStream> stream (noises.getChildFile (name).createOutputStream().release());
         juce::WavAudioFormat wav;
         std::unique_ptr<juce::AudioFormatWriter> writer (
-            stream != nullptr ? wav.createWriterFor (stream.get(), 48000.0, 2, 16, {}, 0) : nullptr);
+            stream != nullptr
+                ? wav.createWriterFor (stream.get(), 48000.0, (unsigned int) samples.getNumChannels(), 16, {}, 0)
+                : nullptr);
         if (writer == nullptr)
             return {};
         stream.release();
-        writer->writeFromAudioSampleBuffer (samples, 0, length);
+        writer->writeFromAudioSampleBuffer (samples, 0, samples.getNumSamples());
         return ":custom/" + name;
     }
 
-    TestSupport::ScratchHome home { "kestrelon-noise-home" };
+    TestSupport::ScratchHome home{ "kestrelon-noise-home" };
     juce::File noises;
 };
