@@ -859,6 +859,31 @@ void Delay::processRange (int numSamples, int from, int to) noexcept
     run (numSamples, from, to);
 }
 
+void Delay::boundReads (int n, int begin, int end, const float* leftAndRightOffsets, bool offsetsOn) noexcept
+{
+    auto& ring = *m_ring;
+    auto& port = *m_ports.audio;
+    const auto& time = *m_own.time;
+    const double rate = m_transport.sampleRate;
+    const int maxDelay = maxDelayFor (ring);
+    const int taps = m_reader.taps;
+    for (int j = begin; j < end; ++j)
+    {
+        const double d = std::max (0.0, (double) time[j] * rate);
+        for (int c = 0; c < 2; ++c)
+        {
+            const double delay = offsetsOn ? d * (1.0 + leftAndRightOffsets[c]) : d;
+            // Direct reads are a frame; reads beyond the ring are silent.
+            if (delay <= (double) RingBuffer::directReadLimit || delay > (double) maxDelay)
+                continue;
+            const auto largest = ring.largestAround (ring.positionOf (n - j, delay), taps, taps / 2);
+            const float limit = c == 0 ? largest.left : largest.right;
+            float& sample = port.getChannel (c)[j];
+            sample = std::clamp (sample, -limit, limit);
+        }
+    }
+}
+
 void Delay::run (int numSamples, int from, int to) noexcept
 {
     auto* port = m_ports.audio;
@@ -1020,6 +1045,11 @@ void Delay::run (int numSamples, int from, int to) noexcept
                     addFeedback (c, instant, outputs[c][j] * feedback, pingPong);
         }
         deferred.flush();
+        if (m_own.boundedReads && ! feedbackOn)
+        {
+            const float offsets[2] = { leftOffset, rightOffset };
+            boundReads (n, begin, end, offsets, offsetsOn);
+        }
         if (ranged)
             settle (end, n);
     }

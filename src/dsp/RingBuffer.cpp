@@ -112,6 +112,36 @@ void RingBuffer::write (const StereoPort& block, int numSamples) noexcept
     validFrames = std::min (m_size, validFrames + n);
 }
 
+RingBuffer::Stereo RingBuffer::largestAround (const Position& position, int count, int half) const noexcept
+{
+    // Ages (frames before the write position, 1 the newest) of the oldest and the newest frame the taps take.
+    const int centre = ((writePosition - 1 - position.index) & m_mask) + 1;
+    const int oldest = std::min ({ centre + half, validFrames, m_size });
+    const int newest = std::max (1, centre + half - count + 1);
+    Stereo largest;
+    if (oldest < newest)
+        return largest;
+    const float* channels[2] = { m_left.data(), m_right.empty() ? nullptr : m_right.data() };
+    float* results[2] = { &largest.left, &largest.right };
+    for (int c = 0; c < 2; ++c)
+    {
+        if (channels[c] == nullptr)
+            continue;
+        float most = 0.0f;
+        int index = (writePosition - oldest) & m_mask;
+        for (int remaining = oldest - newest + 1; remaining > 0;)
+        {
+            const int run = std::min (remaining, m_size - index);
+            for (int i = 0; i < run; ++i)
+                most = std::max (most, std::abs (channels[c][index + i]));
+            index = (index + run) & m_mask;
+            remaining -= run;
+        }
+        *results[c] = most;
+    }
+    return largest;
+}
+
 RingBuffer::Stereo RingBuffer::readDirect (int offset, double delay) const noexcept
 {
     // A delay within the direct-read limit is the instant itself: truncating writePosition - offset - 1e-6 would
@@ -226,8 +256,11 @@ RingBuffer::Stereo RingBuffer::readResampled (int offset, double delay, double r
                 windowAt[j] = std::abs (std::min (u[j], 1.0f) - 0.5f) * window.lookupScale;
             }
             InterpolationKernels::splitPositions (sincAt, n, (int) sinc.entries.size(), sincIndex, sincFraction);
-            InterpolationKernels::splitPositions (
-                windowAt, n, (int) window.entries.size(), windowIndex, windowFraction);
+            InterpolationKernels::splitPositions (windowAt,
+                                                  n,
+                                                  (int) window.entries.size(),
+                                                  windowIndex,
+                                                  windowFraction);
             InterpolationKernels::lookUpPairs (sinc.pairs.data(), sincIndex, sincFraction, n, sincAt);
             InterpolationKernels::lookUpPairs (window.pairs.data(), windowIndex, windowFraction, n, windowAt);
             for (int j = 0; j < n; ++j)

@@ -63,6 +63,11 @@ public:
         `rate` times the normal speed; taps at or beyond the write position repeat the last sample before it. */
     Stereo readResampled (int offset, double delay, double rate) const noexcept;
 
+    /** The largest magnitude in each channel among the frames that a read of `count` taps from `half` frames before a
+        position takes (taps at or beyond the write position repeat the newest frame, taps before the last restart are
+        silent): the bound that keeps a read between samples from going beyond the samples it reads. */
+    Stereo largestAround (const Position& position, int count, int half) const noexcept;
+
     /** The sinc cutoff for a read rate: 0.9 / max(|rate|, 1), or 1 below 1/32. */
     static float cutoffFor (double rate) noexcept;
 

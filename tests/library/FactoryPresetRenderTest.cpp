@@ -510,6 +510,13 @@ using FactoryPresetRenderDetail::FactoryPresetRender;
 
 namespace FactoryPresetRenderDetail
 {
+/** The highest peak a preset may give a material (dBFS): -1 dBFS for material peaking at -3 dBFS or under, 0 dBFS for
+    a master peaking at -1 dBFS. */
+double ceilingOf (Material material)
+{
+    return material == Material::mastered ? 0.0 : -1.0;
+}
+
 /** Renders the preset on each take and checks every bound, printing one line a take for the level table. */
 void checkTakes (const juce::String& name, const std::vector<Take>& takes)
 {
@@ -531,8 +538,8 @@ void checkTakes (const juce::String& name, const std::vector<Take>& takes)
             broken.add ("quieter than the input");
         if (! mayChangeLevel (name) && decibels (rmsOf (input)) >= quietMaterial && figures.loudness > 3.0)
             broken.add ("louder than the input");
-        if (figures.peak > -1.0)
-            broken.add ("peaks above -1 dBFS");
+        if (figures.peak > ceilingOf (take.material))
+            broken.add ("peaks above " + juce::String (ceilingOf (take.material), 0) + " dBFS");
         if (figures.stillest >= -40.0)
             broken.add ("the output holds still while the input plays");
         // Every preset sounds of its own on every material at its own rate, a difference 20 dB under the input's
@@ -583,6 +590,19 @@ TEST_P (FactoryPresetRender, KeepsTheLevelOfBrightDenseAndSubMaterial)
     using namespace FactoryPresetRenderDetail;
     const juce::String name (GetParam());
     checkTakes (name, takesOf (name, false));
+}
+
+// A dense loop whose saws keep their full sample steps, at 60, 120 and 174 BPM, and a mastered mix peaking at -1 dBFS:
+// an interpolated read, a filter or a phase shift shows the peaks such steps hide between their samples, a repeat
+// and a make-up lift them whole.
+TEST_P (FactoryPresetRender, HoldsThePeaksOfFullStepAndMasteredMaterialAtEveryTempo)
+{
+    using namespace FactoryPresetRenderDetail;
+    const juce::String name (GetParam());
+    std::vector<Take> takes;
+    for (const auto material : FactoryPresetMaterials::peakMaterials)
+        takes.push_back (takeOf (material));
+    checkTakes (name, takes);
 }
 
 INSTANTIATE_TEST_SUITE_P (EveryFactoryPreset,
@@ -644,6 +664,44 @@ TEST (FactoryPresetLoop, InitPassesEveryMaterialThrough)
         // Only the quiet drums lie under the level a preset may lift.
         EXPECT_EQ (rms < quietMaterial, material == Material::quietDrums);
         EXPECT_NEAR (decibels (rmsOf (render ("Init", material).aligned) / rmsOf (inputOf (material))), 0.0, 0.1);
+    }
+}
+
+TEST (FactoryPresetLoop, PeakMaterialKeepsItsStepsAndItsPeak)
+{
+    // The full-step loop peaks at -3 dBFS at every tempo and steps by more than its peak from one sample to the next
+    // (a saw's fall); the master peaks at -1 dBFS, held there by its limiter again and again, 10 dB above its RMS
+    // at most. "Init" passes both through.
+    using namespace FactoryPresetRenderDetail;
+    for (const auto material : FactoryPresetMaterials::peakMaterials)
+    {
+        SCOPED_TRACE (FactoryPresetMaterials::nameOf (material));
+        const auto& input = inputOf (material);
+        const auto peak = decibels (input.getMagnitude (0, input.getNumSamples())), rms = decibels (rmsOf (input));
+        float largestStep = 0.0f;
+        int atTheCeiling = 0;
+        for (int channel = 0; channel < 2; ++channel)
+            for (int i = 1; i < input.getNumSamples(); ++i)
+            {
+                largestStep =
+                    std::max (largestStep, std::abs (input.getSample (channel, i) - input.getSample (channel, i - 1)));
+                atTheCeiling += decibels (std::abs (input.getSample (channel, i))) > peak - 0.1 ? 1 : 0;
+            }
+        std::printf ("%s: peak %.1f dBFS, RMS %.1f dBFS, largest step %.2f, %d samples within 0.1 dB of the peak\n",
+                     FactoryPresetMaterials::nameOf (material),
+                     peak,
+                     rms,
+                     largestStep,
+                     atTheCeiling);
+        EXPECT_NEAR (peak, material == Material::mastered ? -1.0 : -3.0, 1.0e-3);
+        if (material == Material::mastered)
+        {
+            EXPECT_GT (atTheCeiling, 1000);
+            EXPECT_LT (peak - rms, 10.0);
+        }
+        else
+            EXPECT_GT (largestStep, input.getMagnitude (0, input.getNumSamples()));
+        EXPECT_NEAR (decibels (rmsOf (render ("Init", material).aligned) / rmsOf (input)), 0.0, 0.1);
     }
 }
 
