@@ -866,20 +866,28 @@ void Delay::boundReads (int n, int begin, int end, const float* leftAndRightOffs
     const auto& time = *m_own.time;
     const double rate = m_transport.sampleRate;
     const int maxDelay = maxDelayFor (ring);
-    const int taps = m_reader.taps;
+    float* outputs[2] = { port.getChannel (0), port.getChannel (1) };
     for (int j = begin; j < end; ++j)
     {
         const double d = std::max (0.0, (double) time[j] * rate);
+        if (! offsetsOn)
+        {
+            if (d <= (double) RingBuffer::directReadLimit || d > (double) maxDelay)
+                continue;
+            const auto largest = ring.largestNear (ring.positionOf (n - j, d));
+            outputs[0][j] = std::clamp (outputs[0][j], -largest.left, largest.left);
+            outputs[1][j] = std::clamp (outputs[1][j], -largest.right, largest.right);
+            continue;
+        }
         for (int c = 0; c < 2; ++c)
         {
             const double delay = offsetsOn ? d * (1.0 + leftAndRightOffsets[c]) : d;
             // Direct reads are a frame; reads beyond the ring are silent.
             if (delay <= (double) RingBuffer::directReadLimit || delay > (double) maxDelay)
                 continue;
-            const auto largest = ring.largestAround (ring.positionOf (n - j, delay), taps, taps / 2);
+            const auto largest = ring.largestNear (ring.positionOf (n - j, delay));
             const float limit = c == 0 ? largest.left : largest.right;
-            float& sample = port.getChannel (c)[j];
-            sample = std::clamp (sample, -limit, limit);
+            outputs[c][j] = std::clamp (outputs[c][j], -limit, limit);
         }
     }
 }

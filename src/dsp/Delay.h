@@ -52,7 +52,7 @@ public:
         const ValueAdapter* offsetRight = nullptr;
         const ValueAdapter* pingPong = nullptr;
         StereoPort* pingPongScratch = nullptr;
-        /** Whether a read between samples is held within the largest sample it reads (see `boundReads`). */
+        /** Whether a read between samples is held within the frames it lies among (see `boundReads`). */
         bool boundedReads = false;
     };
 
@@ -87,10 +87,8 @@ private:
     void addFeedback (int channel, int index, float value, bool pingPong) noexcept;
     void run (int numSamples, int from, int to) noexcept;
     /** Holds each windowed-sinc read of the chunk's samples [begin, end) within the largest magnitude among the frames
-        it read. The sinc rebuilds what lies between a frame and the next; where the frames step (a saw drawn without
-        band-limiting, a hat's noise) that is a peak above them all, up to 4 dB, which a delay read moving between
-        samples would otherwise lift every such sound by. Band-limited material keeps its read, whose peaks stay under
-        its frames'. */
+        it lies among (`RingBuffer::largestNear`): a read moving between the samples of a saw drawn without
+        band-limiting, or of a hat's noise, would otherwise lift such sounds by up to 4 dB. */
     void boundReads (int n, int begin, int end, const float* leftAndRightOffsets, bool offsetsOn) noexcept;
 
     Ports m_own;

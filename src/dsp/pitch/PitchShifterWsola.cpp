@@ -503,13 +503,9 @@ void PitchShifterWsola::process (int numSamples) noexcept
             {
                 auto& voice = m_voices[(size_t) v];
                 auto x = m_reader.read (*m_input, k, voice.position, ratio);
-                // The sinc rebuilds what lies between the frames: where they step (a saw drawn without band-limiting,
-                // a hat's noise) that is a peak above them all, which every voice's read would lift such a sound
-                // by. Held within the frames it reads, a read keeps the history's peak, and the voices' cross-fades
-                // keep the reads'.
-                const auto largest = m_input->largestAround (m_input->positionOf (k, (double) voice.position),
-                                                             PitchSincReader::numTaps,
-                                                             (PitchSincReader::numTaps - 1) / 2);
+                // Held within the frames it lies among (`RingBuffer::largestNear`), a read keeps the history's peak
+                // where its frames step, and the voices' cross-fades keep the reads'.
+                const auto largest = m_input->largestNear (m_input->positionOf (k, (double) voice.position));
                 x.left = std::clamp (x.left, -largest.left, largest.left);
                 x.right = std::clamp (x.right, -largest.right, largest.right);
                 voice.fade = std::clamp (voice.fade + (voice.onset ? voice.increment : ratio / (float) L2), 0.0f, 1.0f);
