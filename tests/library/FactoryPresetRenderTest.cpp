@@ -280,14 +280,15 @@ struct Figures
     apart, where the output holds a level while nothing moves around it. A 45 ms window that barely moves at all (under
     0.3 % of its level: a held sample) counts at once, so a read point stuck for 50 ms or more is caught; 50 ms windows
     that move under a tenth of their level count only where they run on for more than 120 ms. A tape stop's or a
-    spin's approach to rest and its brief halt at the bar line (under 30 ms, under 100 ms with the approach) are the
-    effect itself; a read point that lingers near standstill for longer is heard as a held tone. */
-double standingStill (const juce::AudioBuffer<float>& output, double rate)
+    spin's approach to rest and its brief halt at the bar line (under 30 ms, under 100 ms with the approach, at 120
+    BPM) are the effect itself, and at a slower `tempo` they last as much longer: the run counts beyond 120 ms times
+    120 / tempo there. A read point that lingers near standstill for longer is heard as a held tone. */
+double standingStill (const juce::AudioBuffer<float>& output, double rate, double tempo = 120.0)
 {
     const int hop = (int) (0.005 * rate);
     const int held = (int) (0.045 * rate);
     const int window = (int) (0.05 * rate);
-    const int longest = (int) (0.12 * rate);
+    const int longest = (int) (0.12 * std::max (1.0, 120.0 / tempo) * rate);
     // The mean and the RMS of the motion around it of `length` samples of a channel from `start`.
     const auto measure = [&output] (int channel, int start, int length)
     {
@@ -349,7 +350,8 @@ Figures figuresOf (const juce::String& name, const Take& take)
         figures.loudness = decibels (rmsOf (preset.aligned) / rmsOf (input));
         figures.peak = decibels (preset.peak);
         figures.fromInit = rmsOfDifference (preset.aligned, init.aligned) / rmsOf (input);
-        figures.stillest = decibels (standingStill (preset.aligned, take.rate));
+        figures.stillest =
+            decibels (standingStill (preset.aligned, take.rate, FactoryPresetMaterials::tempoOf (take.material)));
     }
     // The neighbour's render may drop the renders of a third preset, never this one's.
     if (const auto* neighbour = neighbourOf (name))
@@ -647,6 +649,8 @@ TEST (FactoryPresetLoop, AReadPointStuckFor50MsStandsStillATapeStopsHaltDoesNot)
     EXPECT_LT (decibels (standingStill (withAHold (0.028), rate)), -40.0) << "a tape stop's halt";
     for (const double seconds : { 0.05, 0.08, 0.5 })
         EXPECT_NEAR (decibels (standingStill (withAHold (seconds), rate)), -6.0, 0.1) << seconds << " s held";
+    // A held sample stands still at any tempo.
+    EXPECT_NEAR (decibels (standingStill (withAHold (0.05), rate, 60.0)), -6.0, 0.1) << "at 60 BPM";
 }
 
 TEST (FactoryPresetLoop, InitPassesEveryMaterialThrough)
