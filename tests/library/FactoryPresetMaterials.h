@@ -30,6 +30,10 @@ enum class Material
     softLead,   ///< the same lead at -6 dBFS
     dense,      ///< a dense, limited mix loop with a low crest factor, -3 dBFS
     softDense,  ///< the same loop at -6 dBFS
+    stepped,    ///< the dense loop with its saws' full sample steps (not low-passed), -3 dBFS
+    stepped60,  ///< the same loop played at 60 BPM
+    stepped174, ///< the same loop played at 174 BPM
+    mastered,   ///< a mastered full mix (drums, pad, bass and lead through a limiter), -1 dBFS
     strum,      ///< a bright strummed guitar, -3 dBFS
     softStrum,  ///< the same strums at -6 dBFS
     subKick,    ///< a kick with a long sub tail, -3 dBFS
@@ -42,6 +46,12 @@ constexpr Material allMaterials[] = { Material::loop,      Material::pad,       
                                       Material::lead,      Material::softLead,    Material::dense,
                                       Material::softDense, Material::strum,       Material::softStrum,
                                       Material::subKick,   Material::softSubKick, Material::quietBass };
+
+/** Material that shows what a preset adds to a peak: a dense loop whose saws step from sample to sample as they are
+    drawn, at three tempos, and a mastered mix whose limiter holds its peaks at -1 dBFS. */
+constexpr Material peakMaterials[] = {
+    Material::stepped, Material::stepped60, Material::stepped174, Material::mastered
+};
 
 inline const char* nameOf (Material material)
 {
@@ -73,6 +83,14 @@ inline const char* nameOf (Material material)
             return "dense loop -3";
         case Material::softDense:
             return "dense loop -6";
+        case Material::stepped:
+            return "full-step dense -3";
+        case Material::stepped60:
+            return "full-step dense -3 at 60 BPM";
+        case Material::stepped174:
+            return "full-step dense -3 at 174 BPM";
+        case Material::mastered:
+            return "mastered mix -1";
         case Material::strum:
             return "strum -3";
         case Material::softStrum:
@@ -90,6 +108,10 @@ inline const char* nameOf (Material material)
 /** The tempo the host plays while the material sounds. */
 inline double tempoOf (Material material)
 {
+    if (material == Material::stepped60)
+        return 60.0;
+    if (material == Material::stepped174)
+        return 174.0;
     return material == Material::bass || material == Material::quietBass ? 100.0 : 120.0;
 }
 
@@ -148,12 +170,13 @@ juce::AudioBuffer<float> sampled (double rate, Sample&& sample)
     return buffer;
 }
 
-/** Kick on every beat, snare on two and four, closed hats on the eighths over the pad, gently low-passed. */
-inline juce::AudioBuffer<float> drumsAndPad (double rate)
+/** Kick on every beat, snare on two and four, closed hats on the eighths over the pad at `tempo`, gently low-passed
+    unless the saws are to keep their full steps. */
+inline juce::AudioBuffer<float> drumsAndPad (double rate, double tempo = 120.0, bool lowPassed = true)
 {
     juce::AudioBuffer<float> buffer (2, lengthAt (rate));
     juce::Random random (1234);
-    const int beat = (int) (rate * 0.5);
+    const int beat = (int) (rate * 60.0 / tempo);
     for (int i = 0; i < buffer.getNumSamples(); ++i)
     {
         const double t = i / rate;
@@ -171,7 +194,8 @@ inline juce::AudioBuffer<float> drumsAndPad (double rate)
                               i,
                               (float) (0.7 * kick + snare + hat * (channel == 0 ? 1.0 : 0.8) + padAt (channel, t)));
     }
-    lowPass (buffer);
+    if (lowPassed)
+        lowPass (buffer);
     scaleToPeak (buffer, -2.9f);
     return buffer;
 }
@@ -444,10 +468,11 @@ inline juce::AudioBuffer<float> lead (double rate, float peak)
 }
 
 /** A dense mix limited hard: the drums-and-pad loop with a saw bass, driven into a soft clip, so that its crest
-    factor is low. */
-inline juce::AudioBuffer<float> dense (double rate, float peak)
+    factor is low; gently low-passed, or with its saws' full sample steps as a synthesizer that does not band-limit
+    them draws them. */
+inline juce::AudioBuffer<float> dense (double rate, float peak, double tempo = 120.0, bool lowPassed = true)
 {
-    auto buffer = drumsAndPad (rate);
+    auto buffer = drumsAndPad (rate, tempo, lowPassed);
     for (int i = 0; i < buffer.getNumSamples(); ++i)
     {
         const double t = i / rate;
@@ -455,8 +480,61 @@ inline juce::AudioBuffer<float> dense (double rate, float peak)
         for (int channel = 0; channel < 2; ++channel)
             buffer.setSample (channel, i, (float) std::tanh (4.0 * (buffer.getSample (channel, i) + bass)));
     }
-    lowPass (buffer);
+    if (lowPassed)
+        lowPass (buffer);
     scaleToPeak (buffer, peak);
+    return buffer;
+}
+
+/** A mastered full mix: the drums and the pad with their full steps, a saw bass an octave under the pad's root and
+    the bright lead, summed 10 dB hot into a look-ahead limiter (1.5 ms ahead, 80 ms release) whose gain never lets a
+    sample over its ceiling, then set to peak at -1 dBFS: a dense master whose peaks sit at the ceiling again and
+    again. */
+inline juce::AudioBuffer<float> mastered (double rate)
+{
+    auto buffer = drumsAndPad (rate, 120.0, false);
+    const auto& melody = lead (rate, -9.0f);
+    const int length = buffer.getNumSamples();
+    for (int i = 0; i < length; ++i)
+    {
+        const double bass = 0.3 * (2.0 * std::fmod (110.0 * i / rate, 1.0) - 1.0);
+        for (int channel = 0; channel < 2; ++channel)
+            buffer.setSample (channel,
+                              i,
+                              (float) (3.0 * (buffer.getSample (channel, i) + bass + melody.getSample (channel, i))));
+    }
+    // The gain each sample needs, the least of it over the look-ahead either side (so that the mean below, over a
+    // look-ahead either side, stays under what each sample needs), then a release that only slows the gain's rise.
+    const int ahead = (int) std::lround (0.0015 * rate);
+    std::vector<double> needed ((size_t) length), least ((size_t) length);
+    for (int i = 0; i < length; ++i)
+    {
+        const double magnitude = std::max (std::abs (buffer.getSample (0, i)), std::abs (buffer.getSample (1, i)));
+        needed[(size_t) i] = std::min (1.0, 1.0 / std::max (magnitude, 1.0e-9));
+    }
+    for (int i = 0; i < length; ++i)
+    {
+        double value = 1.0;
+        for (int j = std::max (0, i - ahead); j <= std::min (length - 1, i + ahead); ++j)
+            value = std::min (value, needed[(size_t) j]);
+        least[(size_t) i] = value;
+    }
+    const double release = 1.0 - std::exp (-1.0 / (0.08 * rate));
+    double gain = 1.0, sum = 0.0;
+    for (int i = -ahead; i < length; ++i)
+    {
+        if (i + ahead < length)
+            sum += least[(size_t) (i + ahead)];
+        if (i - ahead - 1 >= 0)
+            sum -= least[(size_t) (i - ahead - 1)];
+        if (i < 0)
+            continue;
+        const int count = std::min (length - 1, i + ahead) - std::max (0, i - ahead) + 1;
+        gain = std::min (sum / count, gain + (1.0 - gain) * release);
+        for (int channel = 0; channel < 2; ++channel)
+            buffer.setSample (channel, i, (float) (buffer.getSample (channel, i) * gain));
+    }
+    scaleToPeak (buffer, -1.0f);
     return buffer;
 }
 
@@ -566,6 +644,14 @@ inline const juce::AudioBuffer<float>& materialAt (Material material, double rat
         case Material::dense:
         case Material::softDense:
             buffer = Detail::dense (rate, material == Material::dense ? -3.0f : -6.0f);
+            break;
+        case Material::stepped:
+        case Material::stepped60:
+        case Material::stepped174:
+            buffer = Detail::dense (rate, -3.0f, tempoOf (material), false);
+            break;
+        case Material::mastered:
+            buffer = Detail::mastered (rate);
             break;
         case Material::strum:
         case Material::softStrum:

@@ -284,14 +284,15 @@ struct Figures
     apart, where the output holds a level while nothing moves around it. A 45 ms window that barely moves at all (under
     0.3 % of its level: a held sample) counts at once, so a read point stuck for 50 ms or more is caught; 50 ms windows
     that move under a tenth of their level count only where they run on for more than 120 ms. A tape stop's or a
-    spin's approach to rest and its brief halt at the bar line (under 30 ms, under 100 ms with the approach) are the
-    effect itself; a read point that lingers near standstill for longer is heard as a held tone. */
-double standingStill (const juce::AudioBuffer<float>& output, double rate)
+    spin's approach to rest and its brief halt at the bar line (under 30 ms, under 100 ms with the approach, at 120
+    BPM) are the effect itself, and at a slower `tempo` they last as much longer: the run counts beyond 120 ms times
+    120 / tempo there. A read point that lingers near standstill for longer is heard as a held tone. */
+double standingStill (const juce::AudioBuffer<float>& output, double rate, double tempo = 120.0)
 {
     const int hop = (int) (0.005 * rate);
     const int held = (int) (0.045 * rate);
     const int window = (int) (0.05 * rate);
-    const int longest = (int) (0.12 * rate);
+    const int longest = (int) (0.12 * std::max (1.0, 120.0 / tempo) * rate);
     // The mean and the RMS of the motion around it of `length` samples of a channel from `start`.
     const auto measure = [&output] (int channel, int start, int length)
     {
@@ -353,7 +354,8 @@ Figures figuresOf (const juce::String& name, const Take& take)
         figures.loudness = decibels (rmsOf (preset.aligned) / rmsOf (input));
         figures.peak = decibels (preset.peak);
         figures.fromInit = rmsOfDifference (preset.aligned, init.aligned) / rmsOf (input);
-        figures.stillest = decibels (standingStill (preset.aligned, take.rate));
+        figures.stillest =
+            decibels (standingStill (preset.aligned, take.rate, FactoryPresetMaterials::tempoOf (take.material)));
     }
     // The neighbour's render may drop the renders of a third preset, never this one's.
     if (const auto* neighbour = neighbourOf (name))
@@ -514,6 +516,13 @@ using FactoryPresetRenderDetail::FactoryPresetRender;
 
 namespace FactoryPresetRenderDetail
 {
+/** The highest peak a preset may give a material (dBFS): -1 dBFS for material peaking at -3 dBFS or under, 0 dBFS for
+    a master peaking at -1 dBFS. */
+double ceilingOf (Material material)
+{
+    return material == Material::mastered ? 0.0 : -1.0;
+}
+
 /** Renders the preset on each take and checks every bound, printing one line a take for the level table. */
 void checkTakes (const juce::String& name, const std::vector<Take>& takes)
 {
@@ -535,8 +544,8 @@ void checkTakes (const juce::String& name, const std::vector<Take>& takes)
             broken.add ("quieter than the input");
         if (! mayChangeLevel (name) && decibels (rmsOf (input)) >= quietMaterial && figures.loudness > 3.0)
             broken.add ("louder than the input");
-        if (figures.peak > -1.0)
-            broken.add ("peaks above -1 dBFS");
+        if (figures.peak > ceilingOf (take.material))
+            broken.add ("peaks above " + juce::String (ceilingOf (take.material), 0) + " dBFS");
         if (figures.stillest >= -40.0)
             broken.add ("the output holds still while the input plays");
         // Every preset sounds of its own on every material at its own rate, a difference 20 dB under the input's
@@ -589,6 +598,19 @@ TEST_P (FactoryPresetRender, KeepsTheLevelOfBrightDenseAndSubMaterial)
     checkTakes (name, takesOf (name, false));
 }
 
+// A dense loop whose saws keep their full sample steps, at 60, 120 and 174 BPM, and a mastered mix peaking at -1 dBFS:
+// an interpolated read, a filter or a phase shift shows the peaks such steps hide between their samples, a repeat
+// and a make-up lift them whole.
+TEST_P (FactoryPresetRender, HoldsThePeaksOfFullStepAndMasteredMaterialAtEveryTempo)
+{
+    using namespace FactoryPresetRenderDetail;
+    const juce::String name (GetParam());
+    std::vector<Take> takes;
+    for (const auto material : FactoryPresetMaterials::peakMaterials)
+        takes.push_back (takeOf (material));
+    checkTakes (name, takes);
+}
+
 INSTANTIATE_TEST_SUITE_P (EveryFactoryPreset,
                           FactoryPresetRender,
                           ::testing::ValuesIn (
@@ -631,6 +653,8 @@ TEST (FactoryPresetLoop, AReadPointStuckFor50MsStandsStillATapeStopsHaltDoesNot)
     EXPECT_LT (decibels (standingStill (withAHold (0.028), rate)), -40.0) << "a tape stop's halt";
     for (const double seconds : { 0.05, 0.08, 0.5 })
         EXPECT_NEAR (decibels (standingStill (withAHold (seconds), rate)), -6.0, 0.1) << seconds << " s held";
+    // A held sample stands still at any tempo.
+    EXPECT_NEAR (decibels (standingStill (withAHold (0.05), rate, 60.0)), -6.0, 0.1) << "at 60 BPM";
 }
 
 TEST (FactoryPresetLoop, InitPassesEveryMaterialThrough)
@@ -648,6 +672,44 @@ TEST (FactoryPresetLoop, InitPassesEveryMaterialThrough)
         // Only the quiet drums lie under the level a preset may lift.
         EXPECT_EQ (rms < quietMaterial, material == Material::quietDrums);
         EXPECT_NEAR (decibels (rmsOf (render ("Init", material).aligned) / rmsOf (inputOf (material))), 0.0, 0.1);
+    }
+}
+
+TEST (FactoryPresetLoop, PeakMaterialKeepsItsStepsAndItsPeak)
+{
+    // The full-step loop peaks at -3 dBFS at every tempo and steps by more than its peak from one sample to the next
+    // (a saw's fall); the master peaks at -1 dBFS, held there by its limiter again and again, 10 dB above its RMS
+    // at most. "Init" passes both through.
+    using namespace FactoryPresetRenderDetail;
+    for (const auto material : FactoryPresetMaterials::peakMaterials)
+    {
+        SCOPED_TRACE (FactoryPresetMaterials::nameOf (material));
+        const auto& input = inputOf (material);
+        const auto peak = decibels (input.getMagnitude (0, input.getNumSamples())), rms = decibels (rmsOf (input));
+        float largestStep = 0.0f;
+        int atTheCeiling = 0;
+        for (int channel = 0; channel < 2; ++channel)
+            for (int i = 1; i < input.getNumSamples(); ++i)
+            {
+                largestStep =
+                    std::max (largestStep, std::abs (input.getSample (channel, i) - input.getSample (channel, i - 1)));
+                atTheCeiling += decibels (std::abs (input.getSample (channel, i))) > peak - 0.1 ? 1 : 0;
+            }
+        std::printf ("%s: peak %.1f dBFS, RMS %.1f dBFS, largest step %.2f, %d samples within 0.1 dB of the peak\n",
+                     FactoryPresetMaterials::nameOf (material),
+                     peak,
+                     rms,
+                     largestStep,
+                     atTheCeiling);
+        EXPECT_NEAR (peak, material == Material::mastered ? -1.0 : -3.0, 1.0e-3);
+        if (material == Material::mastered)
+        {
+            EXPECT_GT (atTheCeiling, 1000);
+            EXPECT_LT (peak - rms, 10.0);
+        }
+        else
+            EXPECT_GT (largestStep, input.getMagnitude (0, input.getNumSamples()));
+        EXPECT_NEAR (decibels (rmsOf (render ("Init", material).aligned) / rmsOf (input)), 0.0, 0.1);
     }
 }
 

@@ -605,3 +605,39 @@ TEST (PitchFlexerProcessor, AShiftAfterARestSoundsAsWithoutTheRest)
     for (size_t t = 0; t < outputs[0].size(); ++t)
         ASSERT_EQ (outputs[1][t], outputs[0][t]) << "sample " << t << " (the shift at " << 60 * 512 << ")";
 }
+
+TEST (PitchFlexerProcessor, WsolaVoicesNeverPeakAboveTheirInput)
+{
+    // A saw drawn without band-limiting falls from its top to its bottom between two samples, and a hat's noise
+    // steps from one sample to the next: a voice that reads between those samples with a windowed sinc rebuilds a
+    // band-limited step, whose ringing rises above the saw's top. Shifted up a fifth and down a fourth, the voices
+    // and their cross-fades keep the input's peak.
+    for (const double semitones : { 7.0, -5.0 })
+    {
+        SCOPED_TRACE (semitones);
+        ProductTestInstance instance ("N", 44100.0);
+        showPitch (instance, 0);
+        drawShift (instance, semitones);
+        juce::Random random (23);
+        juce::MidiBuffer midi;
+        juce::AudioBuffer<float> buffer (2, 512);
+        float inputPeak = 0.0f, outputPeak = 0.0f;
+        for (int block = 0; block < 200; ++block)
+        {
+            for (int i = 0; i < 512; ++i)
+            {
+                const int n = block * 512 + i;
+                const double saw = 2.0 * std::fmod (110.0 * n / 44100.0, 1.0) - 1.0;
+                const double hat = (n / 5000) % 2 == 1 ? 2.0 * random.nextDouble() - 1.0 : 0.0;
+                const auto x = (float) (0.5 * (0.7 * saw + 0.3 * hat));
+                inputPeak = std::max (inputPeak, std::abs (x));
+                buffer.setSample (0, i, x);
+                buffer.setSample (1, i, x);
+            }
+            instance.processor->processBlock (buffer, midi);
+            outputPeak = std::max (outputPeak, buffer.getMagnitude (0, 512));
+        }
+        EXPECT_GT (outputPeak, 0.9f * inputPeak) << "the voices play the input";
+        EXPECT_LE (outputPeak, inputPeak);
+    }
+}

@@ -467,3 +467,38 @@ TEST (TimeFlexerProcessor, AnEndedOneShotLeavesTheBandAtTheLiveSignal)
         instance.processor->setPlayHead (nullptr);
     }
 }
+
+TEST (TimeFlexerProcessor, AReadBetweenSamplesNeverPeaksAboveTheSamplesItReads)
+{
+    // A saw drawn without band-limiting falls from its top to its bottom between two samples, and so does a hat's
+    // noise from one sample to the next: a windowed sinc that reads between those samples rebuilds a band-limited
+    // step, whose ringing rises up to 9 % of the step above the saw's top. A read gliding over the 20 ms reach (the
+    // lane a triangle at 1 Hz: the read moves at 0.96 and 1.04 times the normal speed) keeps the input's peak.
+    const double rate = 48000.0;
+    ProductTestInstance instance ({}, rate);
+    setUpTime (instance, Defs::TimeMaxOffset::tenMs, Defs::TimeStepMode::smooth);
+    drawLane (instance, 1.0f);
+    const int offset = baseOffset (instance);
+
+    TestPlayHead head;
+    instance.processor->setPlayHead (&head);
+    runTimeLfosAt (instance, 1.0);
+    drawTimeWave (instance, { { 0, -1.0f, WavePoint::hard }, { 4096, 1.0f, WavePoint::hard } });
+    juce::Random random (17);
+    std::vector<float> input ((std::size_t) (2 * rate));
+    for (std::size_t i = 0; i < input.size(); ++i)
+    {
+        const double saw = 2.0 * std::fmod (110.0 * (double) i / rate, 1.0) - 1.0;
+        const double hat = (i / 6000) % 2 == 1 ? 2.0 * random.nextDouble() - 1.0 : 0.0;
+        input[i] = (float) (0.5 * (0.7 * saw + 0.3 * hat));
+    }
+    const auto output = runSignal (instance, input);
+    const float inputPeak =
+        *std::max_element (input.begin(), input.end(), [] (float a, float b) { return std::abs (a) < std::abs (b); });
+    float outputPeak = 0.0f;
+    for (int i = offset + 1000; i < (int) output.size(); ++i)
+        outputPeak = std::max (outputPeak, std::abs (output[(std::size_t) i]));
+    EXPECT_GT (outputPeak, 0.9f * std::abs (inputPeak)) << "the read plays the input";
+    EXPECT_LE (outputPeak, std::abs (inputPeak));
+    instance.processor->setPlayHead (nullptr);
+}

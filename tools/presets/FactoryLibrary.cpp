@@ -5,6 +5,7 @@
 #include "dsp/FftPffft.h"
 #include "dsp/FilterLaws.h"
 #include "dsp/LfoLength.h"
+#include "dsp/WaveSpline.h"
 #include "engine/AudioProcessor.h"
 #include "engine/NoiseDefinitionLoader.h"
 #include "engine/ProductFactory.h"
@@ -60,6 +61,7 @@ void forEachBand (Module& module, Function&& function)
 /** The filter types as the Filter module lists them ("Clean LP 6dB" is 0). */
 enum FilterType
 {
+    cleanLp12 = 1,
     warmLp12 = 2,
     cleanLp24 = 3,
     warmLp24 = 4,
@@ -517,6 +519,49 @@ double filterLargestGainOf (const PluginState& state)
     return (1.0 - sweep.mix) + sweep.mix * largest;
 }
 
+/** The most a design's Filter lifts a square's peak, as a factor: a limited master's flat tops and the steps between
+    them, or a saw drawn without band-limiting, ring through a low-pass over their level. A step from -1 to +1 through
+    the filter (its response at every point of its sweep at its highest resonance, at 48 kHz, as a quiet signal meets
+    it, made a step response over 16,384 samples) comes out at (1 - mix) + mix (2 s - 1) through the band mix, s
+    rising to its highest; 1 without a Filter. */
+double filterStepLiftOf (const PluginState& state)
+{
+    if (! state.filter.visible.getValue() || ! state.filter.on.getValue())
+        return 1.0;
+    const auto sweep = filterSweepOf (state);
+    constexpr int size = 16384;
+    constexpr double rate = 48000.0;
+    FilterEngineResponse::Settings settings;
+    settings.sampleRate = rate;
+    FftPffft fft (size);
+    auto spectrum = FftPffft::allocate (size);
+    auto response = FftPffft::allocate (size);
+    double largest = 1.0;
+    for (int step = 0; step <= 64; ++step)
+    {
+        const auto cutoff = sweep.lowest + (sweep.highest - sweep.lowest) * (float) step / 64.0f;
+        const auto at = [&] (int bin)
+        { return FilterEngineResponse::of (sweep.type, cutoff, sweep.resonance, bin * rate / size, settings); };
+        // Ordered: the zero-frequency and half-rate terms, then bin n at 2n (real) and 2n + 1 (imaginary).
+        spectrum[0] = (float) at (0).real();
+        spectrum[1] = (float) at (size / 2).real();
+        for (int bin = 1; bin < size / 2; ++bin)
+        {
+            const auto value = at (bin);
+            spectrum[(size_t) (2 * bin)] = (float) value.real();
+            spectrum[(size_t) (2 * bin + 1)] = (float) value.imag();
+        }
+        fft.transform (spectrum.get(), response.get(), true, FftPffft::ordered);
+        double rise = 0.0;
+        for (int i = 0; i < size; ++i)
+        {
+            rise += response[(size_t) i] / size;
+            largest = std::max (largest, (1.0 - sweep.mix) + sweep.mix * (2.0 * rise - 1.0));
+        }
+    }
+    return largest;
+}
+
 /** A design's Filter over the audible range on average, as broad material hears it: its power gain through the band
     mix (the dry and the filtered sound added with their phases), averaged over 20 Hz to 20 kHz in steps of a 48th of
     an octave and over its cutoff wave, at its highest resonance, at 48 kHz, as a factor; 1 without a Filter. */
@@ -828,11 +873,13 @@ double setBoundedFlanger (PluginState& state, float feedback, float stereoOffset
 
 /** The most a Liquid phaser mixed with the dry sound lifts a bright wave's peak, as a factor: the all-pass chain
     passes every partial at its level but spreads them in time, so a wave whose partials meet in phase at its peak (a
-    saw) comes out of the chain, and of its glides between steps, peaking up to 2.3 times as high (a saw lead through
-    the stepped sweep, which crosses every cutoff); the dry part adds to that in phase at worst. */
+    saw) comes out of the chain, and of its glides between steps, peaking up to 2.6 times as high (a dense loop whose
+    saws keep their full sample steps, every partial up to the half rate meeting at each step, through the stepped
+    sweep, which crosses every cutoff; a band-limited saw lead reaches 2.3); the dry part adds to that in phase at
+    worst. */
 double phaserLargestPeakGainOf (float mix)
 {
-    constexpr double chainPeakGain = 2.3;
+    constexpr double chainPeakGain = 2.6;
     return (1.0 - mix) + mix * chainPeakGain;
 }
 
@@ -1003,6 +1050,176 @@ void setDrive (PluginState& state, Defs::DriveStyle style, float push, float ton
                  });
 }
 
+/** The most a design may lift a peak that it passes whole on any material, dB: a gate's or a pump's open lane and a
+    balance's near ear, each through the make-up. A mastered mix peaking at -1 dBFS, whose limiter holds its peaks
+    there again and again, stays under 0 dBFS with 0.2 dB to spare, and a -3 dBFS peak stays under -1 dBFS with more.
+    (A width lifts an ear only as far as material's side outweighs its mid, which a master's does not, and a phaser a
+    peak only as far as its partials meet in phase, which a master's limiting has spread: they keep
+    `boundedCeiling`.) */
+constexpr double wholePeakLift = 0.8;
+
+/** How much quieter than its input material may come out of a gate or a pump whose make-up is held (dB): its wave's
+    mean power is what sustained material hears, exactly; half a decibel inside the 3 dB a design keeps for material
+    whose hits land on the closed steps more than on the open ones. */
+constexpr double gateLoudnessBudget = 2.5;
+
+/** A lane's values (0..1) over a cycle, as the product renders its wave: 8,192 of them. */
+std::vector<float> laneValuesOf (const FlexerSectionState& section)
+{
+    constexpr int units = 8192;
+    const auto points = section.lfo.wave.getPointValues();
+    WaveSpline spline;
+    spline.setPoints (points, 1, nullptr);
+    std::vector<float> values ((size_t) units, 0.0f);
+    spline.render (values.data(), units);
+    for (auto& value : values)
+        value = juce::jlimit (0.0f, 1.0f, 0.5f * (value + 1.0f));
+    return values;
+}
+
+/** What a design's balance (the Pan module's "0dB" law: the near ear at unity, the far one fading) takes from mono
+    material's loudness over its wave, through the band mix, dB. */
+double balanceLossOf (const PluginState& state)
+{
+    const auto& band = *state.pan.getBand (Defs::Band::mid);
+    const double mix = band.mix.getValue();
+    const auto lane = laneValuesOf (*band.getSection (0));
+    double power = 0.0;
+    for (const float p : lane)
+    {
+        const double e = juce::jlimit (-1.0, 1.0, 1.0 - 2.0 * p);
+        const double left = (1.0 - mix) + mix * (e < 0.0 ? 1.0 : 1.0 - e);
+        const double right = (1.0 - mix) + mix * (e < 0.0 ? 1.0 + e : 1.0);
+        power += 0.5 * (left * left + right * right);
+    }
+    return -10.0 * std::log10 (power / (double) lane.size());
+}
+
+/** The Volume band's gain (dB) for a make-up factor: the gain law is 2^((48 v - 24) / 6). */
+void setVolumeBandGain (VolumeFlexerBandState& band, double factor)
+{
+    band.gain.set ((float) (0.5 + std::log2 (factor) / 8.0));
+}
+
+/** A gate's or a pump's band mix and make-up from its Volume wave (a Volume band plays (1 - mix) + mix x G x lane, G
+    its make-up). Two kinds of material meet the wave: material that sustains hears its mean power, and a drum loop,
+    whose loudness sits on the beat, hears it weighted by its kick (a power falling over 60 ms from each beat, at 120
+    BPM) over a bed of a quarter of that power. The make-up brings sustained material back to its level, no higher
+    than lifts the open lane's peaks by `wholePeakLift`; where either kind would still lose more than
+    `gateLoudnessBudget` (with `otherLoss` dB that the design takes besides), the mix is lowered, the closed steps
+    opened, until neither does. With `kickBelow` (Hz, 0 for none) the Volume splits there (6 dB, the bands summing back
+    to the input): the bands above keep the depth that sustained material allows, and the band under it, where a kick
+    and a bass sit, ducks only as deep as the loop allows, its make-up opening it to the same level as the bands
+    above, so that where the wave is open the bands meet again at one level. */
+void setGateMixAndMakeUp (PluginState& state, double otherLoss = 0.0, double kickBelow = 0.0)
+{
+    const auto& band = *state.volume.getBand (Defs::Band::mid);
+    const auto& section = *band.getSection (0);
+    const auto lane = laneValuesOf (section);
+    const double beats = getLfoLength (static_cast<int> (section.lfo.length.getValue())).quarterNotes();
+    std::vector<double> kick (lane.size());
+    double kicks = 0.0;
+    for (size_t i = 0; i < lane.size(); ++i)
+    {
+        const double intoBeat = std::fmod ((double) i / (double) lane.size() * beats, 1.0) * 0.5;
+        kicks += (kick[i] = std::exp (-intoBeat / 0.06)) / (double) lane.size();
+    }
+    constexpr double bed = 0.25;
+    // The loudness (dB) of sustained material through levels (1 - mix) + mix x gain x lane, and of the loop through
+    // the kick's band and the bed's.
+    const auto levelOf = [] (double mix, double gain, float value) { return (1.0 - mix) + mix * gain * value; };
+    const auto sustained = [&] (double mix, double gain)
+    {
+        double power = 0.0;
+        for (const float value : lane)
+            power += std::pow (levelOf (mix, gain, value), 2.0);
+        return 10.0 * std::log10 (power / (double) lane.size());
+    };
+    const auto loop = [&] (double kickMix, double kickGain, double bedMix, double bedGain)
+    {
+        double power = 0.0, total = 0.0;
+        for (size_t i = 0; i < lane.size(); ++i)
+        {
+            const double weight = kick[i] / kicks;
+            power += weight * std::pow (levelOf (kickMix, kickGain, lane[i]), 2.0)
+                     + bed * std::pow (levelOf (bedMix, bedGain, lane[i]), 2.0);
+            total += weight + bed;
+        }
+        return 10.0 * std::log10 (power / total);
+    };
+    // The make-up whose open lane lifts peaks by the most allowed, lowered to what brings sustained material back to
+    // its level where that is less (the lane is never above 1: the wave takes level at unity).
+    const double most = juce::Decibels::decibelsToGain (wholePeakLift);
+    const auto makeUpFor = [&] (double mix)
+    {
+        double gain = (most - (1.0 - mix)) / mix;
+        if (sustained (mix, gain) > 0.0)
+            for (double lower = 1.0; gain - lower > 1.0e-6;)
+            {
+                const double middle = 0.5 * (lower + gain);
+                (sustained (mix, middle) < 0.0 ? lower : gain) = middle;
+            }
+        return gain;
+    };
+    const auto fits = [&otherLoss] (double loudness) { return loudness - otherLoss >= -gateLoudnessBudget; };
+
+    double mix = band.mix.getValue(), gain = makeUpFor (mix);
+    for (; mix > 0.01; mix -= 0.01)
+    {
+        gain = makeUpFor (mix);
+        if (fits (sustained (mix, gain)) && (kickBelow > 0.0 || fits (loop (mix, gain, mix, gain))))
+            break;
+    }
+    double lowMix = mix, lowGain = gain;
+    if (kickBelow > 0.0)
+    {
+        const double open = levelOf (mix, gain, 1.0f);
+        for (; lowMix > 0.01; lowMix -= 0.01)
+        {
+            lowGain = (open - (1.0 - lowMix)) / lowMix;
+            if (fits (loop (lowMix, lowGain, mix, gain)))
+                break;
+        }
+        state.volume.split.lowFrequencyParameter.set (splitPositionOf (kickBelow));
+        state.volume.split.lowSlope.set (CrossoverFilterSlope::dB6);
+    }
+    makeUp (state, 0.0f);
+    forEachBand (state.volume,
+                 [&] (VolumeFlexerBandState& each)
+                 {
+                     const bool low = &each == state.volume.getBand (Defs::Band::low);
+                     each.mix.set ((float) (low ? lowMix : mix));
+                     setVolumeBandGain (each, low ? lowGain : gain);
+                 });
+}
+
+/** A filter's make-up (dB): what it takes from broad material on average (`filterMeanPowerOf`), no higher than leaves
+    a square's peak, which its step lifts (`filterStepLiftOf`), within `wholePeakLift`. */
+double filterMakeUpOf (const PluginState& state)
+{
+    return std::min (-10.0 * std::log10 (filterMeanPowerOf (state)),
+                     wholePeakLift - decibelsOf (filterStepLiftOf (state)));
+}
+
+/** Lowers a crusher's make-up through a gate's Volume (its open lane at (1 - mix) + mix x G) to where a master
+    peaking at -1 dBFS, which the quantiser carries up by half a step (at the lane its bits follower sets for that
+    level, coarser than at a -3 dBFS peak), comes out no more than `wholePeakLift` above its peak. */
+void holdTheGatesOpenLaneUnderTheMastersTopStep (PluginState& state)
+{
+    const double masterPeak = juce::Decibels::decibelsToGain (-1.0);
+    const auto& follower = state.crush.getBand (Defs::Band::mid)->bits.envelopeFollower;
+    const double rise = 2.0 * follower.offset.getValue() - 1.0;
+    const double lane = deepestBitsOf (state) + rise * (1.0 - masterPeak / materialPeak);
+    const double halfStep = 0.5 / CrushFlexerModulation::stepsFor ((float) juce::jlimit (0.0, 1.0, lane));
+    const double most = juce::Decibels::decibelsToGain (wholePeakLift) * masterPeak / (masterPeak + halfStep);
+    auto& volume = *state.volume.getBand (Defs::Band::mid);
+    const double mix = volume.mix.getValue();
+    if (makeUpFactorOf (state) > most)
+        forEachBand (state.volume,
+                     [gain = (most - (1.0 - mix)) / mix] (VolumeFlexerBandState& band)
+                     { setVolumeBandGain (band, gain); });
+}
+
 /** Each design's own module settings beyond its waves: what makes it sound as it is named (a library room, plate,
     spring or hall for a space, a library vinyl or radio noise for dust, a low-pass for a sweep and so on). */
 void tune (const juce::String& name, PluginState& state)
@@ -1013,10 +1230,8 @@ void tune (const juce::String& name, PluginState& state)
     using Reach = Defs::TimeMaxOffset;
 
     // Rhythm
-    if (name == "Sixteenth Gate")
-        makeUp (state, 1.0f);
-    else if (name == "Half-Bar Chop")
-        makeUp (state, 1.6f);
+    if (name == "Sixteenth Gate" || name == "Half-Bar Chop")
+        setGateMixAndMakeUp (state);
     else if (name == "Gated Hall")
     {
         // The gate (its mix 0.75) leaves a sustained sound within 3 dB of its level under the make-up the hall's wet
@@ -1033,9 +1248,24 @@ void tune (const juce::String& name, PluginState& state)
         makeUp (state, (float) (boundedCeiling - bandLimitRoom));
     }
     else if (name == "Ducking Pump")
-        makeUp (state, 2.0f);
+        // The duck of a sidechained pump: the kick and the bass under 150 Hz duck only as deep as the beat allows,
+        // everything above at the design's depth.
+        setGateMixAndMakeUp (state, 0.0, 150.0);
+    else if (name == "Soft Pump")
+    {
+        // It breathes: a smooth dip on each beat and a smooth swell between, where Ducking Pump drops at once and
+        // recovers.
+        std::vector<std::tuple<float, float, int>> breath;
+        for (int beat = 0; beat < 4; ++beat)
+        {
+            breath.push_back ({ 0.25f * (float) beat, 0.16f, WavePoint::soft });
+            breath.push_back ({ 0.25f * (float) beat + 0.125f, 1.0f, WavePoint::soft });
+        }
+        setLaneWave (state.volume, 0, breath);
+        forEachBand (state.volume, [] (VolumeFlexerBandState& band) { band.mix.set (0.9f); });
+    }
     else if (name == "Eighth Pump")
-        makeUp (state, 1.5f);
+        setGateMixAndMakeUp (state);
     else if (name == "Pumping Verb")
     {
         // No pre-delay: the reverb ducks on the beat with the dry sound.
@@ -1050,14 +1280,16 @@ void tune (const juce::String& name, PluginState& state)
     }
     else if (name == "Auto Pan" || name == "Ping Pong Pan" || name == "Wandering Pan")
     {
-        // A balance that never lifts the side it moves to, made up for the side it leaves.
+        // A balance that never lifts the side it moves to (the law lifts the near ear by nothing), made up for what
+        // it takes from the side it leaves, no higher than lifts the near ear's peaks by `wholePeakLift`.
         setPanMode (state, PanFlexerModulationMode::dB0);
-        makeUp (state, 1.5f);
+        makeUp (state, (float) std::min (balanceLossOf (state), wholePeakLift));
     }
     else if (name == "Panned Gate")
     {
+        // The gate and its make-up as for a gate alone, with what the balance takes besides.
         setPanMode (state, PanFlexerModulationMode::dB0);
-        makeUp (state, 2.0f);
+        setGateMixAndMakeUp (state, balanceLossOf (state));
     }
     // Time: the stutters keep the module's "Smooth" steps, which fade every slice edge over 4 ms.
     else if (name == "Eighth Stutter")
@@ -1171,10 +1403,13 @@ void tune (const juce::String& name, PluginState& state)
         setCrush (state, true, false, 0.6f, 0.0f, 0.5f);
         setResample (state, 3000.0, false);
         keepBitsInProportionToTheLevel (state);
-        // The gate leaves 55 % of the sound between its hits: it takes about 1.5 dB from sustained material.
-        forEachBand (state.volume, [] (VolumeFlexerBandState& band) { band.mix.set (0.45f); });
+        // The gate leaves 62 % of the sound between its hits: it takes about 1.2 dB from sustained material, which the
+        // make-up gives back as far as the gate's open lane leaves a master's peak room (the lows' clean band
+        // passes beside it at unity).
+        forEachBand (state.volume, [] (VolumeFlexerBandState& band) { band.mix.set (0.38f); });
         keepTheLowsClean (state);
-        makeUp (state, crushTrebleAndMakeUp (state, 1.5));
+        makeUp (state, crushTrebleAndMakeUp (state, 1.2));
+        holdTheGatesOpenLaneUnderTheMastersTopStep (state);
     }
     else if (name == "Old Radio")
     {
@@ -1251,9 +1486,11 @@ void tune (const juce::String& name, PluginState& state)
     }
     else if (name == "Dub Repeats")
     {
-        // A gentle resonance over the repeats, read between samples, and a filter that stays above a strum's body.
-        setFilter (state, warmLp12, 0.15f);
+        // A filter over the repeats that stays above a strum's body, without resonance (at 0.15 its ringing lifted a
+        // square's peak by 3 dB).
+        setFilter (state, warmLp12, 0.0f);
         keepCutoffAbove (state, 800.0);
+        makeUp (state, (float) filterMakeUpOf (state));
     }
     // Motion
     else if (name == "Wide Chorus")
@@ -1270,7 +1507,7 @@ void tune (const juce::String& name, PluginState& state)
         // Under the dry sound, with little feedback, so that the chain stays close to an all-pass: it spreads a bright
         // lead's partials in time, which lifts its peaks by as much as the chain is heard, and the trim holds the
         // largest of those lifts at the ceiling. The stepped sweep crosses the low cutoffs, whose notches take most
-        // from a held tone, so it is heard less (its mix 0.2) than the rhythm (0.3), which leaves them soon.
+        // from a held tone, so it is heard less (its mix 0.2) than the rhythm (0.25), which leaves them soon.
         makeUp (state, (float) setBoundedPhaser (state, 0.1f, 0.6f));
     else if (name == "Creative Liquid")
     {
@@ -1280,18 +1517,18 @@ void tune (const juce::String& name, PluginState& state)
     }
     else if (name == "Filter Sweep")
     {
-        // From a lead's upper partials down to well above the fundamentals of ordinary leads and voices (800 Hz),
-        // with a resonance that colours the sweep without lifting what it passes.
-        setFilter (state, warmLp24, 0.15f);
-        keepCutoffAbove (state, 800.0);
-        // Half a decibel back for what the closed sweep takes from bright material.
-        makeUp (state, 0.5f);
+        // From a lead's upper partials down to 2 kHz, above a bright strum's body, through a gentle slope without
+        // resonance: a resonance's ringing lifts a square's peak by 2 dB and more, and a steeper sweep took 4 dB from
+        // bright strums.
+        setFilter (state, cleanLp12, 0.0f);
+        keepCutoffAbove (state, 2000.0);
+        makeUp (state, (float) filterMakeUpOf (state));
     }
     else if (name == "Filter Pattern")
     {
         // Without resonance (the clean low-pass's resonance law lifts a lead's partials at the cutoff even at 0.1), the
-        // pattern closing no lower than 2 kHz: it darkens bright material without taking a strum's body. The trim a
-        // decibel and a half apart from Filter Sweep's, which a sound under both filters' floors (a kick's sub)
+        // pattern closing no lower than 2 kHz: it darkens bright material without taking a strum's body. The trim
+        // nearly two decibels apart from Filter Sweep's, which a sound under both filters' floors (a kick's sub)
         // otherwise hears as the same.
         setFilter (state, cleanLp24, 0.0f);
         keepCutoffAbove (state, 2000.0);
@@ -1307,8 +1544,12 @@ void tune (const juce::String& name, PluginState& state)
     }
     else if (name == "Velvet Morph")
     {
-        setFilter (state, warmLp12, 0.25f, 0.3f);
-        makeUp (state, 1.5f);
+        // Down to 80 Hz at 0.38 beside the dry sound, without resonance (at 0.25 its ringing lifted a square's peak by
+        // 2 dB).
+        setFilter (state, warmLp12, 0.0f, 0.3f);
+        keepCutoffAbove (state, 80.0);
+        forEachBand (state.filter, [] (FilterFlexerBandState& band) { band.mix.set (0.38f); });
+        makeUp (state, (float) filterMakeUpOf (state));
     }
     // Color
     else if (name == "Drive Hits")
@@ -1777,7 +2018,7 @@ const std::vector<FactoryLibrary::Design>& FactoryLibrary::getDesigns()
           { { LiquidFlexerId,
               &FactoryWaveResources::liquid_rhythm_1,
               static_cast<int> (Defs::LfoLength::oneBar),
-              0.3f } },
+              0.25f } },
           false },
         { "Motion@Liquid",
           "Creative Liquid",
