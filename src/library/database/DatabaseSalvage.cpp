@@ -550,7 +550,7 @@ std::map<juce::String, DatabaseSalvage::Table> DatabaseSalvage::read (const std:
     // The schema, where it can be read: each table's root page and columns.
     std::map<juce::String, std::pair<juce::uint32, std::vector<juce::String>>> schema;
     std::set<juce::uint32> reached;
-    TreeWalk master{ pages, reached };
+    TreeWalk master{ pages, reached, {}, true };
     master.walk (1, 0);
     for (const auto leaf : master.leaves)
         for (const auto& record : recordsOf (pages, leaf, master.whole))
@@ -573,7 +573,7 @@ std::map<juce::String, DatabaseSalvage::Table> DatabaseSalvage::read (const std:
     // Every table's tree (those the caller did not ask for too: their pages are theirs).
     std::map<juce::String, TreeWalk> walks;
     for (const auto& [name, known] : schema)
-        walks.emplace (name, TreeWalk{ pages, reached }).first->second.walk (known.first, 0);
+        walks.emplace (name, TreeWalk{ pages, reached, {}, true }).first->second.walk (known.first, 0);
 
     std::map<juce::String, std::map<juce::int64, Row>> rows;
     for (const auto& shape : shapes)
