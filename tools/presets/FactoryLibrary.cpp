@@ -32,7 +32,6 @@
 #include "wave/WaveStateModelCache.h"
 
 #include <cmath>
-#include <complex>
 #include <cstring>
 #include <map>
 
@@ -308,33 +307,63 @@ juce::AudioBuffer<float> playedResponseOf (const ReverbFlexerBandState& band, do
     return samples;
 }
 
-/** The largest gain over the audible range (20 Hz to 20 kHz) of a stereo response as a steady tone hears it in
-    either ear, after the band's width (which adds (width - 0.5) x (left - right) to the left and takes it from the
-    right). */
-double largestGainOf (const juce::AudioBuffer<float>& response, double rate, float width)
+/** A response as each ear plays it after the band's width, which adds (width - 0.5) x (left - right) to the left and
+    takes it from the right. */
+juce::AudioBuffer<float> widened (const juce::AudioBuffer<float>& response, float width)
+{
+    juce::AudioBuffer<float> ears (response);
+    const auto k = width - 0.5f;
+    for (int i = 0; i < ears.getNumSamples(); ++i)
+    {
+        const auto left = response.getSample (0, i), right = response.getSample (1, i);
+        ears.setSample (0, i, left + k * (left - right));
+        ears.setSample (1, i, right - k * (left - right));
+    }
+    return ears;
+}
+
+/** The energy of a response as an impulse hears it: the sum of squares of each ear, the ears' mean. */
+double impulseEnergyOf (const juce::AudioBuffer<float>& ears)
+{
+    double sum = 0.0;
+    for (int channel = 0; channel < 2; ++channel)
+        for (int i = 0; i < ears.getNumSamples(); ++i)
+            sum += (double) ears.getSample (channel, i) * ears.getSample (channel, i);
+    return sum / 2.0;
+}
+
+/** The largest gain of a response (as a factor) that a steady tone meets as the ear hears it: the power gain
+    averaged over each third of an octave from the one at 25 Hz to the one at 20 kHz, in either ear. A long dense
+    response has narrow peaks 13 to 21 dB above its mean at single frequencies; a held note, which is never quite a
+    single frequency, and the ear, which hears a band, meet the band's mean. */
+double largestThirdOctaveGainOf (const juce::AudioBuffer<float>& ears, double rate)
 {
     int size = 32;
-    // Twice the response's length: bins close enough together that no peak falls between them.
-    while (size < 2 * response.getNumSamples())
+    while (size < 2 * ears.getNumSamples())
         size <<= 1;
     FftPffft fft (size);
     auto input = FftPffft::allocate (size);
-    FftPffft::Buffer spectra[2] = { FftPffft::allocate (size), FftPffft::allocate (size) };
+    auto spectrum = FftPffft::allocate (size);
+    double largest = 0.0;
     for (int channel = 0; channel < 2; ++channel)
     {
         std::fill_n (input.get(), size, 0.0f);
-        std::copy_n (response.getReadPointer (channel), response.getNumSamples(), input.get());
-        fft.forwardOrdered (input.get(), spectra[channel].get());
+        std::copy_n (ears.getReadPointer (channel), ears.getNumSamples(), input.get());
+        fft.forwardOrdered (input.get(), spectrum.get());
+        for (int band = -16; band <= 13; ++band)
+        {
+            const double centre = 1000.0 * std::pow (2.0, band / 3.0);
+            const int from = std::max (1, (int) std::ceil (centre * std::pow (2.0, -1.0 / 6.0) * size / rate));
+            const int to = std::min (size / 2 - 1, (int) std::floor (centre * std::pow (2.0, 1.0 / 6.0) * size / rate));
+            double power = 0.0;
+            for (int bin = from; bin <= to; ++bin)
+                power += (double) spectrum[(size_t) (2 * bin)] * spectrum[(size_t) (2 * bin)]
+                         + (double) spectrum[(size_t) (2 * bin + 1)] * spectrum[(size_t) (2 * bin + 1)];
+            if (to >= from)
+                largest = std::max (largest, power / (to - from + 1));
+        }
     }
-    const double k = width - 0.5;
-    double largest = 0.0;
-    for (int bin = (int) std::ceil (20.0 * size / rate); bin <= (int) (20000.0 * size / rate) && bin < size / 2; ++bin)
-    {
-        const std::complex<double> left (spectra[0][(size_t) (2 * bin)], spectra[0][(size_t) (2 * bin + 1)]);
-        const std::complex<double> right (spectra[1][(size_t) (2 * bin)], spectra[1][(size_t) (2 * bin + 1)]);
-        largest = std::max ({ largest, std::abs (left + k * (left - right)), std::abs (right - k * (left - right)) });
-    }
-    return largest;
+    return std::sqrt (largest);
 }
 
 /** The wet levels the designs got, by name. */
@@ -344,25 +373,36 @@ std::map<juce::String, FactoryLibrary::WetLevel>& wetLevels()
     return levels;
 }
 
-/** The most a steady tone may come out above its input, as a factor (1.5 dB). */
-const double steadyGainLimit = juce::Decibels::decibelsToGain (1.5);
+/** The most a steady tone may come out above its input, as a factor (2 dB): a tone at the -3 dBFS peak of the loudest
+    material a design is made for stays under -1 dBFS. */
+const double steadyGainLimit = juce::Decibels::decibelsToGain (2.0);
 
-/** Sets the Reverb's wet level from the largest gain of the response it plays, so that no steady tone comes out of
-    the design more than 1.5 dB above its input: the dry part the band mix keeps, plus the wet part at the response's
-    largest gain, both in phase at worst, through the design's make-up, stay within the limit. Returns the figures. */
-FactoryLibrary::WetLevel setWetLevelFromResponse (PluginState& state)
+/** Sets the Reverb's wet level from the room the design asks for: the dry sound (what the band mix keeps of it) over
+    the reverberated sound of an impulse that the Send lets in whole, `directToReverberant` dB apart in energy, the
+    reverberated energy that of the response the design plays (at 48 kHz, with its stretch, decay, gate and width).
+    A steady tone, as the ear hears it in thirds of an octave, stays within 2 dB of its input: the dry part and the
+    wet part at the response's largest third-octave gain, in phase at worst, through the design's make-up. Returns
+    the figures. */
+FactoryLibrary::WetLevel setWetLevelFromRoom (PluginState& state, double directToReverberant)
 {
     constexpr double rate = 48000.0;
     const auto& band = *state.reverb.getBand (Defs::Band::mid);
+    const auto ears = widened (playedResponseOf (band, rate), band.width.getValue());
     FactoryLibrary::WetLevel level;
-    level.largestGain = largestGainOf (playedResponseOf (band, rate), rate, band.width.getValue());
+    level.directToReverberant = directToReverberant;
+    level.impulseEnergy = impulseEnergyOf (ears);
+    level.largestGain = largestThirdOctaveGainOf (ears, rate);
     // The Reverb mixes its bands on a plateau: the dry at full level up to a mix of 0.5, the wet from there on.
     const double mix = band.mix.getValue();
     level.dry = std::min (1.0, 2.0 - 2.0 * mix);
     level.wetMix = std::min (1.0, 2.0 * mix);
     level.makeUp = makeUpFactorOf (state);
-    const double room = steadyGainLimit / level.makeUp - level.dry;
-    level.wet = (float) juce::jlimit (0.0, 1.0, room / (level.wetMix * std::max (1.0e-9, level.largestGain)));
+    const double room = level.dry
+                        / (level.wetMix * std::sqrt (std::max (1.0e-12, level.impulseEnergy))
+                           * juce::Decibels::decibelsToGain (directToReverberant));
+    const double steady =
+        (steadyGainLimit / level.makeUp - level.dry) / (level.wetMix * std::max (1.0e-9, level.largestGain));
+    level.wet = (float) juce::jlimit (0.0, 1.0, std::min (room, steady));
     setReverbLevel (state, level.wet);
     return level;
 }
@@ -1220,6 +1260,24 @@ void holdTheGatesOpenLaneUnderTheMastersTopStep (PluginState& state)
                      { setVolumeBandGain (band, gain); });
 }
 
+/** The room each Reverb design asks for: the direct-to-reverberant energy ratio (dB) of an impulse that its Send lets
+    in whole. A loud sustained sound (a saw lead or a limited mix peaking at -3 dBFS, its crest 4 to 5 dB) leaves a
+    reverb, whose diffuse tail adds peaks 13 to 16 dB over its own level, only so much room under -1 dBFS while the
+    dry part keeps the level within 3 dB: the hits, pumps and rhythms sit 12 to 15 dB under the dry sound, the dry
+    giving way where they are wettest; the halls and spaces 14 to 19 dB, a darker, wider and longer hall (whose energy
+    lies where music has its own) further; a gated hall at full dry level 22 dB, the most a steady tone leaves it under
+    its make-up; the echoes' springs 22 to 26 dB under the repeats, which are their space. */
+double directToReverberantOf (const juce::String& name)
+{
+    static const std::map<juce::String, double> rooms{
+        { "Gated Hall", 22.0 },  { "Pumping Verb", 15.0 },  { "Swelling Hall", 14.0 },
+        { "Reverb Hits", 12.0 }, { "Rhythmic Verb", 14.0 }, { "Pitch-Up Shimmer", 17.0 },
+        { "Deep Space", 19.0 },  { "Echo Throws", 22.0 },   { "Space Echo", 26.0 },
+    };
+    const auto found = rooms.find (name);
+    return found != rooms.end() ? found->second : 16.0;
+}
+
 /** Each design's own module settings beyond its waves: what makes it sound as it is named (a library room, plate,
     spring or hall for a space, a library vinyl or radio noise for dust, a low-pass for a sweep and so on). */
 void tune (const juce::String& name, PluginState& state)
@@ -1445,30 +1503,30 @@ void tune (const juce::String& name, PluginState& state)
     // Space
     else if (name == "Swelling Hall")
     {
-        // The mix (0.65) takes the dry sound to 0.7 on the plateau, so that the swell has the steady bound's room to
-        // rise over it.
+        // The mix (0.65) takes the dry sound to 0.7 on the plateau: the dry gives way to the hall that swells over it.
         setReverb (state, Space::smoothHall, 1.0f, 0.8f);
     }
     else if (name == "Reverb Hits")
     {
-        // No make-up: the dry sound at 0.8 on the mix's plateau leaves the plate's hits the room the steady bound
-        // gives them, so that they are heard; an eighth's pre-delay throws each hit behind the beat.
+        // No make-up: the dry sound at 0.8 on the mix's plateau leaves the plate's hits the room a steady tone allows
+        // them, so that they are heard; an eighth's pre-delay throws each hit behind the beat.
         setReverb (state, Space::plate, 0.95f, 0.6f, Sync::eighth);
     }
     else if (name == "Rhythmic Verb")
     {
-        // The mix (0.65) takes the dry sound to 0.7 on the plateau, so the room's sixteenths have the steady bound's
-        // room to be heard; a little make-up brings broad material back within its level.
+        // The mix (0.65) takes the dry sound to 0.7 on the plateau, so the room's sixteenths are heard over it; a
+        // little make-up brings broad material back within its level.
         setReverb (state, Space::room, 0.75f, 0.7f, Sync::sixteenth);
         makeUp (state, 0.3f);
     }
     else if (name == "Pitch-Up Shimmer")
     {
-        // An octave above the input, well under the dry sound, into a long hall. The Reverb's mix (0.6) keeps the dry
-        // sound at 0.8 on its plateau and no make-up, so the hall's wet level, which the steady bound sets, does not
-        // take broad material's level down with it.
+        // An octave above the input, well under the dry sound (the Pitch's mix 0.1), into a long hall. The Reverb's mix
+        // (0.6) keeps the dry sound at 0.8 on its plateau; the octave and the hall add their own peaks to a loud
+        // limited mix, which a make-up under the input's level keeps under the ceiling.
         forEachBand (state.pitch, [] (PitchFlexerBandState& band) { holdLane (band, 0, 0.75f); });
         setReverb (state, Space::shimmerHall, 1.0f, 1.0f, Sync::eighth);
+        makeUp (state, -1.0f);
     }
     else if (name == "Deep Space")
     {
@@ -1482,7 +1540,10 @@ void tune (const juce::String& name, PluginState& state)
     }
     else if (name == "Space Echo")
     {
+        // The stutter's repeats come back as loud as the dry sound; the spring stays under them, and the make-up keeps
+        // what they add to a loud mix's peaks under the ceiling as far as the drums' level allows.
         setReverb (state, Space::darkSpring, 0.6f, 0.9f, Sync::threeSixteenths);
+        makeUp (state, -0.6f);
     }
     else if (name == "Dub Repeats")
     {
@@ -1626,9 +1687,10 @@ void tune (const juce::String& name, PluginState& state)
     if (name == "Noise Hits" || name == "Noise Riser" || name == "Vinyl Dust" || name == "Old Radio")
         holdNoiseUnderTheCeiling (state, makeUpFactorOf (state), filterLargestGainOf (state));
 
-    // Last, once the response, its shaping, the mixes and the make-up are set: the wet level follows from them.
+    // Last, once the response, its shaping, the mixes and the make-up are set: the wet level follows from them and
+    // the room the design asks for.
     if (state.reverb.visible.getValue())
-        wetLevels()[name] = setWetLevelFromResponse (state);
+        wetLevels()[name] = setWetLevelFromRoom (state, directToReverberantOf (name));
 }
 
 /** The document of a design (none: the default state), with the keys of its visible modules. */
@@ -1945,7 +2007,7 @@ const std::vector<FactoryLibrary::Design>& FactoryLibrary::getDesigns()
           true },
         { "Space@Reverb",
           "Pitch-Up Shimmer",
-          { { PitchFlexerId, &FactoryWaveResources::pitch_gentle_0, static_cast<int> (Defs::LfoLength::oneBar), 0.15f },
+          { { PitchFlexerId, &FactoryWaveResources::pitch_gentle_0, static_cast<int> (Defs::LfoLength::oneBar), 0.1f },
             { ReverbFlexerId,
               &FactoryWaveResources::reverb_basic_1,
               static_cast<int> (Defs::LfoLength::oneBar),

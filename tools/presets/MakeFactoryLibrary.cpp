@@ -55,10 +55,14 @@ int main (int argc, char** argv)
     // Each reverb design's wet level and what it follows from.
     for (const auto& design : FactoryLibrary::getDesigns())
         if (const auto level = FactoryLibrary::wetLevelOf (design.name))
-            std::printf ("%s: response's largest gain %+.1f dB, wet %.4f, largest steady gain %+.2f dB\n",
+            std::printf ("%s: room %+.1f dB (asked %+.1f dB), dry %.2f, wet %.4f, response's largest third-octave gain "
+                         "%+.1f dB, largest steady gain %+.2f dB\n",
                          design.name,
-                         juce::Decibels::gainToDecibels (level->largestGain),
+                         level->givenDirectToReverberant(),
+                         level->directToReverberant,
+                         level->dry,
                          level->wet,
+                         juce::Decibels::gainToDecibels (level->largestGain),
                          juce::Decibels::gainToDecibels (level->steadyGain()));
     std::printf ("%s: %d presets, %d bytes\n",
                  zip.getFileName().toRawUTF8(),
