@@ -98,6 +98,19 @@ double midRmsOf (const juce::AudioBuffer<float>& buffer)
     return std::sqrt (sum / buffer.getNumSamples());
 }
 
+/** The side signal (left minus right, halved) in both channels. */
+juce::AudioBuffer<float> sideOf (const juce::AudioBuffer<float>& buffer)
+{
+    juce::AudioBuffer<float> side (2, buffer.getNumSamples());
+    for (int i = 0; i < buffer.getNumSamples(); ++i)
+    {
+        const auto value = 0.5f * (buffer.getSample (0, i) - buffer.getSample (1, i));
+        side.setSample (0, i, value);
+        side.setSample (1, i, value);
+    }
+    return side;
+}
+
 /** The stereo image's width: the side's RMS against the mid's. */
 double widthOf (const juce::AudioBuffer<float>& buffer)
 {
@@ -454,9 +467,23 @@ bool isHeldMaterial (Material material)
         case Material::subKick:
         case Material::softSubKick:
             return false;
-        default:
+        case Material::loop:
+        case Material::pad:
+        case Material::sine:
+        case Material::bass:
+        case Material::quietBass:
+        case Material::lowTone:
+        case Material::vowel:
+        case Material::drums:
+        case Material::quietDrums:
+        case Material::wide:
+        case Material::stepped:
+        case Material::stepped60:
+        case Material::stepped174:
+        case Material::mastered:
             return true;
     }
+    return true;
 }
 
 std::vector<Take> takesOf (const juce::String& name, bool held)
@@ -582,7 +609,14 @@ void checkTakes (const juce::String& name, const std::vector<Take>& takes)
                                  && (take.material == Material::subKick || take.material == Material::softSubKick);
         if (take.rate == takeOf (take.material).rate && ! (widthOnly && sideless))
         {
-            if (! pureTone && ! offItsBeats && figures.fromInit <= 0.1)
+            // A width alone acts on the side only: on material with little side (a strum, a dense mix) it is heard
+            // there, and is measured there as well, the output's side against Init's.
+            const auto sounds =
+                figures.fromInit > 0.1
+                || (widthOnly
+                    && beyondAGainOf (sideOf (render (name, take).aligned), sideOf (render ("Init", take).aligned))
+                           > 0.1);
+            if (! pureTone && ! offItsBeats && ! sounds)
                 broken.add ("sounds nearly as Init");
             if (figures.fromNeighbour <= 0.1)
                 broken.add (juce::String ("sounds nearly as ") + neighbour->name);
@@ -799,18 +833,21 @@ TEST (FactoryPresetSpace, EveryReverbPresetsRoomSitsAtItsDesignedDirectToReverbe
     // 120 BPM: the direct sound is the output from 1 ms before the impulse's place to 5 ms after it (the dry path and
     // its crossovers' ringing; the rooms' first reflections come later), the reverberant sound all that follows, to
     // 10 s. The room of a preset is the ratio of their energies at the eighth where it is wettest (where its Send
-    // lets the impulse in most, its gate least cut the tail, or, for the echoes, its repeats come back). It lies
-    // within 3.5 dB under and 2.5 dB over the design's figure: the Send's and the gates' lanes move and smooth,
-    // which the design's figure, taken with the Send open and the gates away, does not count. The presets'
-    // figures, as the library's design asks them: the halls and spaces 14 to 19 dB, the hits and pumps 12 to 15 dB
-    // (a gated hall at full dry level 22 dB, the most a steady tone leaves it), the echoes' repeats as loud as the
-    // dry sound. Every one is distinct from "Init" beyond a gain on every material (the renders above).
+    // lets the impulse in most, its gate least cut the tail, or, for the echoes, its repeats come back). The rooms
+    // the library's design asks for: the shimmer wet-forward (-2 dB), the gated hall even (0 dB), the swelling hall
+    // and the deep space as near as the levels allow (+4 and +7 dB: their rooms give way to loud sustained material
+    // and bloom after it, and that bloom stays under the ceiling), the hits, pumps and rhythms clearly heard (+4 to
+    // +6 dB), the echoes' repeats as loud as the dry sound (0 dB). Each lies within 2.5 dB of its figure: the Send's
+    // lane at the wettest eighth may not be wholly open, and the return gives way to the impulse itself for a moment,
+    // which the design's figure counts only as its follower plays it at one eighth. Gated Hall's gate may close on
+    // the impulse while its tail passes the open steps, so its wettest eighth may lie up to 4.5 dB wetter.
+    // The render cases above hear every one distinct from "Init" beyond a gain on every material.
     using namespace FactoryPresetRenderDetail;
-    const std::map<juce::String, double> designed{ { "Gated Hall", 22.0 },    { "Pumping Verb", 15.0 },
-                                                   { "Swelling Hall", 14.0 }, { "Reverb Hits", 12.0 },
-                                                   { "Rhythmic Verb", 14.0 }, { "Pitch-Up Shimmer", 17.0 },
-                                                   { "Deep Space", 19.0 },    { "Echo Throws", 0.5 },
-                                                   { "Space Echo", 0.5 } };
+    const std::map<juce::String, double> designed{ { "Gated Hall", 0.0 },    { "Pumping Verb", 4.0 },
+                                                   { "Swelling Hall", 4.0 }, { "Reverb Hits", 4.0 },
+                                                   { "Rhythmic Verb", 6.0 }, { "Pitch-Up Shimmer", -2.0 },
+                                                   { "Deep Space", 7.0 },    { "Echo Throws", 0.0 },
+                                                   { "Space Echo", 0.0 } };
     const int length = 10 * (int) renderRate, eighth = bar / 8;
     const int before = (int) (0.001 * renderRate), early = (int) (0.005 * renderRate);
     int reverbs = 0;
@@ -852,7 +889,8 @@ TEST (FactoryPresetSpace, EveryReverbPresetsRoomSitsAtItsDesignedDirectToReverbe
                      found->second,
                      10.0 * std::log10 (direct / reverberant),
                      each.toRawUTF8());
-        EXPECT_GE (wettest, found->second - 3.5);
+        const double wetter = design.name == juce::String ("Gated Hall") ? 4.5 : 2.5;
+        EXPECT_GE (wettest, found->second - wetter);
         EXPECT_LE (wettest, found->second + 2.5);
     }
     EXPECT_GE (reverbs, 9);

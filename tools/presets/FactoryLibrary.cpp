@@ -2,11 +2,14 @@
 
 #include "ToolProductFactory.h"
 #include "document/PluginStateTransmitter.h"
+#include "dsp/ConvolutionReverb.h"
 #include "dsp/FftPffft.h"
 #include "dsp/FilterLaws.h"
 #include "dsp/LfoLength.h"
 #include "dsp/WaveSpline.h"
+#include "dsp/analysis/EnvelopeFollowerCore.h"
 #include "engine/AudioProcessor.h"
+#include "engine/EnvelopeFollowerProcessorKestrelon.h"
 #include "engine/NoiseDefinitionLoader.h"
 #include "engine/ProductFactory.h"
 #include "engine/ThreadedImpulseResponseLoader.h"
@@ -16,6 +19,7 @@
 #include "library/PresetManager.h"
 #include "library/filter/KestrelonCustomPresetColumnFilter.h"
 #include "model/AllFlexerStates.h"
+#include "model/EnvelopeFollowerKestrelonState.h"
 #include "model/FlexerBandStateBase.h"
 #include "model/FlexerSectionState.h"
 #include "model/FlexerStateBase.h"
@@ -377,14 +381,135 @@ std::map<juce::String, FactoryLibrary::WetLevel>& wetLevels()
     material a design is made for stays under -1 dBFS. */
 const double steadyGainLimit = juce::Decibels::decibelsToGain (2.0);
 
-/** Sets the Reverb's wet level from the room the design asks for: the dry sound (what the band mix keeps of it) over
-    the reverberated sound of an impulse that the Send lets in whole, `directToReverberant` dB apart in energy, the
-    reverberated energy that of the response the design plays (at 48 kHz, with its stretch, decay, gate and width).
-    A steady tone, as the ear hears it in thirds of an octave, stays within 2 dB of its input: the dry part and the
-    wet part at the response's largest third-octave gain, in phase at worst, through the design's make-up. Returns
-    the figures. */
-FactoryLibrary::WetLevel setWetLevelFromRoom (PluginState& state, double directToReverberant)
+/** The loudest material a design is made for peaks at -3 dBFS; what comes out stays under -1 dBFS. */
+const double materialPeak = juce::Decibels::decibelsToGain (-3.0);
+const double outputCeiling = juce::Decibels::decibelsToGain (-1.0);
+/** A mastered mix peaks at -1 dBFS and may come out at 0 dBFS. */
+const double masterPeak = outputCeiling;
+constexpr double masterCeiling = 1.0;
+
+/** How a room makes way for what it hears: the Reverb's two lanes follow the level of the band's input in every band.
+    The return (the Volume lane) gives way at once, in proportion to the input's level (its follower rises within a
+    sample, so an onset meets a return already lowered), holds through a low note's cycle (20 ms, so that it does not
+    open and close with the waveform) and blooms back over 0.15 s (see `Shape`) once the input falls: the room is heard
+    after a hit, between phrases, at a note's end, on an impulse. The Send lets an onset in whole (its follower rises
+    over 20 ms, an impulse passes untouched) and takes a sustained sound in less the louder it is, so that the tail a
+    long loud passage leaves, which blooms once the passage ends, stays under the ceiling. */
+namespace RoomDuck
 {
+constexpr double returnHold = 0.02, sendRelease = 0.3;
+/** A diffuse tail's peaks stand up to 16 dB over its level. */
+const double tailCrest = juce::Decibels::decibelsToGain (16.0);
+/** Where the largest tail's peaks are held: 6 dB under the ceiling, a bloom as loud as the loudest material's own
+    peaks under the band mix's dry sound, so that an onset over it needs the return to give way only so far that a
+    sustained sound keeps its room. */
+const double tailCeiling = juce::Decibels::decibelsToGain (-6.0);
+/** How far the tail of material whose energy lies where the response is strongest stands over its estimate (dB), 2 dB
+    for most rooms, and how long the return takes to bloom back. */
+struct Shape
+{
+    double tailOverEstimate = 2.0;
+    double returnRelease = 0.15;
+    double sendAttack = 0.02;
+};
+
+/** The long hall of Deep Space (widened after it) and the dark spring of Space Echo ring on a bright lead's partials
+    4 dB over the estimate; Deep Space's return blooms back over 0.4 s, a space that opens behind a phrase rather than
+    between its notes. */
+Shape shapeOf (const juce::String& name)
+{
+    if (name == "Deep Space")
+        return { 4.0, 0.4, 0.02 };
+    if (name == "Space Echo")
+        return { 4.0, 0.15, 0.02 };
+    return {};
+}
+/** The level of the impulse the room is designed for. */
+const double impulse = juce::Decibels::decibelsToGain (-6.0);
+/** The tempo a synced pre-delay is designed at. */
+constexpr double tempo = 120.0;
+
+const auto laneFor = &FactoryLibrary::WetLevel::laneAt;
+
+/** Sets a lane's follower to take `depth` x the envelope from the lane (the lane times max (0, 1 - depth x e)), with
+    its times in seconds. */
+void setFollower (EnvelopeFollowerKestrelonState& follower, double depth, double attack, double hold, double release)
+{
+    follower.active.set (depth > 0.0);
+    follower.mode.set (EnvelopeFollowerKestrelonMode::Add);
+    // The follow rows take (1 - amount) x factor x the envelope; the depth chooses the factor (2, 4 or 8).
+    const auto [choice, factor] = depth <= 2.0   ? std::pair{ EnvelopeFollowerKestrelonDepth::First, 2.0 }
+                                  : depth <= 4.0 ? std::pair{ EnvelopeFollowerKestrelonDepth::Second, 4.0 }
+                                                 : std::pair{ EnvelopeFollowerKestrelonDepth::Third, 8.0 };
+    follower.depth.set (choice);
+    follower.amount.set ((float) juce::jlimit (0.0, 1.0, 1.0 - depth / factor));
+    follower.threshold.set (0.0f);
+    // The control positions of the times (attack 0.19999 x^3 + 0.00001 s, hold 0.5 x^2 s, release
+    // e^(4.5198107 x - 2.2072749) - 0.1 s).
+    follower.attack.set ((float) std::cbrt (std::max (0.0, (attack - 0.00001) / 0.19999)));
+    follower.hold.set ((float) std::sqrt (hold / 0.5));
+    follower.release.set ((float) ((std::log (release + 0.1) + 2.2072749) / 4.5198107));
+}
+
+/** The return's lane over the `length` samples after an impulse of `level` at `rate`, as its follower plays it. */
+std::vector<double> returnAfterAnImpulse (double depth, double release, double level, double rate, int length)
+{
+    ServiceProvider services;
+    const AudioNode root (services);
+    StereoPort input;
+    MonoPort envelope, threshold, slope;
+    threshold.setConstant (0.0f);
+    slope.setConstant (1.0f);
+    const auto attack = EnvelopeFollowerProcessorKestrelon::attackSeconds (0.0f);
+    const auto hold = (float) returnHold, releaseTime = (float) release;
+    const bool autoRelease = false;
+    EnvelopeFollowerCore::Ports ports;
+    ports.input = &input;
+    ports.output = &envelope;
+    ports.attack = &attack;
+    ports.hold = &hold;
+    ports.release = &releaseTime;
+    ports.threshold = &threshold;
+    ports.slope = &slope;
+    ports.autoRelease = &autoRelease;
+    EnvelopeFollowerCoreProportional core (&root, ports, rate);
+    std::vector<double> lane ((size_t) length);
+    for (int start = 0; start < length; start += maxBlockSize)
+    {
+        const int n = std::min (maxBlockSize, length - start);
+        input.setConstant (0.0f);
+        input.expand (n);
+        if (start == 0)
+            input.getChannel (0)[0] = input.getChannel (1)[0] = (float) level;
+        envelope.setVarying (true);
+        core.process (n);
+        for (int i = 0; i < n; ++i)
+            lane[(size_t) (start + i)] = laneFor (depth, envelope[i]);
+    }
+    return lane;
+}
+} // namespace RoomDuck
+
+std::vector<float> laneValuesOf (const FlexerSectionState& section);
+
+/** Sets the Reverb's room from the one the design asks for, and how it makes way for what it hears (see `RoomDuck`).
+
+    The wet level: the dry sound (what the band mix keeps of it) over the reverberated sound of a -6 dBFS impulse that
+    the Send lets in whole, `directToReverberant` dB apart in energy; the reverberated energy is that of the response
+   the design plays (at 48 kHz, with its stretch, decay, gate and width) as the return, which the impulse itself lowers
+   for a moment, lets it out after the pre-delay.
+
+    The Send's depth: a sustained sound peaking at any level up to a master's, its level at most its peak over the
+    square root of 2 (a sine's), leaves a tail at that level times the Send and the room, the Send as its wave lets
+    it in over its cycle (its lane's mean power: a Send that opens on the backbeat only fills the room with a part of
+    what a sustained sound plays); its peaks, 16 dB over it, stay under -1 dBFS. The return's depth: the loudest
+   material's onset over the fullest such tail stays under -1 dBFS, a master's under 0 dBFS; a steady tone at the
+   loudest material's peak, in its third of an octave, comes out no more than 2 dB above its input, and a sustained tone
+   or sound at any lower level under -1 dBFS. What reaches the Reverb has passed the design's make-up. Returns the
+   figures. */
+FactoryLibrary::WetLevel setTheRoom (PluginState& state, double directToReverberant, RoomDuck::Shape shape)
+{
+    using namespace RoomDuck;
     constexpr double rate = 48000.0;
     const auto& band = *state.reverb.getBand (Defs::Band::mid);
     const auto ears = widened (playedResponseOf (band, rate), band.width.getValue());
@@ -397,19 +522,95 @@ FactoryLibrary::WetLevel setWetLevelFromRoom (PluginState& state, double directT
     level.dry = std::min (1.0, 2.0 - 2.0 * mix);
     level.wetMix = std::min (1.0, 2.0 * mix);
     level.makeUp = makeUpFactorOf (state);
-    const double room = level.dry
-                        / (level.wetMix * std::sqrt (std::max (1.0e-12, level.impulseEnergy))
-                           * juce::Decibels::decibelsToGain (directToReverberant));
-    const double steady =
-        (steadyGainLimit / level.makeUp - level.dry) / (level.wetMix * std::max (1.0e-9, level.largestGain));
-    level.wet = (float) juce::jlimit (0.0, 1.0, std::min (room, steady));
+    const int delay = (int) std::lround (
+        ConvolutionReverb::preDelaySeconds ((int) band.delaySync.getValueIndex(), band.delayTime.getValue(), tempo)
+        * rate);
+
+    // The impulse's energy each sample of the response carries, the ears' mean.
+    std::vector<double> energy ((size_t) ears.getNumSamples());
+    for (int i = 0; i < ears.getNumSamples(); ++i)
+        energy[(size_t) i] = 0.5
+                             * ((double) ears.getSample (0, i) * ears.getSample (0, i)
+                                + (double) ears.getSample (1, i) * ears.getSample (1, i));
+    double sendPower = 0.0;
+    {
+        const auto lane = laneValuesOf (band.send);
+        for (const float value : lane)
+            sendPower += (double) value * value / (double) lane.size();
+    }
+    const double sendTop = masterPeak * level.makeUp;
+    const double loudest = materialPeak * level.makeUp;
+    level.returnDepth = 1.0 / loudest;
+    // The return's depth and the wet level depend on each other (the impulse lowers its own room); a few rounds settle.
+    for (int round = 0; round < 8; ++round)
+    {
+        const auto lane = returnAfterAnImpulse (level.returnDepth,
+                                                shape.returnRelease,
+                                                impulse * level.makeUp,
+                                                rate,
+                                                delay + ears.getNumSamples());
+        double heard = 0.0;
+        for (size_t i = 0; i < energy.size(); ++i)
+            heard += energy[i] * lane[(size_t) delay + i] * lane[(size_t) delay + i];
+        level.impulseKept = heard / std::max (1.0e-30, level.impulseEnergy);
+        const double room = level.dry
+                            / (level.wetMix * std::sqrt (std::max (1.0e-30, heard))
+                               * juce::Decibels::decibelsToGain (directToReverberant));
+        level.wet = (float) juce::jlimit (0.0, 1.0, room);
+
+        // The Send: the largest tail, K x u x (1 - c u) over the levels u that reach it, at the ceiling.
+        const double k = tailCrest / std::sqrt (2.0) * level.wetMix * level.wet * std::sqrt (level.impulseEnergy)
+                         * std::sqrt (sendPower);
+        level.sendDepth = k / (4.0 * tailCeiling);
+        if (1.0 / (2.0 * level.sendDepth) > sendTop)
+            level.sendDepth = std::max (0.0, (1.0 - tailCeiling / (k * sendTop)) / sendTop);
+        const auto tailOf = [&] (double u) { return k * u * laneFor (level.sendDepth, u); };
+        level.tailPeak = 0.0;
+        for (int step = 0; step <= 200; ++step)
+            level.tailPeak = std::max (level.tailPeak, tailOf (sendTop * step / 200.0));
+
+        // The return: an onset over the fullest tail, a steady tone in its third of an octave, a sustained sound at any
+        // level, each within its bound; the least depth that holds them all. The tails count as far as they may stand
+        // over their estimate.
+        const auto wetGain = level.wetMix * level.wet * level.largestGain;
+        const double tailMargin = juce::Decibels::decibelsToGain (shape.tailOverEstimate);
+        const double fullest = level.tailPeak * tailMargin;
+        const auto holds = [&] (double depth)
+        {
+            if (loudest * level.dry + laneFor (depth, loudest) * fullest > outputCeiling
+                || sendTop * level.dry + laneFor (depth, sendTop) * fullest > masterCeiling)
+                return false;
+            if (level.dry + wetGain * laneFor (level.sendDepth, loudest) * laneFor (depth, loudest)
+                > steadyGainLimit / level.makeUp)
+                return false;
+            for (int step = 1; step <= 100; ++step)
+            {
+                const double u = loudest * step / 100.0;
+                const double tone = u * (level.dry + wetGain * laneFor (level.sendDepth, u) * laneFor (depth, u));
+                if (tone > outputCeiling
+                    || u * level.dry + laneFor (depth, u) * tailOf (u) * tailMargin > outputCeiling)
+                    return false;
+            }
+            return true;
+        };
+        double depth = 0.0;
+        while (! holds (depth) && depth < 8.0)
+            depth += 0.01;
+        level.returnDepth = depth;
+    }
     setReverbLevel (state, level.wet);
+    forEachBand (state.reverb,
+                 [&level, &shape] (ReverbFlexerBandState& reverb)
+                 {
+                     setFollower (reverb.send.envelopeFollower, level.sendDepth, shape.sendAttack, 0.0, sendRelease);
+                     setFollower (reverb.volume.envelopeFollower,
+                                  level.returnDepth,
+                                  EnvelopeFollowerProcessorKestrelon::attackSeconds (0.0f),
+                                  returnHold,
+                                  shape.returnRelease);
+                 });
     return level;
 }
-
-/** The loudest material a design is made for peaks at -3 dBFS; what comes out stays under -1 dBFS. */
-const double materialPeak = juce::Decibels::decibelsToGain (-3.0);
-const double outputCeiling = juce::Decibels::decibelsToGain (-1.0);
 
 /** The most a Noise band's low-pass and high-pass lift any peak, at any of the rates a host plays. */
 double noiseFilterGainOf (const NoiseFlexerBandState& band)
@@ -1246,7 +1447,6 @@ double filterMakeUpOf (const PluginState& state)
     level, coarser than at a -3 dBFS peak), comes out no more than `wholePeakLift` above its peak. */
 void holdTheGatesOpenLaneUnderTheMastersTopStep (PluginState& state)
 {
-    const double masterPeak = juce::Decibels::decibelsToGain (-1.0);
     const auto& follower = state.crush.getBand (Defs::Band::mid)->bits.envelopeFollower;
     const double rise = 2.0 * follower.offset.getValue() - 1.0;
     const double lane = deepestBitsOf (state) + rise * (1.0 - masterPeak / materialPeak);
@@ -1270,9 +1470,9 @@ void holdTheGatesOpenLaneUnderTheMastersTopStep (PluginState& state)
 double directToReverberantOf (const juce::String& name)
 {
     static const std::map<juce::String, double> rooms{
-        { "Gated Hall", 22.0 },  { "Pumping Verb", 15.0 },  { "Swelling Hall", 14.0 },
-        { "Reverb Hits", 12.0 }, { "Rhythmic Verb", 14.0 }, { "Pitch-Up Shimmer", 17.0 },
-        { "Deep Space", 19.0 },  { "Echo Throws", 22.0 },   { "Space Echo", 26.0 },
+        { "Gated Hall", 0.0 },  { "Pumping Verb", 4.0 },  { "Swelling Hall", 4.0 },
+        { "Reverb Hits", 4.0 }, { "Rhythmic Verb", 6.0 }, { "Pitch-Up Shimmer", -2.0 },
+        { "Deep Space", 7.0 },  { "Echo Throws", 7.0 },   { "Space Echo", 12.0 },
     };
     const auto found = rooms.find (name);
     return found != rooms.end() ? found->second : 16.0;
@@ -1332,8 +1532,10 @@ void tune (const juce::String& name, PluginState& state)
     }
     else if (name == "Pumped Drive")
     {
-        // The make-up gives back what the ducks take; the drive makes up its own.
-        setDrive (state, Style::smoothClip, 0.4f, 0.55f, 0.0);
+        // The make-up gives back what the ducks take; the drive makes up its own, and its band's output gain takes
+        // half a decibel off what it plays: the pump opens on a peak at any tempo, and the smooth clip with its tone
+        // filter leaves saws that keep their full sample steps up to 0.3 dB over the ceiling there.
+        setDrive (state, Style::smoothClip, 0.4f, 0.55f, -0.5);
         makeUp (state, 3.0f);
     }
     else if (name == "Auto Pan" || name == "Ping Pong Pan" || name == "Wandering Pan")
@@ -1636,10 +1838,11 @@ void tune (const juce::String& name, PluginState& state)
     }
     else if (name == "Noise Hits")
     {
-        // Bursts loud enough to hear over a full mix; the mix goes 2 dB down to leave them room at the top. No
+        // Bursts loud enough to hear over a full mix; the mix goes 1.5 dB down to leave them room at the top (less
+        // than Width Pulse's 2.8 dB trim, so that the two stay apart on material a width barely touches). No
         // high-pass, as for Noise Riser.
         setNoise (state, 0.0f, 1.0f, 1.0f);
-        makeUp (state, -2.0f);
+        makeUp (state, -1.5f);
     }
     else if (name == "Width Pulse")
     {
@@ -1690,7 +1893,7 @@ void tune (const juce::String& name, PluginState& state)
     // Last, once the response, its shaping, the mixes and the make-up are set: the wet level follows from them and
     // the room the design asks for.
     if (state.reverb.visible.getValue())
-        wetLevels()[name] = setWetLevelFromRoom (state, directToReverberantOf (name));
+        wetLevels()[name] = setTheRoom (state, directToReverberantOf (name), RoomDuck::shapeOf (name));
 }
 
 /** The document of a design (none: the default state), with the keys of its visible modules. */
@@ -1992,7 +2195,7 @@ const std::vector<FactoryLibrary::Design>& FactoryLibrary::getDesigns()
           { { ReverbFlexerId,
               &FactoryWaveResources::reverb_sweep_0,
               static_cast<int> (Defs::LfoLength::twoBars),
-              0.65f } },
+              0.6f } },
           false },
         { "Space@Reverb",
           "Reverb Hits",
@@ -2003,7 +2206,7 @@ const std::vector<FactoryLibrary::Design>& FactoryLibrary::getDesigns()
           { { ReverbFlexerId,
               &FactoryWaveResources::reverb_rhythm_0,
               static_cast<int> (Defs::LfoLength::oneBar),
-              0.65f } },
+              0.6f } },
           true },
         { "Space@Reverb",
           "Pitch-Up Shimmer",
@@ -2018,7 +2221,7 @@ const std::vector<FactoryLibrary::Design>& FactoryLibrary::getDesigns()
           { { ReverbFlexerId,
               &FactoryWaveResources::reverb_basic_2,
               static_cast<int> (Defs::LfoLength::fourBars),
-              0.6f },
+              0.62f },
             { WidthFlexerId, &FactoryWaveResources::width_0, static_cast<int> (Defs::LfoLength::twoBars), 0.5f } },
           false },
         { "Space@Echoes",
