@@ -83,6 +83,7 @@ ThreadedImpulseResponseLoader::~ThreadedImpulseResponseLoader()
     if (m_worker != nullptr)
         m_worker->removeContext (*this);
     m_settingsListener.reset();
+    m_normaliseListener.reset();
 }
 
 void ThreadedImpulseResponseLoader::init()
@@ -108,7 +109,18 @@ void ThreadedImpulseResponseLoader::init()
         *p.trimStart,
         *p.fadeIn,
         *p.decay,
-        *p.gated,
+        *p.gated);
+    // The switch belongs to the module, not to the band: a whole-state replacement (a host's restore, a preset the
+    // editor loads) assigns it after the bands, so the band's notice below took its snapshot with the switch as it
+    // was. The switch's own notice of that kind starts the preparation over with the value the document holds.
+    m_normaliseListener = makeMultiStateListener (
+        [this] (StateUpdateContext context)
+        {
+            if (context.getKind() == StateUpdateContext::forced)
+                startOver();
+            else
+                requestLoad (context.getKind());
+        },
         *p.normalise);
 
     if (p.band != nullptr)
@@ -128,6 +140,7 @@ void ThreadedImpulseResponseLoader::detachedFrom (AbstractBroadcaster<StateModel
         m_stateGone = true;
         ++m_generation;
         m_settingsListener.reset();
+        m_normaliseListener.reset();
     }
 }
 
@@ -157,9 +170,12 @@ void ThreadedImpulseResponseLoader::sampleRateChanged (double)
 
 void ThreadedImpulseResponseLoader::stateChanged (StateUpdateContext context, StateModel&)
 {
-    if (context.getKind() != StateUpdateContext::forced)
-        return;
+    if (context.getKind() == StateUpdateContext::forced)
+        startOver();
+}
 
+void ThreadedImpulseResponseLoader::startOver()
+{
     m_parameters.target->set (nullptr, StateUpdateContext::make (StateUpdateContext::forced));
     ++m_generation;
     requestLoad (StateUpdateContext::forced);

@@ -77,9 +77,9 @@ private:
     framework carries it to the audio side. Every response follows one energy rule: the library's and the built-in ones
     always, a user's own file unless its switch ("normalizeUserImpulseResponses") is off, are only ever attenuated, to
     unit energy in their louder channel and a peak of at most 1, so that a response plays at one level whatever file
-    it came from. A whole-state replacement of the band (change kind 5) empties the
-    response at once and abandons a preparation in flight. A file that cannot be read publishes no response and
-    leaves the reason in getLastError; nothing escapes to the worker's thread.
+    it came from. A whole-state replacement of the band or of the module's switch (change kind 5) empties the
+    response at once, abandons a preparation in flight and prepares anew with the replaced values. A file that cannot be
+   read publishes no response and leaves the reason in getLastError; nothing escapes to the worker's thread.
 */
 class ThreadedImpulseResponseLoader : public ServiceProviderCarrier,
                                       public ThreadedValueProvider::AbstractContext,
@@ -173,6 +173,8 @@ public:
 
 private:
     ThreadedImpulseResponseLoaderInput takeSnapshot (int kind) const;
+    /** After a whole-state replacement: empties the response at once, abandons what is in flight and prepares anew. */
+    void startOver();
     bool isAbandoned (const ThreadedImpulseResponseLoaderInput& input) const;
     void loadSource (ThreadedImpulseResponseLoaderOutput& output, const ThreadedImpulseResponseLoaderInput& input);
     bool readFile (const Source& source, bool isUserFile, juce::String& error);
@@ -219,4 +221,5 @@ private:
     int m_rereads = 0;
     juce::String m_lastError;
     std::unique_ptr<StateModel::Broadcaster::Listener> m_settingsListener;
+    std::unique_ptr<StateModel::Broadcaster::Listener> m_normaliseListener;
 };

@@ -2,11 +2,14 @@
 
 #include "ToolProductFactory.h"
 #include "document/PluginStateTransmitter.h"
+#include "dsp/ConvolutionReverb.h"
 #include "dsp/FftPffft.h"
 #include "dsp/FilterLaws.h"
 #include "dsp/LfoLength.h"
 #include "dsp/WaveSpline.h"
+#include "dsp/analysis/EnvelopeFollowerCore.h"
 #include "engine/AudioProcessor.h"
+#include "engine/EnvelopeFollowerProcessorKestrelon.h"
 #include "engine/NoiseDefinitionLoader.h"
 #include "engine/ProductFactory.h"
 #include "engine/ThreadedImpulseResponseLoader.h"
@@ -16,6 +19,7 @@
 #include "library/PresetManager.h"
 #include "library/filter/KestrelonCustomPresetColumnFilter.h"
 #include "model/AllFlexerStates.h"
+#include "model/EnvelopeFollowerKestrelonState.h"
 #include "model/FlexerBandStateBase.h"
 #include "model/FlexerSectionState.h"
 #include "model/FlexerStateBase.h"
@@ -32,7 +36,6 @@
 #include "wave/WaveStateModelCache.h"
 
 #include <cmath>
-#include <complex>
 #include <cstring>
 #include <map>
 
@@ -308,33 +311,63 @@ juce::AudioBuffer<float> playedResponseOf (const ReverbFlexerBandState& band, do
     return samples;
 }
 
-/** The largest gain over the audible range (20 Hz to 20 kHz) of a stereo response as a steady tone hears it in
-    either ear, after the band's width (which adds (width - 0.5) x (left - right) to the left and takes it from the
-    right). */
-double largestGainOf (const juce::AudioBuffer<float>& response, double rate, float width)
+/** A response as each ear plays it after the band's width, which adds (width - 0.5) x (left - right) to the left and
+    takes it from the right. */
+juce::AudioBuffer<float> widened (const juce::AudioBuffer<float>& response, float width)
+{
+    juce::AudioBuffer<float> ears (response);
+    const auto k = width - 0.5f;
+    for (int i = 0; i < ears.getNumSamples(); ++i)
+    {
+        const auto left = response.getSample (0, i), right = response.getSample (1, i);
+        ears.setSample (0, i, left + k * (left - right));
+        ears.setSample (1, i, right - k * (left - right));
+    }
+    return ears;
+}
+
+/** The energy of a response as an impulse hears it: the sum of squares of each ear, the ears' mean. */
+double impulseEnergyOf (const juce::AudioBuffer<float>& ears)
+{
+    double sum = 0.0;
+    for (int channel = 0; channel < 2; ++channel)
+        for (int i = 0; i < ears.getNumSamples(); ++i)
+            sum += (double) ears.getSample (channel, i) * ears.getSample (channel, i);
+    return sum / 2.0;
+}
+
+/** The largest gain of a response (as a factor) that a steady tone meets as the ear hears it: the power gain
+    averaged over each third of an octave from the one at 25 Hz to the one at 20 kHz, in either ear. A long dense
+    response has narrow peaks 13 to 21 dB above its mean at single frequencies; a held note, which is never quite a
+    single frequency, and the ear, which hears a band, meet the band's mean. */
+double largestThirdOctaveGainOf (const juce::AudioBuffer<float>& ears, double rate)
 {
     int size = 32;
-    // Twice the response's length: bins close enough together that no peak falls between them.
-    while (size < 2 * response.getNumSamples())
+    while (size < 2 * ears.getNumSamples())
         size <<= 1;
     FftPffft fft (size);
     auto input = FftPffft::allocate (size);
-    FftPffft::Buffer spectra[2] = { FftPffft::allocate (size), FftPffft::allocate (size) };
+    auto spectrum = FftPffft::allocate (size);
+    double largest = 0.0;
     for (int channel = 0; channel < 2; ++channel)
     {
         std::fill_n (input.get(), size, 0.0f);
-        std::copy_n (response.getReadPointer (channel), response.getNumSamples(), input.get());
-        fft.forwardOrdered (input.get(), spectra[channel].get());
+        std::copy_n (ears.getReadPointer (channel), ears.getNumSamples(), input.get());
+        fft.forwardOrdered (input.get(), spectrum.get());
+        for (int band = -16; band <= 13; ++band)
+        {
+            const double centre = 1000.0 * std::pow (2.0, band / 3.0);
+            const int from = std::max (1, (int) std::ceil (centre * std::pow (2.0, -1.0 / 6.0) * size / rate));
+            const int to = std::min (size / 2 - 1, (int) std::floor (centre * std::pow (2.0, 1.0 / 6.0) * size / rate));
+            double power = 0.0;
+            for (int bin = from; bin <= to; ++bin)
+                power += (double) spectrum[(size_t) (2 * bin)] * spectrum[(size_t) (2 * bin)]
+                         + (double) spectrum[(size_t) (2 * bin + 1)] * spectrum[(size_t) (2 * bin + 1)];
+            if (to >= from)
+                largest = std::max (largest, power / (to - from + 1));
+        }
     }
-    const double k = width - 0.5;
-    double largest = 0.0;
-    for (int bin = (int) std::ceil (20.0 * size / rate); bin <= (int) (20000.0 * size / rate) && bin < size / 2; ++bin)
-    {
-        const std::complex<double> left (spectra[0][(size_t) (2 * bin)], spectra[0][(size_t) (2 * bin + 1)]);
-        const std::complex<double> right (spectra[1][(size_t) (2 * bin)], spectra[1][(size_t) (2 * bin + 1)]);
-        largest = std::max ({ largest, std::abs (left + k * (left - right)), std::abs (right - k * (left - right)) });
-    }
-    return largest;
+    return std::sqrt (largest);
 }
 
 /** The wet levels the designs got, by name. */
@@ -344,32 +377,240 @@ std::map<juce::String, FactoryLibrary::WetLevel>& wetLevels()
     return levels;
 }
 
-/** The most a steady tone may come out above its input, as a factor (1.5 dB). */
-const double steadyGainLimit = juce::Decibels::decibelsToGain (1.5);
+/** The most a steady tone may come out above its input, as a factor (2 dB): a tone at the -3 dBFS peak of the loudest
+    material a design is made for stays under -1 dBFS. */
+const double steadyGainLimit = juce::Decibels::decibelsToGain (2.0);
 
-/** Sets the Reverb's wet level from the largest gain of the response it plays, so that no steady tone comes out of
-    the design more than 1.5 dB above its input: the dry part the band mix keeps, plus the wet part at the response's
-    largest gain, both in phase at worst, through the design's make-up, stay within the limit. Returns the figures. */
-FactoryLibrary::WetLevel setWetLevelFromResponse (PluginState& state)
+/** The loudest material a design is made for peaks at -3 dBFS; what comes out stays under -1 dBFS. */
+const double materialPeak = juce::Decibels::decibelsToGain (-3.0);
+const double outputCeiling = juce::Decibels::decibelsToGain (-1.0);
+/** A mastered mix peaks at -1 dBFS and may come out at 0 dBFS. */
+const double masterPeak = outputCeiling;
+constexpr double masterCeiling = 1.0;
+
+/** How a room makes way for what it hears: the Reverb's two lanes follow the level of the band's input in every band.
+    The return (the Volume lane) gives way at once, in proportion to the input's level (its follower rises within a
+    sample, so an onset meets a return already lowered), holds through a low note's cycle (20 ms, so that it does not
+    open and close with the waveform) and blooms back over 0.15 s (see `Shape`) once the input falls: the room is heard
+    after a hit, between phrases, at a note's end, on an impulse. The Send lets an onset in whole (its follower rises
+    over 20 ms, an impulse passes untouched) and takes a sustained sound in less the louder it is, so that the tail a
+    long loud passage leaves, which blooms once the passage ends, stays under the ceiling. */
+namespace RoomDuck
 {
+constexpr double returnHold = 0.02, sendRelease = 0.3;
+/** A diffuse tail's peaks stand up to 16 dB over its level. */
+const double tailCrest = juce::Decibels::decibelsToGain (16.0);
+/** Where the largest tail's peaks are held: 6 dB under the ceiling, a bloom as loud as the loudest material's own
+    peaks under the band mix's dry sound, so that an onset over it needs the return to give way only so far that a
+    sustained sound keeps its room. */
+const double tailCeiling = juce::Decibels::decibelsToGain (-6.0);
+/** How far the tail of material whose energy lies where the response is strongest stands over its estimate (dB), 2 dB
+    for most rooms, and how long the return takes to bloom back. */
+struct Shape
+{
+    double tailOverEstimate = 2.0;
+    double returnRelease = 0.15;
+    double sendAttack = 0.02;
+};
+
+/** The long hall of Deep Space (widened after it) and the dark spring of Space Echo ring on a bright lead's partials
+    4 dB over the estimate; Deep Space's return blooms back over 0.4 s, a space that opens behind a phrase rather than
+    between its notes. */
+Shape shapeOf (const juce::String& name)
+{
+    if (name == "Deep Space")
+        return { 4.0, 0.4, 0.02 };
+    if (name == "Space Echo")
+        return { 4.0, 0.15, 0.02 };
+    return {};
+}
+/** The level of the impulse the room is designed for. */
+const double impulse = juce::Decibels::decibelsToGain (-6.0);
+/** The tempo a synced pre-delay is designed at. */
+constexpr double tempo = 120.0;
+
+const auto laneFor = &FactoryLibrary::WetLevel::laneAt;
+
+/** Sets a lane's follower to take `depth` x the envelope from the lane (the lane times max (0, 1 - depth x e)), with
+    its times in seconds. */
+void setFollower (EnvelopeFollowerKestrelonState& follower, double depth, double attack, double hold, double release)
+{
+    follower.active.set (depth > 0.0);
+    follower.mode.set (EnvelopeFollowerKestrelonMode::Add);
+    // The follow rows take (1 - amount) x factor x the envelope; the depth chooses the factor (2, 4 or 8).
+    const auto [choice, factor] = depth <= 2.0   ? std::pair{ EnvelopeFollowerKestrelonDepth::First, 2.0 }
+                                  : depth <= 4.0 ? std::pair{ EnvelopeFollowerKestrelonDepth::Second, 4.0 }
+                                                 : std::pair{ EnvelopeFollowerKestrelonDepth::Third, 8.0 };
+    follower.depth.set (choice);
+    follower.amount.set ((float) juce::jlimit (0.0, 1.0, 1.0 - depth / factor));
+    follower.threshold.set (0.0f);
+    // The control positions of the times (attack 0.19999 x^3 + 0.00001 s, hold 0.5 x^2 s, release
+    // e^(4.5198107 x - 2.2072749) - 0.1 s).
+    follower.attack.set ((float) std::cbrt (std::max (0.0, (attack - 0.00001) / 0.19999)));
+    follower.hold.set ((float) std::sqrt (hold / 0.5));
+    follower.release.set ((float) ((std::log (release + 0.1) + 2.2072749) / 4.5198107));
+}
+
+/** The return's lane over the `length` samples after an impulse of `level` at `rate`, as its follower plays it. */
+std::vector<double> returnAfterAnImpulse (double depth, double release, double level, double rate, int length)
+{
+    ServiceProvider services;
+    const AudioNode root (services);
+    StereoPort input;
+    MonoPort envelope, threshold, slope;
+    threshold.setConstant (0.0f);
+    slope.setConstant (1.0f);
+    const auto attack = EnvelopeFollowerProcessorKestrelon::attackSeconds (0.0f);
+    const auto hold = (float) returnHold, releaseTime = (float) release;
+    const bool autoRelease = false;
+    EnvelopeFollowerCore::Ports ports;
+    ports.input = &input;
+    ports.output = &envelope;
+    ports.attack = &attack;
+    ports.hold = &hold;
+    ports.release = &releaseTime;
+    ports.threshold = &threshold;
+    ports.slope = &slope;
+    ports.autoRelease = &autoRelease;
+    EnvelopeFollowerCoreProportional core (&root, ports, rate);
+    std::vector<double> lane ((size_t) length);
+    for (int start = 0; start < length; start += maxBlockSize)
+    {
+        const int n = std::min (maxBlockSize, length - start);
+        input.setConstant (0.0f);
+        input.expand (n);
+        if (start == 0)
+            input.getChannel (0)[0] = input.getChannel (1)[0] = (float) level;
+        envelope.setVarying (true);
+        core.process (n);
+        for (int i = 0; i < n; ++i)
+            lane[(size_t) (start + i)] = laneFor (depth, envelope[i]);
+    }
+    return lane;
+}
+} // namespace RoomDuck
+
+std::vector<float> laneValuesOf (const FlexerSectionState& section);
+
+/** Sets the Reverb's room from the one the design asks for, and how it makes way for what it hears (see `RoomDuck`).
+
+    The wet level: the dry sound (what the band mix keeps of it) over the reverberated sound of a -6 dBFS impulse that
+    the Send lets in whole, `directToReverberant` dB apart in energy; the reverberated energy is that of the response
+   the design plays (at 48 kHz, with its stretch, decay, gate and width) as the return, which the impulse itself lowers
+   for a moment, lets it out after the pre-delay.
+
+    The Send's depth: a sustained sound peaking at any level up to a master's, its level at most its peak over the
+    square root of 2 (a sine's), leaves a tail at that level times the Send and the room, the Send as its wave lets
+    it in over its cycle (its lane's mean power: a Send that opens on the backbeat only fills the room with a part of
+    what a sustained sound plays); its peaks, 16 dB over it, stay under -1 dBFS. The return's depth: the loudest
+   material's onset over the fullest such tail stays under -1 dBFS, a master's under 0 dBFS; a steady tone at the
+   loudest material's peak, in its third of an octave, comes out no more than 2 dB above its input, and a sustained tone
+   or sound at any lower level under -1 dBFS. What reaches the Reverb has passed the design's make-up. Returns the
+   figures. */
+FactoryLibrary::WetLevel setTheRoom (PluginState& state, double directToReverberant, RoomDuck::Shape shape)
+{
+    using namespace RoomDuck;
     constexpr double rate = 48000.0;
     const auto& band = *state.reverb.getBand (Defs::Band::mid);
+    const auto ears = widened (playedResponseOf (band, rate), band.width.getValue());
     FactoryLibrary::WetLevel level;
-    level.largestGain = largestGainOf (playedResponseOf (band, rate), rate, band.width.getValue());
+    level.directToReverberant = directToReverberant;
+    level.impulseEnergy = impulseEnergyOf (ears);
+    level.largestGain = largestThirdOctaveGainOf (ears, rate);
     // The Reverb mixes its bands on a plateau: the dry at full level up to a mix of 0.5, the wet from there on.
     const double mix = band.mix.getValue();
     level.dry = std::min (1.0, 2.0 - 2.0 * mix);
     level.wetMix = std::min (1.0, 2.0 * mix);
     level.makeUp = makeUpFactorOf (state);
-    const double room = steadyGainLimit / level.makeUp - level.dry;
-    level.wet = (float) juce::jlimit (0.0, 1.0, room / (level.wetMix * std::max (1.0e-9, level.largestGain)));
+    const int delay = (int) std::lround (
+        ConvolutionReverb::preDelaySeconds ((int) band.delaySync.getValueIndex(), band.delayTime.getValue(), tempo)
+        * rate);
+
+    // The impulse's energy each sample of the response carries, the ears' mean.
+    std::vector<double> energy ((size_t) ears.getNumSamples());
+    for (int i = 0; i < ears.getNumSamples(); ++i)
+        energy[(size_t) i] = 0.5
+                             * ((double) ears.getSample (0, i) * ears.getSample (0, i)
+                                + (double) ears.getSample (1, i) * ears.getSample (1, i));
+    double sendPower = 0.0;
+    {
+        const auto lane = laneValuesOf (band.send);
+        for (const float value : lane)
+            sendPower += (double) value * value / (double) lane.size();
+    }
+    const double sendTop = masterPeak * level.makeUp;
+    const double loudest = materialPeak * level.makeUp;
+    level.returnDepth = 1.0 / loudest;
+    // The return's depth and the wet level depend on each other (the impulse lowers its own room); a few rounds settle.
+    for (int round = 0; round < 8; ++round)
+    {
+        const auto lane = returnAfterAnImpulse (level.returnDepth,
+                                                shape.returnRelease,
+                                                impulse * level.makeUp,
+                                                rate,
+                                                delay + ears.getNumSamples());
+        double heard = 0.0;
+        for (size_t i = 0; i < energy.size(); ++i)
+            heard += energy[i] * lane[(size_t) delay + i] * lane[(size_t) delay + i];
+        level.impulseKept = heard / std::max (1.0e-30, level.impulseEnergy);
+        const double room = level.dry
+                            / (level.wetMix * std::sqrt (std::max (1.0e-30, heard))
+                               * juce::Decibels::decibelsToGain (directToReverberant));
+        level.wet = (float) juce::jlimit (0.0, 1.0, room);
+
+        // The Send: the largest tail, K x u x (1 - c u) over the levels u that reach it, at the ceiling.
+        const double k = tailCrest / std::sqrt (2.0) * level.wetMix * level.wet * std::sqrt (level.impulseEnergy)
+                         * std::sqrt (sendPower);
+        level.sendDepth = k / (4.0 * tailCeiling);
+        if (1.0 / (2.0 * level.sendDepth) > sendTop)
+            level.sendDepth = std::max (0.0, (1.0 - tailCeiling / (k * sendTop)) / sendTop);
+        const auto tailOf = [&] (double u) { return k * u * laneFor (level.sendDepth, u); };
+        level.tailPeak = 0.0;
+        for (int step = 0; step <= 200; ++step)
+            level.tailPeak = std::max (level.tailPeak, tailOf (sendTop * step / 200.0));
+
+        // The return: an onset over the fullest tail, a steady tone in its third of an octave, a sustained sound at any
+        // level, each within its bound; the least depth that holds them all. The tails count as far as they may stand
+        // over their estimate.
+        const auto wetGain = level.wetMix * level.wet * level.largestGain;
+        const double tailMargin = juce::Decibels::decibelsToGain (shape.tailOverEstimate);
+        const double fullest = level.tailPeak * tailMargin;
+        const auto holds = [&] (double depth)
+        {
+            if (loudest * level.dry + laneFor (depth, loudest) * fullest > outputCeiling
+                || sendTop * level.dry + laneFor (depth, sendTop) * fullest > masterCeiling)
+                return false;
+            if (level.dry + wetGain * laneFor (level.sendDepth, loudest) * laneFor (depth, loudest)
+                > steadyGainLimit / level.makeUp)
+                return false;
+            for (int step = 1; step <= 100; ++step)
+            {
+                const double u = loudest * step / 100.0;
+                const double tone = u * (level.dry + wetGain * laneFor (level.sendDepth, u) * laneFor (depth, u));
+                if (tone > outputCeiling
+                    || u * level.dry + laneFor (depth, u) * tailOf (u) * tailMargin > outputCeiling)
+                    return false;
+            }
+            return true;
+        };
+        double depth = 0.0;
+        while (! holds (depth) && depth < 8.0)
+            depth += 0.01;
+        level.returnDepth = depth;
+    }
     setReverbLevel (state, level.wet);
+    forEachBand (state.reverb,
+                 [&level, &shape] (ReverbFlexerBandState& reverb)
+                 {
+                     setFollower (reverb.send.envelopeFollower, level.sendDepth, shape.sendAttack, 0.0, sendRelease);
+                     setFollower (reverb.volume.envelopeFollower,
+                                  level.returnDepth,
+                                  EnvelopeFollowerProcessorKestrelon::attackSeconds (0.0f),
+                                  returnHold,
+                                  shape.returnRelease);
+                 });
     return level;
 }
-
-/** The loudest material a design is made for peaks at -3 dBFS; what comes out stays under -1 dBFS. */
-const double materialPeak = juce::Decibels::decibelsToGain (-3.0);
-const double outputCeiling = juce::Decibels::decibelsToGain (-1.0);
 
 /** The most a Noise band's low-pass and high-pass lift any peak, at any of the rates a host plays. */
 double noiseFilterGainOf (const NoiseFlexerBandState& band)
@@ -1206,7 +1447,6 @@ double filterMakeUpOf (const PluginState& state)
     level, coarser than at a -3 dBFS peak), comes out no more than `wholePeakLift` above its peak. */
 void holdTheGatesOpenLaneUnderTheMastersTopStep (PluginState& state)
 {
-    const double masterPeak = juce::Decibels::decibelsToGain (-1.0);
     const auto& follower = state.crush.getBand (Defs::Band::mid)->bits.envelopeFollower;
     const double rise = 2.0 * follower.offset.getValue() - 1.0;
     const double lane = deepestBitsOf (state) + rise * (1.0 - masterPeak / materialPeak);
@@ -1218,6 +1458,24 @@ void holdTheGatesOpenLaneUnderTheMastersTopStep (PluginState& state)
         forEachBand (state.volume,
                      [gain = (most - (1.0 - mix)) / mix] (VolumeFlexerBandState& band)
                      { setVolumeBandGain (band, gain); });
+}
+
+/** The room each Reverb design asks for: the direct-to-reverberant energy ratio (dB) of an impulse that its Send lets
+    in whole. A loud sustained sound (a saw lead or a limited mix peaking at -3 dBFS, its crest 4 to 5 dB) leaves a
+    reverb, whose diffuse tail adds peaks 13 to 16 dB over its own level, only so much room under -1 dBFS while the
+    dry part keeps the level within 3 dB: the hits, pumps and rhythms sit 12 to 15 dB under the dry sound, the dry
+    giving way where they are wettest; the halls and spaces 14 to 19 dB, a darker, wider and longer hall (whose energy
+    lies where music has its own) further; a gated hall at full dry level 22 dB, the most a steady tone leaves it under
+    its make-up; the echoes' springs 22 to 26 dB under the repeats, which are their space. */
+double directToReverberantOf (const juce::String& name)
+{
+    static const std::map<juce::String, double> rooms{
+        { "Gated Hall", 0.0 },  { "Pumping Verb", 4.0 },  { "Swelling Hall", 4.0 },
+        { "Reverb Hits", 4.0 }, { "Rhythmic Verb", 6.0 }, { "Pitch-Up Shimmer", -2.0 },
+        { "Deep Space", 7.0 },  { "Echo Throws", 7.0 },   { "Space Echo", 12.0 },
+    };
+    const auto found = rooms.find (name);
+    return found != rooms.end() ? found->second : 16.0;
 }
 
 /** Each design's own module settings beyond its waves: what makes it sound as it is named (a library room, plate,
@@ -1274,8 +1532,10 @@ void tune (const juce::String& name, PluginState& state)
     }
     else if (name == "Pumped Drive")
     {
-        // The make-up gives back what the ducks take; the drive makes up its own.
-        setDrive (state, Style::smoothClip, 0.4f, 0.55f, 0.0);
+        // The make-up gives back what the ducks take; the drive makes up its own, and its band's output gain takes
+        // half a decibel off what it plays: the pump opens on a peak at any tempo, and the smooth clip with its tone
+        // filter leaves saws that keep their full sample steps up to 0.3 dB over the ceiling there.
+        setDrive (state, Style::smoothClip, 0.4f, 0.55f, -0.5);
         makeUp (state, 3.0f);
     }
     else if (name == "Auto Pan" || name == "Ping Pong Pan" || name == "Wandering Pan")
@@ -1445,30 +1705,30 @@ void tune (const juce::String& name, PluginState& state)
     // Space
     else if (name == "Swelling Hall")
     {
-        // The mix (0.65) takes the dry sound to 0.7 on the plateau, so that the swell has the steady bound's room to
-        // rise over it.
+        // The mix (0.65) takes the dry sound to 0.7 on the plateau: the dry gives way to the hall that swells over it.
         setReverb (state, Space::smoothHall, 1.0f, 0.8f);
     }
     else if (name == "Reverb Hits")
     {
-        // No make-up: the dry sound at 0.8 on the mix's plateau leaves the plate's hits the room the steady bound
-        // gives them, so that they are heard; an eighth's pre-delay throws each hit behind the beat.
+        // No make-up: the dry sound at 0.8 on the mix's plateau leaves the plate's hits the room a steady tone allows
+        // them, so that they are heard; an eighth's pre-delay throws each hit behind the beat.
         setReverb (state, Space::plate, 0.95f, 0.6f, Sync::eighth);
     }
     else if (name == "Rhythmic Verb")
     {
-        // The mix (0.65) takes the dry sound to 0.7 on the plateau, so the room's sixteenths have the steady bound's
-        // room to be heard; a little make-up brings broad material back within its level.
+        // The mix (0.65) takes the dry sound to 0.7 on the plateau, so the room's sixteenths are heard over it; a
+        // little make-up brings broad material back within its level.
         setReverb (state, Space::room, 0.75f, 0.7f, Sync::sixteenth);
         makeUp (state, 0.3f);
     }
     else if (name == "Pitch-Up Shimmer")
     {
-        // An octave above the input, well under the dry sound, into a long hall. The Reverb's mix (0.6) keeps the dry
-        // sound at 0.8 on its plateau and no make-up, so the hall's wet level, which the steady bound sets, does not
-        // take broad material's level down with it.
+        // An octave above the input, well under the dry sound (the Pitch's mix 0.1), into a long hall. The Reverb's mix
+        // (0.6) keeps the dry sound at 0.8 on its plateau; the octave and the hall add their own peaks to a loud
+        // limited mix, which a make-up under the input's level keeps under the ceiling.
         forEachBand (state.pitch, [] (PitchFlexerBandState& band) { holdLane (band, 0, 0.75f); });
         setReverb (state, Space::shimmerHall, 1.0f, 1.0f, Sync::eighth);
+        makeUp (state, -1.0f);
     }
     else if (name == "Deep Space")
     {
@@ -1482,7 +1742,10 @@ void tune (const juce::String& name, PluginState& state)
     }
     else if (name == "Space Echo")
     {
+        // The stutter's repeats come back as loud as the dry sound; the spring stays under them, and the make-up keeps
+        // what they add to a loud mix's peaks under the ceiling as far as the drums' level allows.
         setReverb (state, Space::darkSpring, 0.6f, 0.9f, Sync::threeSixteenths);
+        makeUp (state, -0.6f);
     }
     else if (name == "Dub Repeats")
     {
@@ -1575,10 +1838,11 @@ void tune (const juce::String& name, PluginState& state)
     }
     else if (name == "Noise Hits")
     {
-        // Bursts loud enough to hear over a full mix; the mix goes 2 dB down to leave them room at the top. No
+        // Bursts loud enough to hear over a full mix; the mix goes 1.5 dB down to leave them room at the top (less
+        // than Width Pulse's 2.8 dB trim, so that the two stay apart on material a width barely touches). No
         // high-pass, as for Noise Riser.
         setNoise (state, 0.0f, 1.0f, 1.0f);
-        makeUp (state, -2.0f);
+        makeUp (state, -1.5f);
     }
     else if (name == "Width Pulse")
     {
@@ -1626,9 +1890,10 @@ void tune (const juce::String& name, PluginState& state)
     if (name == "Noise Hits" || name == "Noise Riser" || name == "Vinyl Dust" || name == "Old Radio")
         holdNoiseUnderTheCeiling (state, makeUpFactorOf (state), filterLargestGainOf (state));
 
-    // Last, once the response, its shaping, the mixes and the make-up are set: the wet level follows from them.
+    // Last, once the response, its shaping, the mixes and the make-up are set: the wet level follows from them and
+    // the room the design asks for.
     if (state.reverb.visible.getValue())
-        wetLevels()[name] = setWetLevelFromResponse (state);
+        wetLevels()[name] = setTheRoom (state, directToReverberantOf (name), RoomDuck::shapeOf (name));
 }
 
 /** The document of a design (none: the default state), with the keys of its visible modules. */
@@ -1930,7 +2195,7 @@ const std::vector<FactoryLibrary::Design>& FactoryLibrary::getDesigns()
           { { ReverbFlexerId,
               &FactoryWaveResources::reverb_sweep_0,
               static_cast<int> (Defs::LfoLength::twoBars),
-              0.65f } },
+              0.6f } },
           false },
         { "Space@Reverb",
           "Reverb Hits",
@@ -1941,11 +2206,11 @@ const std::vector<FactoryLibrary::Design>& FactoryLibrary::getDesigns()
           { { ReverbFlexerId,
               &FactoryWaveResources::reverb_rhythm_0,
               static_cast<int> (Defs::LfoLength::oneBar),
-              0.65f } },
+              0.6f } },
           true },
         { "Space@Reverb",
           "Pitch-Up Shimmer",
-          { { PitchFlexerId, &FactoryWaveResources::pitch_gentle_0, static_cast<int> (Defs::LfoLength::oneBar), 0.15f },
+          { { PitchFlexerId, &FactoryWaveResources::pitch_gentle_0, static_cast<int> (Defs::LfoLength::oneBar), 0.1f },
             { ReverbFlexerId,
               &FactoryWaveResources::reverb_basic_1,
               static_cast<int> (Defs::LfoLength::oneBar),
@@ -1956,7 +2221,7 @@ const std::vector<FactoryLibrary::Design>& FactoryLibrary::getDesigns()
           { { ReverbFlexerId,
               &FactoryWaveResources::reverb_basic_2,
               static_cast<int> (Defs::LfoLength::fourBars),
-              0.6f },
+              0.62f },
             { WidthFlexerId, &FactoryWaveResources::width_0, static_cast<int> (Defs::LfoLength::twoBars), 0.5f } },
           false },
         { "Space@Echoes",

@@ -3,6 +3,8 @@
 #include "core/JuceHeaders.h"
 #include "model/FlexerId.h"
 
+#include <algorithm>
+#include <cmath>
 #include <optional>
 #include <vector>
 
@@ -32,19 +34,42 @@ struct Design
 
 const std::vector<Design>& getDesigns();
 
-/** How a design's Reverb wet level follows from its response: the response's largest gain over the audible range as
-    the product plays it (48 kHz, with the design's stretch, decay, gate and width), the dry and wet factors of the
-    band mix, the make-up at its fullest, and the wet level that keeps every steady tone within 1.5 dB of its input. */
+/** How a design's Reverb room follows from the one it asks for: the direct-to-reverberant ratio the design asks for
+    (dB, a -6 dBFS impulse the Send lets in whole), the energy of the response as the product plays it (48 kHz, with the
+    design's stretch, decay, gate and width), its largest gain over thirds of an octave, the dry and wet factors of the
+    band mix, the make-up at its fullest before the Reverb, the wet level, the share of the response's energy the
+    return lets out after the impulse, how deep the Send and the return give way to the level of what they hear (the
+    lane times max (0, 1 - depth x envelope)) and the largest tail that a sustained sound leaves. */
 struct WetLevel
 {
+    double directToReverberant = 0.0;
+    double impulseEnergy = 0.0;
     double largestGain = 0.0;
     double dry = 1.0;
     double wetMix = 1.0;
     double makeUp = 1.0;
     float wet = 0.0f;
+    double impulseKept = 1.0;
+    double sendDepth = 0.0;
+    double returnDepth = 0.0;
+    double tailPeak = 0.0;
 
-    /** The most a steady tone comes out above its input: dry and wet in phase at the response's largest gain. */
-    double steadyGain() const { return makeUp * (dry + wetMix * wet * largestGain); }
+    /** The lane a follower of `depth` leaves at an envelope (a level reaching the Reverb). */
+    static double laneAt (double depth, double envelope) { return std::max (0.0, 1.0 - depth * envelope); }
+    /** The most a steady tone peaking at `peak` comes out above its input as the ear hears it: dry and wet in phase at
+        worst, the wet at the response's largest third-octave gain, as far as the Send and the return let it. */
+    double steadyGain (double peak) const
+    {
+        const auto heard = peak * makeUp;
+        return makeUp * (dry + wetMix * wet * largestGain * laneAt (sendDepth, heard) * laneAt (returnDepth, heard));
+    }
+    /** The direct-to-reverberant ratio of the -6 dBFS impulse the wet level gives (dB): less than asked only where the
+        wet level reached its top. */
+    double givenDirectToReverberant() const
+    {
+        return 10.0
+               * std::log10 (dry * dry / std::max (1.0e-30, wetMix * wetMix * wet * wet * impulseEnergy * impulseKept));
+    }
 };
 
 /** The wet level of the design of that name; none for a design without a Reverb. */

@@ -52,14 +52,24 @@ int main (int argc, char** argv)
     zip.getParentDirectory().createDirectory();
     if (const auto written = FxpFile::replaceFile (zip, bytes); written.failed())
         return cannotWrite (written);
-    // Each reverb design's wet level and what it follows from.
+    // Each reverb design's room and what it follows from.
     for (const auto& design : FactoryLibrary::getDesigns())
         if (const auto level = FactoryLibrary::wetLevelOf (design.name))
-            std::printf ("%s: response's largest gain %+.1f dB, wet %.4f, largest steady gain %+.2f dB\n",
+            std::printf ("%s: room %+.1f dB (asked %+.1f dB), dry %.2f, wet %.4f (the impulse keeps %+.1f dB of its "
+                         "room), response's largest third-octave gain %+.1f dB, Send depth %.2f, return depth %.2f, "
+                         "largest tail %+.1f dBFS, a steady tone at -3 dBFS %+.2f dB, at -12 dBFS %+.2f dB\n",
                          design.name,
-                         juce::Decibels::gainToDecibels (level->largestGain),
+                         level->givenDirectToReverberant(),
+                         level->directToReverberant,
+                         level->dry,
                          level->wet,
-                         juce::Decibels::gainToDecibels (level->steadyGain()));
+                         10.0 * std::log10 (level->impulseKept),
+                         juce::Decibels::gainToDecibels (level->largestGain),
+                         level->sendDepth,
+                         level->returnDepth,
+                         juce::Decibels::gainToDecibels (level->tailPeak),
+                         juce::Decibels::gainToDecibels (level->steadyGain (juce::Decibels::decibelsToGain (-3.0))),
+                         juce::Decibels::gainToDecibels (level->steadyGain (juce::Decibels::decibelsToGain (-12.0))));
     std::printf ("%s: %d presets, %d bytes\n",
                  zip.getFileName().toRawUTF8(),
                  (int) FactoryLibrary::getDesigns().size(),
