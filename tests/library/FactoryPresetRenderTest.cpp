@@ -836,14 +836,15 @@ TEST (FactoryPresetSpace, EveryReverbPresetsRoomSitsAtItsDesignedDirectToReverbe
     // lets the impulse in most, its gate least cut the tail, or, for the echoes, its repeats come back). The rooms
     // the library's design asks for: the shimmer wet-forward (-2 dB), the gated hall even (0 dB), the swelling hall
     // and the deep space as near as the levels allow (+4 and +7 dB: their rooms give way to loud sustained material
-    // and bloom after it, and that bloom stays under the ceiling), the hits, pumps and rhythms clearly heard (+4 to
-    // +6 dB), the echoes' repeats as loud as the dry sound (0 dB). Each lies within 2.5 dB of its figure: the Send's
+    // and bloom after it, and that bloom stays under the ceiling), the hits and rhythms clearly heard (+4 and +6 dB),
+    // the pump's room under its beat (+8 dB, so that a pad through it still pumps once a beat), the echoes' repeats as
+    // loud as the dry sound (0 dB). Each lies within 2.5 dB of its figure: the Send's
     // lane at the wettest eighth may not be wholly open, and the return gives way to the impulse itself for a moment,
     // which the design's figure counts only as its follower plays it at one eighth. Gated Hall's gate may close on
     // the impulse while its tail passes the open steps, so its wettest eighth may lie up to 4.5 dB wetter.
     // The render cases above hear every one distinct from "Init" beyond a gain on every material.
     using namespace FactoryPresetRenderDetail;
-    const std::map<juce::String, double> designed{ { "Gated Hall", 0.0 },    { "Pumping Verb", 4.0 },
+    const std::map<juce::String, double> designed{ { "Gated Hall", 0.0 },    { "Pumping Verb", 8.0 },
                                                    { "Swelling Hall", 4.0 }, { "Reverb Hits", 4.0 },
                                                    { "Rhythmic Verb", 6.0 }, { "Pitch-Up Shimmer", -2.0 },
                                                    { "Deep Space", 7.0 },    { "Echo Throws", 0.0 },

@@ -1470,7 +1470,7 @@ void holdTheGatesOpenLaneUnderTheMastersTopStep (PluginState& state)
 double directToReverberantOf (const juce::String& name)
 {
     static const std::map<juce::String, double> rooms{
-        { "Gated Hall", 0.0 },  { "Pumping Verb", 4.0 },  { "Swelling Hall", 4.0 },
+        { "Gated Hall", 0.0 },  { "Pumping Verb", 8.0 },  { "Swelling Hall", 4.0 },
         { "Reverb Hits", 4.0 }, { "Rhythmic Verb", 6.0 }, { "Pitch-Up Shimmer", -2.0 },
         { "Deep Space", 7.0 },  { "Echo Throws", 7.0 },   { "Space Echo", 12.0 },
     };
