@@ -1516,11 +1516,12 @@ void tune (const juce::String& name, PluginState& state)
         std::vector<std::tuple<float, float, int>> breath;
         for (int beat = 0; beat < 4; ++beat)
         {
-            breath.push_back ({ 0.25f * (float) beat, 0.16f, WavePoint::soft });
+            breath.push_back ({ 0.25f * (float) beat, -0.4f, WavePoint::soft });
             breath.push_back ({ 0.25f * (float) beat + 0.125f, 1.0f, WavePoint::soft });
         }
         setLaneWave (state.volume, 0, breath);
         forEachBand (state.volume, [] (VolumeFlexerBandState& band) { band.mix.set (0.9f); });
+        makeUp (state, 1.8f);
     }
     else if (name == "Eighth Pump")
         setGateMixAndMakeUp (state);
