@@ -881,7 +881,7 @@ void Delay::boundReads (int n, int begin, int end, const float* leftAndRightOffs
         }
         for (int c = 0; c < 2; ++c)
         {
-            const double delay = offsetsOn ? d * (1.0 + leftAndRightOffsets[c]) : d;
+            const double delay = d * (1.0 + leftAndRightOffsets[c]);
             // Direct reads are a frame; reads beyond the ring are silent.
             if (delay <= (double) RingBuffer::directReadLimit || delay > (double) maxDelay)
                 continue;
