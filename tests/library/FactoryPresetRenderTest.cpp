@@ -807,28 +807,37 @@ TEST (FactoryPresetLoop, PeakMaterialKeepsItsStepsAndItsPeak)
 
 TEST (FactoryPresetSpace, NoSteadyToneComesOutMoreThan2DbAboveItsInputInAnyThirdOfAnOctave)
 {
-    // Every preset with a Reverb hears a -3 dBFS sine stepped through the centres of the thirds of an octave from
-    // 25 Hz to 20 kHz, each held 1.5 s (long enough for the longest room to build up): in the last half second of each
-    // step the tone comes out, in either ear, no more than 2 dB above its input, so under -1 dBFS. A steady tone is
-    // bounded as the ear hears it, in its band, not at the single frequency where a long response peaks.
+    // Every preset with a Reverb hears a sine stepped through the centres of the thirds of an octave from 25 Hz to
+    // 20 kHz, each held 1.5 s (long enough for the longest room to build up), and the level of the tone in the last
+    // half second of each step is taken in either ear. At -3 dBFS, the loudest material's peak, the tone comes out no
+    // more than 2 dB above its input in any band, so under -1 dBFS: a steady tone is bounded as the ear hears it, in
+    // its band, not at the single frequency where a long response peaks. At -12 dBFS the rooms give way less and a
+    // wet-forward room rings up on some bands as any hall does on a held note; the held tone's loudness, its power
+    // over the bands, stays no more than 3 dB over its input there, as every material's does. (Quieter is not asked
+    // here: an echo's repeats may leave the last half second of a step low; the render cases hold every material's
+    // loudness over its whole length.)
     using namespace FactoryPresetRenderDetail;
-    constexpr double hold = 1.5, amplitude = 0.70794578; // -3 dBFS
+    constexpr double hold = 1.5;
     std::vector<double> centres;
     for (int band = -16; band <= 13; ++band)
         centres.push_back (1000.0 * std::pow (2.0, band / 3.0));
     const int step = (int) (hold * renderRate);
-    juce::AudioBuffer<float> stepped (2, step * (int) centres.size());
-    for (size_t k = 0; k < centres.size(); ++k)
+    const auto steppedAt = [&] (double amplitude)
     {
-        double phase = 0.0;
-        for (int i = 0; i < step; ++i)
+        juce::AudioBuffer<float> stepped (2, step * (int) centres.size());
+        for (size_t k = 0; k < centres.size(); ++k)
         {
-            const auto value = (float) (amplitude * std::sin (phase));
-            phase += juce::MathConstants<double>::twoPi * centres[k] / renderRate;
-            stepped.setSample (0, (int) k * step + i, value);
-            stepped.setSample (1, (int) k * step + i, value);
+            double phase = 0.0;
+            for (int i = 0; i < step; ++i)
+            {
+                const auto value = (float) (amplitude * std::sin (phase));
+                phase += juce::MathConstants<double>::twoPi * centres[k] / renderRate;
+                stepped.setSample (0, (int) k * step + i, value);
+                stepped.setSample (1, (int) k * step + i, value);
+            }
         }
-    }
+        return stepped;
+    };
     int reverbs = 0;
     for (const auto& design : FactoryLibrary::getDesigns())
     {
@@ -836,22 +845,37 @@ TEST (FactoryPresetSpace, NoSteadyToneComesOutMoreThan2DbAboveItsInputInAnyThird
             continue;
         SCOPED_TRACE (design.name);
         ++reverbs;
-        const auto output = renderNow (design.name, stepped, Sounds::installed).aligned;
-        double worst = -200.0, worstAt = 0.0;
-        const int measured = (int) (0.5 * renderRate);
-        for (size_t k = 0; k < centres.size(); ++k)
+        for (const double level : { -3.0, -12.0 })
         {
-            const int start = (int) (k + 1) * step - measured;
-            const auto level = std::max (levelAt (output, start, measured, centres[k], renderRate, 0),
-                                         levelAt (output, start, measured, centres[k], renderRate, 1));
-            if (decibels (level / amplitude) > worst)
+            const auto amplitude = juce::Decibels::decibelsToGain (level);
+            const auto output = renderNow (design.name, steppedAt (amplitude), Sounds::installed).aligned;
+            double worst = -200.0, worstAt = 0.0, power = 0.0;
+            const int measured = (int) (0.5 * renderRate);
+            for (size_t k = 0; k < centres.size(); ++k)
             {
-                worst = decibels (level / amplitude);
-                worstAt = centres[k];
+                const int start = (int) (k + 1) * step - measured;
+                const auto left = levelAt (output, start, measured, centres[k], renderRate, 0);
+                const auto right = levelAt (output, start, measured, centres[k], renderRate, 1);
+                power += 0.5 * (left * left + right * right) / (amplitude * amplitude) / (double) centres.size();
+                if (decibels (std::max (left, right) / amplitude) > worst)
+                {
+                    worst = decibels (std::max (left, right) / amplitude);
+                    worstAt = centres[k];
+                }
             }
+            const auto loudness = 10.0 * std::log10 (power);
+            std::printf ("%s: a steady tone at %.0f dBFS comes out at most %+.2f dB (at %.0f Hz), %+.2f dB over the "
+                         "bands\n",
+                         design.name,
+                         level,
+                         worst,
+                         worstAt,
+                         loudness);
+            if (level == -3.0)
+                EXPECT_LE (worst, 2.0) << "at " << worstAt << " Hz";
+            else
+                EXPECT_LE (loudness, 3.0);
         }
-        std::printf ("%s: a steady tone comes out at most %+.2f dB (at %.0f Hz)\n", design.name, worst, worstAt);
-        EXPECT_LE (worst, 2.0) << "at " << worstAt << " Hz";
     }
     EXPECT_GE (reverbs, 9);
 }
@@ -863,9 +887,9 @@ TEST (FactoryPresetSpace, EveryReverbPresetsRoomSitsAtItsDesignedDirectToReverbe
     // its crossovers' ringing; the rooms' first reflections come later), the reverberant sound all that follows, to
     // 10 s. The room of a preset is the ratio of their energies at the eighth where it is wettest (where its Send
     // lets the impulse in most, its gate least cut the tail, or, for the echoes, its repeats come back). The rooms
-    // the library's design asks for: the shimmer wet-forward (-2 dB), the gated hall even (0 dB), the swelling hall
-    // and the deep space as near as the levels allow (+4 and +7 dB: their rooms give way to loud sustained material
-    // and bloom after it, and that bloom stays under the ceiling), the hits and rhythms clearly heard (+4 and +6 dB),
+    // the library's design asks for: the shimmer, the swelling hall and the deep space wet-forward (-2 dB: their
+    // rooms give way to loud sustained material and bloom after it, and that bloom stays under the ceiling), the gated
+    // hall even (0 dB), the hits and rhythms clearly heard (+4 and +6 dB),
     // the pump's room under its beat (+8 dB, so that a pad through it still pumps once a beat), the echoes' repeats as
     // loud as the dry sound (0 dB). Each lies within 2.5 dB of its figure: the Send's
     // lane at the wettest eighth may not be wholly open, and the return gives way to the impulse itself for a moment,
@@ -873,10 +897,10 @@ TEST (FactoryPresetSpace, EveryReverbPresetsRoomSitsAtItsDesignedDirectToReverbe
     // the impulse while its tail passes the open steps, so its wettest eighth may lie up to 4.5 dB wetter.
     // The render cases above hear every one distinct from "Init" beyond a gain on every material.
     using namespace FactoryPresetRenderDetail;
-    const std::map<juce::String, double> designed{ { "Gated Hall", 0.0 },    { "Pumping Verb", 8.0 },
-                                                   { "Swelling Hall", 4.0 }, { "Reverb Hits", 4.0 },
-                                                   { "Rhythmic Verb", 6.0 }, { "Pitch-Up Shimmer", -2.0 },
-                                                   { "Deep Space", 7.0 },    { "Echo Throws", 0.0 },
+    const std::map<juce::String, double> designed{ { "Gated Hall", 0.0 },     { "Pumping Verb", 8.0 },
+                                                   { "Swelling Hall", -2.0 }, { "Reverb Hits", 4.0 },
+                                                   { "Rhythmic Verb", 6.0 },  { "Pitch-Up Shimmer", -2.0 },
+                                                   { "Deep Space", -2.0 },    { "Echo Throws", 0.0 },
                                                    { "Space Echo", 0.0 } };
     const int length = 10 * (int) renderRate, eighth = bar / 8;
     const int before = (int) (0.001 * renderRate), early = (int) (0.005 * renderRate);

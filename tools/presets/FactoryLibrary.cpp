@@ -400,26 +400,31 @@ namespace RoomDuck
 constexpr double returnHold = 0.02, sendRelease = 0.3;
 /** A diffuse tail's peaks stand up to 16 dB over its level. */
 const double tailCrest = juce::Decibels::decibelsToGain (16.0);
-/** Where the largest tail's peaks are held: 6 dB under the ceiling, a bloom as loud as the loudest material's own
-    peaks under the band mix's dry sound, so that an onset over it needs the return to give way only so far that a
-    sustained sound keeps its room. */
-const double tailCeiling = juce::Decibels::decibelsToGain (-6.0);
 /** How far the tail of material whose energy lies where the response is strongest stands over its estimate (dB), 2 dB
-    for most rooms, and how long the return takes to bloom back. */
+    for most rooms; how long the return takes to bloom back; how long the Send takes to give way to an onset; and where
+    the largest tail's peaks are held (dBFS): for most rooms 6 dB under the ceiling, a bloom as loud as the loudest
+    material's own peaks under the band mix's dry sound, so that an onset over it needs the return to give way only so
+    far that a sustained sound keeps its room. */
 struct Shape
 {
     double tailOverEstimate = 2.0;
     double returnRelease = 0.15;
     double sendAttack = 0.02;
+    double tailCeiling = -6.0;
 };
 
-/** The long hall of Deep Space (widened after it) and the dark spring of Space Echo ring on a bright lead's partials
-    4 dB over the estimate; Deep Space's return blooms back over 0.4 s, a space that opens behind a phrase rather than
-    between its notes. */
+/** The wet-forward rooms hold their tails higher, or the Send would close on loud sustained material and leave it
+    dry: Swelling Hall's at -3 dBFS (its Send swells over two bars and is seldom wholly open, the tail under -1 dBFS
+    with its 2 dB over the estimate), Deep Space's at -6 dBFS with a Send that lets each onset in over 60 ms before it
+    gives way, so that a loud passage's hits fill the space. Deep Space (widened after it by the Width) and the dark
+    spring of Space Echo ring on a bright lead's partials 3 and 4 dB over the estimate; Deep Space's return blooms back
+    over 0.4 s, a space that opens behind a phrase rather than between its notes. */
 Shape shapeOf (const juce::String& name)
 {
     if (name == "Deep Space")
-        return { 4.0, 0.4, 0.02 };
+        return { 3.0, 0.4, 0.06, -6.0 };
+    if (name == "Swelling Hall")
+        return { 2.0, 0.15, 0.02, -3.0 };
     if (name == "Space Echo")
         return { 4.0, 0.15, 0.02 };
     return {};
@@ -561,6 +566,7 @@ FactoryLibrary::WetLevel setTheRoom (PluginState& state, double directToReverber
         // The Send: the largest tail, K x u x (1 - c u) over the levels u that reach it, at the ceiling.
         const double k = tailCrest / std::sqrt (2.0) * level.wetMix * level.wet * std::sqrt (level.impulseEnergy)
                          * std::sqrt (sendPower);
+        const double tailCeiling = juce::Decibels::decibelsToGain (shape.tailCeiling);
         level.sendDepth = k / (4.0 * tailCeiling);
         if (1.0 / (2.0 * level.sendDepth) > sendTop)
             level.sendDepth = std::max (0.0, (1.0 - tailCeiling / (k * sendTop)) / sendTop);
@@ -1461,18 +1467,17 @@ void holdTheGatesOpenLaneUnderTheMastersTopStep (PluginState& state)
 }
 
 /** The room each Reverb design asks for: the direct-to-reverberant energy ratio (dB) of an impulse that its Send lets
-    in whole. A loud sustained sound (a saw lead or a limited mix peaking at -3 dBFS, its crest 4 to 5 dB) leaves a
-    reverb, whose diffuse tail adds peaks 13 to 16 dB over its own level, only so much room under -1 dBFS while the
-    dry part keeps the level within 3 dB: the hits, pumps and rhythms sit 12 to 15 dB under the dry sound, the dry
-    giving way where they are wettest; the halls and spaces 14 to 19 dB, a darker, wider and longer hall (whose energy
-    lies where music has its own) further; a gated hall at full dry level 22 dB, the most a steady tone leaves it under
-    its make-up; the echoes' springs 22 to 26 dB under the repeats, which are their space. */
+    in whole. The spaces and the swell are wet-forward, their room 2 dB over the dry sound, which gives way (their mix
+    over 0.5) as far as loud sustained material, on which the room itself gives way, keeps its level within 3 dB; the
+    gated hall even with its dry sound; the hits and rhythms clearly heard, 4 and 6 dB under it; the pump's room 8 dB
+    under, so that a pad through it still pumps once a beat rather than once an eighth; the echoes' springs 7 and
+    12 dB under the repeats, which are their space. */
 double directToReverberantOf (const juce::String& name)
 {
     static const std::map<juce::String, double> rooms{
-        { "Gated Hall", 0.0 },  { "Pumping Verb", 8.0 },  { "Swelling Hall", 4.0 },
+        { "Gated Hall", 0.0 },  { "Pumping Verb", 8.0 },  { "Swelling Hall", -2.0 },
         { "Reverb Hits", 4.0 }, { "Rhythmic Verb", 6.0 }, { "Pitch-Up Shimmer", -2.0 },
-        { "Deep Space", 7.0 },  { "Echo Throws", 7.0 },   { "Space Echo", 12.0 },
+        { "Deep Space", -2.0 }, { "Echo Throws", 7.0 },   { "Space Echo", 12.0 },
     };
     const auto found = rooms.find (name);
     return found != rooms.end() ? found->second : 16.0;
@@ -1706,7 +1711,7 @@ void tune (const juce::String& name, PluginState& state)
     // Space
     else if (name == "Swelling Hall")
     {
-        // The mix (0.65) takes the dry sound to 0.7 on the plateau: the dry gives way to the hall that swells over it.
+        // The mix (0.62) takes the dry sound to 0.76 on the plateau: the dry gives way to the hall that swells over it.
         setReverb (state, Space::smoothHall, 1.0f, 0.8f);
     }
     else if (name == "Reverb Hits")
@@ -1733,7 +1738,9 @@ void tune (const juce::String& name, PluginState& state)
     }
     else if (name == "Deep Space")
     {
-        setReverb (state, Space::largeHall, 1.0f, 1.0f, Sync::eighth);
+        // The hall at its own width: the Width after it widens the space, and a tail widened twice rings on a held
+        // note over the ceiling.
+        setReverb (state, Space::largeHall, 1.0f, 0.5f, Sync::eighth);
         forEachBand (state.reverb, [] (ReverbFlexerBandState& band) { band.stretchFactor.set (0.8f); });
     }
     else if (name == "Echo Throws")
@@ -2196,7 +2203,7 @@ const std::vector<FactoryLibrary::Design>& FactoryLibrary::getDesigns()
           { { ReverbFlexerId,
               &FactoryWaveResources::reverb_sweep_0,
               static_cast<int> (Defs::LfoLength::twoBars),
-              0.6f } },
+              0.62f } },
           false },
         { "Space@Reverb",
           "Reverb Hits",
