@@ -1694,6 +1694,15 @@ void tune (const juce::String& name, PluginState& state)
         setNoise (state, 0.0f, 0.85f, 0.72f, LoFi::vinyl);
         setFilter (state, warmLp12, 0.15f);
         keepCutoffAbove (state, 800.0);
+        // A worn record's wow: the read swings smoothly up to 1.5 ms behind the live sound and back over a bar (about
+        // one turn of a record at 120 BPM), its speed off by at most a quarter of a percent (4 cents). It pulls held
+        // tones and a bass or a kick's sub, which lie under the tone filter and through the crackle's gaps, gently
+        // out of tune and back; the crackle and the tone alone leave such material nearly as it was.
+        setTime (state, Steps::smooth, Reach::twoAndAHalfMs);
+        const auto wow = 1.5 / 2.5;
+        setLaneWave (state.time,
+                     0,
+                     { { 0.0f, 1.0f, WavePoint::soft }, { 0.5f, (float) (1.0 - 2.0 * wow), WavePoint::soft } });
         makeUp (state, (float) -decibelsOf (filterLargestGainOf (state)));
     }
     else if (name == "It's Warm")
@@ -2169,7 +2178,8 @@ const std::vector<FactoryLibrary::Design>& FactoryLibrary::getDesigns()
           false },
         { "Lo-Fi@Dust",
           "Vinyl Dust",
-          { { NoiseFlexerId, &FactoryWaveResources::noise_basic_3, static_cast<int> (Defs::LfoLength::oneBar), 1.0f },
+          { { TimeFlexerId, &FactoryWaveResources::time_pitch0, static_cast<int> (Defs::LfoLength::oneBar), 1.0f },
+            { NoiseFlexerId, &FactoryWaveResources::noise_basic_3, static_cast<int> (Defs::LfoLength::oneBar), 1.0f },
             { FilterFlexerId,
               &FactoryWaveResources::filter_smooth_1,
               static_cast<int> (Defs::LfoLength::twoBars),
