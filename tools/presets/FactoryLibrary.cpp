@@ -687,14 +687,18 @@ double noiseSumBoundOf (const PluginState& state)
 
 /** Holds the Noise's trim (never raised) where the most its noise can reach, bounded before its filters (a white
     noise value as drawn, a file's own peak) and lifted by the filters and the band sum as far as they can lift any
-    peak, sits on top of a -3 dBFS peak under -1 dBFS through the design's make-up, that peak lifted by `toneLift`, the
-    most a filter after the noise lifts a steady tone (a partial at its resonance; the noise's clicks, broadband, are
-    spread by a tone filter rather than lifted). For designs whose noise comes first, on the material as it enters.
-    Returns the noise's bound as a factor of full scale. */
-double holdNoiseUnderTheCeiling (PluginState& state, double makeUp, double toneLift)
+    peak, sits on top of a `materialTop` peak (-3 dBFS unless said) under `ceiling` (-1 dBFS unless said) through the
+    design's make-up, that peak lifted by `toneLift`, the most a filter after the noise lifts a steady tone (a partial
+    at its resonance; the noise's clicks, broadband, are spread by a tone filter rather than lifted). For designs whose
+    noise comes first, on the material as it enters. Returns the noise's bound as a factor of full scale. */
+double holdNoiseUnderTheCeiling (PluginState& state,
+                                 double makeUp,
+                                 double toneLift,
+                                 double ceiling = outputCeiling,
+                                 double materialTop = materialPeak)
 {
     const double peak = noiseSumBoundOf (state);
-    const double room = outputCeiling / makeUp - materialPeak * toneLift;
+    const double room = ceiling / makeUp - materialTop * toneLift;
     auto& band = *state.noise.getBand (Defs::Band::mid);
     if (peak > 0.0 && room > 0.0)
     {
@@ -1848,11 +1852,25 @@ void tune (const juce::String& name, PluginState& state)
     }
     else if (name == "Noise Hits")
     {
-        // Bursts loud enough to hear over a full mix; the mix goes 1.5 dB down to leave them room at the top (less
-        // than Width Pulse's 2.8 dB trim, so that the two stay apart on material a width barely touches). No
-        // high-pass, as for Noise Riser.
+        // Bursts loud enough to hear over a full mix: each sixteenth's burst holds near its top for a quarter of its
+        // length and falls to a quarter of it by three quarters, where a hit that fell under a fifth within a third
+        // of its length passed a loud, dense or mastered mix with little more than its attack (the room such a mix
+        // leaves at the top holds a burst's peak, and a short one brings little else). The mix goes 1.8 dB down to
+        // leave them that room (a dB less than Width Pulse's 2.8 dB trim, so that the two stay apart on material a
+        // width barely touches). No high-pass, as for Noise Riser.
         setNoise (state, 0.0f, 1.0f, 1.0f);
-        makeUp (state, -1.5f);
+        std::vector<std::tuple<float, float, int>> bursts;
+        for (const float sixteenth : { 0.0f, 0.5f })
+        {
+            bursts.push_back ({ sixteenth, -0.5f, WavePoint::hard });
+            bursts.push_back ({ sixteenth, 1.0f, WavePoint::hard });
+            bursts.push_back ({ sixteenth + 0.125f, 0.9f, WavePoint::soft });
+            bursts.push_back ({ sixteenth + 0.25f, 0.6f, WavePoint::soft });
+            bursts.push_back ({ sixteenth + 0.375f, -0.5f, WavePoint::soft });
+        }
+        bursts.push_back ({ 1.0f, -0.5f, WavePoint::hard });
+        setLaneWave (state.noise, 0, bursts);
+        makeUp (state, -1.8f);
     }
     else if (name == "Width Pulse")
     {
@@ -1899,6 +1917,13 @@ void tune (const juce::String& name, PluginState& state)
     // material as the make-up and a filter after it lift it.
     if (name == "Noise Hits" || name == "Noise Riser" || name == "Vinyl Dust" || name == "Old Radio")
         holdNoiseUnderTheCeiling (state, makeUpFactorOf (state), filterLargestGainOf (state));
+    // Noise Hits' full bursts meet a mastered mix's frequent peaks: its noise stays under the master's ceiling too.
+    if (name == "Noise Hits")
+        holdNoiseUnderTheCeiling (state,
+                                  makeUpFactorOf (state),
+                                  filterLargestGainOf (state),
+                                  masterCeiling,
+                                  masterPeak);
 
     // Last, once the response, its shaping, the mixes and the make-up are set: the wet level follows from them and
     // the room the design asks for.
