@@ -1040,6 +1040,27 @@ TEST (FactoryPresetNoise, NoiseHitsHoldsItsPeakOnADenseMixFromEverySeed)
     std::printf ("Noise Hits on the dense mix: loudest peak of 40 seeds %+.2f dBFS\n", loudest);
 }
 
+TEST (FactoryPresetNoise, NoiseHitsHoldsItsPeakOnAMasteredMixFromEverySeed)
+{
+    // Noise Hits' bursts over a mastered mix peaking at -1 dBFS, whose peaks come as often as a limited mix's and
+    // leave less room at the top than the -3 dBFS material: the output stays under 0 dBFS from every seed of a fixed
+    // list, which holds the render's own seed, the ends of the range and the seeds of the loudest plays found among
+    // 600 seeds of bursts held under -1 dBFS on the -3 dBFS material alone (up to 0.15 dB over).
+    using namespace FactoryPresetRenderDetail;
+    constexpr std::uint32_t seeds[] = { playedSeed, 0u, 4409999u, 606633u, 3472898u, 3411656u, 3855948u, 4025761u };
+    const auto& input = inputOf (Material::mastered);
+    double loudest = -200.0;
+    for (const auto seed : seeds)
+    {
+        const auto peak = decibels (renderNow ("Noise Hits", input, Sounds::installed, renderRate, 120.0, seed).peak);
+        EXPECT_LE (peak, ceilingOf (Material::mastered)) << "seed " << seed;
+        loudest = std::max (loudest, peak);
+    }
+    std::printf ("Noise Hits on the mastered mix: loudest peak of %d seeds %+.2f dBFS\n",
+                 (int) std::size (seeds),
+                 loudest);
+}
+
 TEST (FactoryPresetNoise, VinylDustsCracklesNeverSitOnACeiling)
 {
     // Vinyl Dust's crackle as its Noise plays it (the tone filter after it switched off, the trim a plain gain),
