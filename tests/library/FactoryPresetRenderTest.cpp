@@ -579,9 +579,8 @@ constexpr double slightlyBeyondInit = 0.01;
 /** Presets whose design acts only slightly on some materials, beyond a gain of "Init" (the lowest figure measured
     in brackets; docs/preset-levels.md lists them all): the low-passes that stop at 2 kHz on the bass and the sub
     kick, whose energy lies below them (0.02), and on the vowel and the dense mix (0.06); Wah Rhythm's band-pass, at
-    a third of the mix, on held pads, a vowel and the lead (0.07); Smooth Crunch's grit and Velvet Morph's 80 Hz floor
-    on the sub kick (0.05 and 0.10). Their designs keep these materials' levels and peaks; each must still change
-    what it plays. */
+    a third of the mix, on held pads, a vowel and the lead (0.07); Velvet Morph's 80 Hz floor on the sub kick (0.10).
+    Their designs keep these materials' levels and peaks; each must still change what it plays. */
 bool actsSlightlyOn (const juce::String& name, Material material)
 {
     using M = Material;
@@ -589,7 +588,6 @@ bool actsSlightlyOn (const juce::String& name, Material material)
         { "Filter Sweep", { M::bass, M::quietBass, M::subKick, M::softSubKick, M::vowel, M::dense, M::softDense } },
         { "Filter Pattern", { M::bass, M::quietBass, M::subKick, M::softSubKick, M::vowel } },
         { "Wah Rhythm", { M::pad, M::vowel, M::wide, M::lead, M::softLead } },
-        { "Smooth Crunch", { M::subKick, M::softSubKick } },
         { "Velvet Morph", { M::subKick, M::softSubKick } },
     };
     const auto found = slight.find (name);

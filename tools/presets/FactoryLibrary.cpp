@@ -1656,6 +1656,13 @@ void tune (const juce::String& name, PluginState& state)
     }
     else if (name == "Smooth Crunch")
     {
+        // A smooth drive under the crusher: a soft clip at 40 % beside the dry sound (its lane held, the crusher's
+        // bits sweep), following the level as every drive here does, its tone a little dark. It rounds a bass and a
+        // kick's sub, which the crusher's steps, at its 40 %, leave nearly as they are (a low sine spans many of
+        // them). The drive's band gives back 1 dB (0.4 dB through its mix): its clipping and the crusher's treble
+        // stage together took 3.2 dB from a bright strum at -6 dBFS, beyond what the crusher's make-up gives back.
+        setDrive (state, Style::softClip, 0.0f, 0.4f, 1.0);
+        forEachBand (state.drive, [] (DriveFlexerBandState& band) { holdLane (band, 0, 0.6f); });
         setCrush (state, true, true, 0.3f);
         setResample (state, 3000.0, true);
         keepBitsInProportionToTheLevel (state);
@@ -2176,7 +2183,8 @@ const std::vector<FactoryLibrary::Design>& FactoryLibrary::getDesigns()
           false },
         { "Lo-Fi@Crush",
           "Smooth Crunch",
-          { { CrushFlexerId,
+          { { DriveFlexerId, &FactoryWaveResources::drive_sweep_0, static_cast<int> (Defs::LfoLength::oneBar), 0.4f },
+            { CrushFlexerId,
               &FactoryWaveResources::crush_smooth_1,
               static_cast<int> (Defs::LfoLength::oneBar),
               0.4f } },
