@@ -578,22 +578,16 @@ constexpr double slightlyBeyondInit = 0.01;
 
 /** Presets whose design acts only slightly on some materials, beyond a gain of "Init" (the lowest figure measured
     in brackets; docs/preset-levels.md lists them all): the low-passes that stop at 2 kHz on the bass and the sub
-    kick, whose energy lies below them (0.02), and on the vowel and the dense mix (0.06); Vinyl Dust's crackle and
-    800 Hz tone under a bass, a vowel, a dense mix and a sub kick (0.06); Wah Rhythm's band-pass, at a third of the
-    mix, on held pads, a vowel and the lead (0.07); Noise Hits' bursts within a loud, dense or mastered mix (0.05);
-    Smooth Crunch's grit and Velvet Morph's 80 Hz floor on the sub kick (0.05 and 0.10). Their designs keep these
-    materials' levels and peaks; each must still change what it plays. */
+    kick, whose energy lies below them (0.02), and on the vowel and the dense mix (0.06); Wah Rhythm's band-pass, at
+    a third of the mix, on held pads, a vowel and the lead (0.07); Velvet Morph's 80 Hz floor on the sub kick (0.10).
+    Their designs keep these materials' levels and peaks; each must still change what it plays. */
 bool actsSlightlyOn (const juce::String& name, Material material)
 {
     using M = Material;
     static const std::map<juce::String, std::set<Material>> slight{
         { "Filter Sweep", { M::bass, M::quietBass, M::subKick, M::softSubKick, M::vowel, M::dense, M::softDense } },
         { "Filter Pattern", { M::bass, M::quietBass, M::subKick, M::softSubKick, M::vowel } },
-        { "Vinyl Dust", { M::bass, M::quietBass, M::vowel, M::dense, M::softDense, M::subKick, M::softSubKick } },
         { "Wah Rhythm", { M::pad, M::vowel, M::wide, M::lead, M::softLead } },
-        { "Noise Hits",
-          { M::lead, M::softLead, M::dense, M::softDense, M::stepped, M::stepped60, M::stepped174, M::mastered } },
-        { "Smooth Crunch", { M::subKick, M::softSubKick } },
         { "Velvet Morph", { M::subKick, M::softSubKick } },
     };
     const auto found = slight.find (name);
@@ -1066,6 +1060,27 @@ TEST (FactoryPresetNoise, NoiseHitsHoldsItsPeakOnADenseMixFromEverySeed)
         loudest = std::max (loudest, peak);
     }
     std::printf ("Noise Hits on the dense mix: loudest peak of 40 seeds %+.2f dBFS\n", loudest);
+}
+
+TEST (FactoryPresetNoise, NoiseHitsHoldsItsPeakOnAMasteredMixFromEverySeed)
+{
+    // Noise Hits' bursts over a mastered mix peaking at -1 dBFS, whose peaks come as often as a limited mix's and
+    // leave less room at the top than the -3 dBFS material: the output stays under 0 dBFS from every seed of a fixed
+    // list, which holds the render's own seed, the ends of the range and the seeds of the loudest plays found among
+    // 600 seeds of bursts held under -1 dBFS on the -3 dBFS material alone (up to 0.15 dB over).
+    using namespace FactoryPresetRenderDetail;
+    constexpr std::uint32_t seeds[] = { playedSeed, 0u, 4409999u, 606633u, 3472898u, 3411656u, 3855948u, 4025761u };
+    const auto& input = inputOf (Material::mastered);
+    double loudest = -200.0;
+    for (const auto seed : seeds)
+    {
+        const auto peak = decibels (renderNow ("Noise Hits", input, Sounds::installed, renderRate, 120.0, seed).peak);
+        EXPECT_LE (peak, ceilingOf (Material::mastered)) << "seed " << seed;
+        loudest = std::max (loudest, peak);
+    }
+    std::printf ("Noise Hits on the mastered mix: loudest peak of %d seeds %+.2f dBFS\n",
+                 (int) std::size (seeds),
+                 loudest);
 }
 
 TEST (FactoryPresetNoise, VinylDustsCracklesNeverSitOnACeiling)

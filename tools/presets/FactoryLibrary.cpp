@@ -693,14 +693,18 @@ double noiseSumBoundOf (const PluginState& state)
 
 /** Holds the Noise's trim (never raised) where the most its noise can reach, bounded before its filters (a white
     noise value as drawn, a file's own peak) and lifted by the filters and the band sum as far as they can lift any
-    peak, sits on top of a -3 dBFS peak under -1 dBFS through the design's make-up, that peak lifted by `toneLift`, the
-    most a filter after the noise lifts a steady tone (a partial at its resonance; the noise's clicks, broadband, are
-    spread by a tone filter rather than lifted). For designs whose noise comes first, on the material as it enters.
-    Returns the noise's bound as a factor of full scale. */
-double holdNoiseUnderTheCeiling (PluginState& state, double makeUp, double toneLift)
+    peak, sits on top of a `materialTop` peak (-3 dBFS unless said) under `ceiling` (-1 dBFS unless said) through the
+    design's make-up, that peak lifted by `toneLift`, the most a filter after the noise lifts a steady tone (a partial
+    at its resonance; the noise's clicks, broadband, are spread by a tone filter rather than lifted). For designs whose
+    noise comes first, on the material as it enters. Returns the noise's bound as a factor of full scale. */
+double holdNoiseUnderTheCeiling (PluginState& state,
+                                 double makeUp,
+                                 double toneLift,
+                                 double ceiling = outputCeiling,
+                                 double materialTop = materialPeak)
 {
     const double peak = noiseSumBoundOf (state);
-    const double room = outputCeiling / makeUp - materialPeak * toneLift;
+    const double room = ceiling / makeUp - materialTop * toneLift;
     auto& band = *state.noise.getBand (Defs::Band::mid);
     if (peak > 0.0 && room > 0.0)
     {
@@ -1657,6 +1661,13 @@ void tune (const juce::String& name, PluginState& state)
     }
     else if (name == "Smooth Crunch")
     {
+        // A smooth drive under the crusher: a soft clip at 40 % beside the dry sound (its lane held, the crusher's
+        // bits sweep), following the level as every drive here does, its tone a little dark. It rounds a bass and a
+        // kick's sub, which the crusher's steps, at its 40 %, leave nearly as they are (a low sine spans many of
+        // them). The drive's band gives back 1 dB (0.4 dB through its mix): its clipping and the crusher's treble
+        // stage together took 3.2 dB from a bright strum at -6 dBFS, beyond what the crusher's make-up gives back.
+        setDrive (state, Style::softClip, 0.0f, 0.4f, 1.0);
+        forEachBand (state.drive, [] (DriveFlexerBandState& band) { holdLane (band, 0, 0.6f); });
         setCrush (state, true, true, 0.3f);
         setResample (state, 3000.0, true);
         keepBitsInProportionToTheLevel (state);
@@ -1699,6 +1710,15 @@ void tune (const juce::String& name, PluginState& state)
         setNoise (state, 0.0f, 0.85f, 0.72f, LoFi::vinyl);
         setFilter (state, warmLp12, 0.15f);
         keepCutoffAbove (state, 800.0);
+        // A worn record's wow: the read swings smoothly up to 1.5 ms behind the live sound and back over a bar (about
+        // one turn of a record at 120 BPM), its speed off by at most a quarter of a percent (4 cents). It pulls held
+        // tones and a bass or a kick's sub, which lie under the tone filter and through the crackle's gaps, gently
+        // out of tune and back; the crackle and the tone alone leave such material nearly as it was.
+        setTime (state, Steps::smooth, Reach::twoAndAHalfMs);
+        const auto wow = 1.5 / 2.5;
+        setLaneWave (state.time,
+                     0,
+                     { { 0.0f, 1.0f, WavePoint::soft }, { 0.5f, (float) (1.0 - 2.0 * wow), WavePoint::soft } });
         makeUp (state, (float) -decibelsOf (filterLargestGainOf (state)));
     }
     else if (name == "It's Warm")
@@ -1846,11 +1866,25 @@ void tune (const juce::String& name, PluginState& state)
     }
     else if (name == "Noise Hits")
     {
-        // Bursts loud enough to hear over a full mix; the mix goes 1.5 dB down to leave them room at the top (less
-        // than Width Pulse's 2.8 dB trim, so that the two stay apart on material a width barely touches). No
-        // high-pass, as for Noise Riser.
+        // Bursts loud enough to hear over a full mix: each sixteenth's burst holds near its top for a quarter of its
+        // length and falls to a quarter of it by three quarters, where a hit that fell under a fifth within a third
+        // of its length passed a loud, dense or mastered mix with little more than its attack (the room such a mix
+        // leaves at the top holds a burst's peak, and a short one brings little else). The mix goes 1.8 dB down to
+        // leave them that room (a dB less than Width Pulse's 2.8 dB trim, so that the two stay apart on material a
+        // width barely touches). No high-pass, as for Noise Riser.
         setNoise (state, 0.0f, 1.0f, 1.0f);
-        makeUp (state, -1.5f);
+        std::vector<std::tuple<float, float, int>> bursts;
+        for (const float sixteenth : { 0.0f, 0.5f })
+        {
+            bursts.push_back ({ sixteenth, -0.5f, WavePoint::hard });
+            bursts.push_back ({ sixteenth, 1.0f, WavePoint::hard });
+            bursts.push_back ({ sixteenth + 0.125f, 0.9f, WavePoint::soft });
+            bursts.push_back ({ sixteenth + 0.25f, 0.6f, WavePoint::soft });
+            bursts.push_back ({ sixteenth + 0.375f, -0.5f, WavePoint::soft });
+        }
+        bursts.push_back ({ 1.0f, -0.5f, WavePoint::hard });
+        setLaneWave (state.noise, 0, bursts);
+        makeUp (state, -1.8f);
     }
     else if (name == "Width Pulse")
     {
@@ -1897,6 +1931,13 @@ void tune (const juce::String& name, PluginState& state)
     // material as the make-up and a filter after it lift it.
     if (name == "Noise Hits" || name == "Noise Riser" || name == "Vinyl Dust" || name == "Old Radio")
         holdNoiseUnderTheCeiling (state, makeUpFactorOf (state), filterLargestGainOf (state));
+    // Noise Hits' full bursts meet a mastered mix's frequent peaks: its noise stays under the master's ceiling too.
+    if (name == "Noise Hits")
+        holdNoiseUnderTheCeiling (state,
+                                  makeUpFactorOf (state),
+                                  filterLargestGainOf (state),
+                                  masterCeiling,
+                                  masterPeak);
 
     // Last, once the response, its shaping, the mixes and the make-up are set: the wet level follows from them and
     // the room the design asks for.
@@ -2149,7 +2190,8 @@ const std::vector<FactoryLibrary::Design>& FactoryLibrary::getDesigns()
           false },
         { "Lo-Fi@Crush",
           "Smooth Crunch",
-          { { CrushFlexerId,
+          { { DriveFlexerId, &FactoryWaveResources::drive_sweep_0, static_cast<int> (Defs::LfoLength::oneBar), 0.4f },
+            { CrushFlexerId,
               &FactoryWaveResources::crush_smooth_1,
               static_cast<int> (Defs::LfoLength::oneBar),
               0.4f } },
@@ -2176,7 +2218,8 @@ const std::vector<FactoryLibrary::Design>& FactoryLibrary::getDesigns()
           false },
         { "Lo-Fi@Dust",
           "Vinyl Dust",
-          { { NoiseFlexerId, &FactoryWaveResources::noise_basic_3, static_cast<int> (Defs::LfoLength::oneBar), 1.0f },
+          { { TimeFlexerId, &FactoryWaveResources::time_pitch0, static_cast<int> (Defs::LfoLength::oneBar), 1.0f },
+            { NoiseFlexerId, &FactoryWaveResources::noise_basic_3, static_cast<int> (Defs::LfoLength::oneBar), 1.0f },
             { FilterFlexerId,
               &FactoryWaveResources::filter_smooth_1,
               static_cast<int> (Defs::LfoLength::twoBars),
