@@ -579,10 +579,9 @@ constexpr double slightlyBeyondInit = 0.01;
 /** Presets whose design acts only slightly on some materials, beyond a gain of "Init" (the lowest figure measured
     in brackets; docs/preset-levels.md lists them all): the low-passes that stop at 2 kHz on the bass and the sub
     kick, whose energy lies below them (0.02), and on the vowel and the dense mix (0.06); Vinyl Dust's crackle and
-    800 Hz tone under a bass, a vowel, a dense mix and a sub kick (0.06); Wah Rhythm's band-pass, at a third of the
-    mix, on held pads, a vowel and the lead (0.07); Noise Hits' bursts within a loud, dense or mastered mix (0.05);
-    Smooth Crunch's grit and Velvet Morph's 80 Hz floor on the sub kick (0.05 and 0.10). Their designs keep these
-    materials' levels and peaks; each must still change what it plays. */
+    800 Hz tone under a bass, a vowel, a dense mix and a sub kick (0.06); Noise Hits' bursts within a loud, dense or
+    mastered mix (0.05); Smooth Crunch's grit and Velvet Morph's 80 Hz floor on the sub kick (0.05 and 0.10). Their
+    designs keep these materials' levels and peaks; each must still change what it plays. */
 bool actsSlightlyOn (const juce::String& name, Material material)
 {
     using M = Material;
@@ -590,7 +589,6 @@ bool actsSlightlyOn (const juce::String& name, Material material)
         { "Filter Sweep", { M::bass, M::quietBass, M::subKick, M::softSubKick, M::vowel, M::dense, M::softDense } },
         { "Filter Pattern", { M::bass, M::quietBass, M::subKick, M::softSubKick, M::vowel } },
         { "Vinyl Dust", { M::bass, M::quietBass, M::vowel, M::dense, M::softDense, M::subKick, M::softSubKick } },
-        { "Wah Rhythm", { M::pad, M::vowel, M::wide, M::lead, M::softLead } },
         { "Noise Hits",
           { M::lead, M::softLead, M::dense, M::softDense, M::stepped, M::stepped60, M::stepped174, M::mastered } },
         { "Smooth Crunch", { M::subKick, M::softSubKick } },

@@ -980,6 +980,32 @@ void keepCutoffAbove (PluginState& state, double lowest)
                  });
 }
 
+/** A filter's cutoff lane moved within `lowest` and `highest` Hz: its wave's lowest point at the one, its highest at
+    the other, every point in between in proportion. */
+void keepCutoffWithin (PluginState& state, double lowest, double highest)
+{
+    const auto laneOf = [] (double hertz)
+    { return (float) (2.0 * std::log (hertz / FilterLaws::baseFrequency) / FilterLaws::lnCutoffRange - 1.0); };
+    const auto floor = laneOf (lowest), top = laneOf (highest);
+    forEachBand (state.filter,
+                 [floor, top] (FilterFlexerBandState& band)
+                 {
+                     if (auto* lane = band.getSection (0))
+                     {
+                         auto points = lane->lfo.wave.getPointValues();
+                         auto low = 1.0f, high = -1.0f;
+                         for (const auto& point : points)
+                         {
+                             low = std::min (low, point.y);
+                             high = std::max (high, point.y);
+                         }
+                         for (auto& point : points)
+                             point.y = high > low ? floor + (point.y - low) / (high - low) * (top - floor) : floor;
+                         lane->lfo.wave.setPointValues (points);
+                     }
+                 });
+}
+
 /** The most a design may lift a steady tone (dB) where that is the most it lifts a peak too (a width, a slice or a
     gate passes the samples of a wave whole): the loudest material a design is made for (a -3 dBFS peak) stays under
     -1 dBFS with 0.2 dB to spare. */
@@ -1800,11 +1826,16 @@ void tune (const juce::String& name, PluginState& state)
     }
     else if (name == "Wah Rhythm")
     {
-        // The band-pass under the dry signal (its mix 0.3): a wah that keeps a sustained sound's level. Its resonance
-        // (0.35) and mix low, so that the partials it rings on lift a bright lead's or a dense loop's peak by no more
-        // than its make-up and a band limit's room.
+        // The band-pass under the dry signal (its mix a third): a wah that keeps a sustained sound's level. It opens
+        // at 1.2 kHz, where a voice's, a lead's and a pad's partials are, and drops on the wave's off-steps to 60 Hz,
+        // through a bass's and a kick's body: at the top of the cutoff's range (20 kHz) a band-pass passes next to
+        // nothing of music, and the wah would be heard in its drops alone. Its resonance (0.35), its mix and its
+        // make-up low, so that the partials it rings on lift a bright lead's or a dense loop's peak, and a master's, by
+        // no more than its make-up and a band limit's room.
         setFilter (state, warmBp12, 0.35f);
-        makeUp (state, 1.0f);
+        keepCutoffWithin (state, 60.0, 1200.0);
+        forEachBand (state.filter, [] (FilterFlexerBandState& band) { band.mix.set (0.33f); });
+        makeUp (state, 0.7f);
     }
     else if (name == "Velvet Morph")
     {
