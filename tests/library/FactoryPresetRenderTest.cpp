@@ -580,8 +580,8 @@ constexpr double slightlyBeyondInit = 0.01;
     in brackets; docs/preset-levels.md lists them all): the low-passes that stop at 2 kHz on the bass and the sub
     kick, whose energy lies below them (0.02), and on the vowel and the dense mix (0.06); Vinyl Dust's crackle and
     800 Hz tone under a bass, a vowel, a dense mix and a sub kick (0.06); Noise Hits' bursts within a loud, dense or
-    mastered mix (0.05); Smooth Crunch's grit and Velvet Morph's 80 Hz floor on the sub kick (0.05 and 0.10). Their
-    designs keep these materials' levels and peaks; each must still change what it plays. */
+    mastered mix (0.05); Smooth Crunch's grit on the sub kick (0.05). Their designs keep these materials' levels and
+    peaks; each must still change what it plays. */
 bool actsSlightlyOn (const juce::String& name, Material material)
 {
     using M = Material;
@@ -592,7 +592,6 @@ bool actsSlightlyOn (const juce::String& name, Material material)
         { "Noise Hits",
           { M::lead, M::softLead, M::dense, M::softDense, M::stepped, M::stepped60, M::stepped174, M::mastered } },
         { "Smooth Crunch", { M::subKick, M::softSubKick } },
-        { "Velvet Morph", { M::subKick, M::softSubKick } },
     };
     const auto found = slight.find (name);
     return found != slight.end() && found->second.count (material) > 0;

@@ -1839,11 +1839,11 @@ void tune (const juce::String& name, PluginState& state)
     }
     else if (name == "Velvet Morph")
     {
-        // Down to 80 Hz at 0.38 beside the dry sound, without resonance (at 0.25 its ringing lifted a square's peak by
-        // 2 dB).
+        // Down to 50 Hz at 0.36 beside the dry sound, through a kick's sub, without resonance (at 0.25 its ringing
+        // lifted a square's peak by 2 dB); the mix a little under what the lower floor takes from a bright strum.
         setFilter (state, warmLp12, 0.0f, 0.3f);
-        keepCutoffAbove (state, 80.0);
-        forEachBand (state.filter, [] (FilterFlexerBandState& band) { band.mix.set (0.38f); });
+        keepCutoffAbove (state, 50.0);
+        forEachBand (state.filter, [] (FilterFlexerBandState& band) { band.mix.set (0.36f); });
         makeUp (state, (float) filterMakeUpOf (state));
     }
     // Color
