@@ -980,13 +980,17 @@ void keepCutoffAbove (PluginState& state, double lowest)
                  });
 }
 
+/** A filter's cutoff lane value (-1..1) for a frequency in Hz. */
+float cutoffLaneOf (double hertz)
+{
+    return (float) (2.0 * std::log (hertz / FilterLaws::baseFrequency) / FilterLaws::lnCutoffRange - 1.0);
+}
+
 /** A filter's cutoff lane moved within `lowest` and `highest` Hz: its wave's lowest point at the one, its highest at
     the other, every point in between in proportion. */
 void keepCutoffWithin (PluginState& state, double lowest, double highest)
 {
-    const auto laneOf = [] (double hertz)
-    { return (float) (2.0 * std::log (hertz / FilterLaws::baseFrequency) / FilterLaws::lnCutoffRange - 1.0); };
-    const auto floor = laneOf (lowest), top = laneOf (highest);
+    const auto floor = cutoffLaneOf (lowest), top = cutoffLaneOf (highest);
     forEachBand (state.filter,
                  [floor, top] (FilterFlexerBandState& band)
                  {
@@ -1004,6 +1008,27 @@ void keepCutoffWithin (PluginState& state, double lowest, double highest)
                          lane->lfo.wave.setPointValues (points);
                      }
                  });
+}
+
+/** Splits a filter's band under `split` Hz off (6 dB, the bands adding back to the input), its cutoff lane the other
+    bands' wave with its lowest point at `lowest` Hz instead, the top kept: a sweep that goes on down through the
+    lowest octaves where the material above the split would lose its fundamentals. */
+void sweepTheLowBandDownTo (PluginState& state, double split, double lowest)
+{
+    const auto* mid = state.filter.getBand (Defs::Band::mid)->getSection (0);
+    auto* low = state.filter.getBand (Defs::Band::low)->getSection (0);
+    if (mid == nullptr || low == nullptr)
+        return;
+    auto points = mid->lfo.wave.getPointValues();
+    auto floor = 1.0f;
+    for (const auto& point : points)
+        floor = std::min (floor, point.y);
+    const auto lowFloor = cutoffLaneOf (lowest);
+    for (auto& point : points)
+        point.y = floor < 1.0f ? lowFloor + (point.y - floor) / (1.0f - floor) * (1.0f - lowFloor) : point.y;
+    low->lfo.wave.setPointValues (points);
+    state.filter.split.lowFrequencyParameter.set (splitPositionOf (split));
+    state.filter.split.lowSlope.set (CrossoverFilterSlope::dB6);
 }
 
 /** The most a design may lift a steady tone (dB) where that is the most it lifts a peak too (a width, a slice or a
@@ -1807,11 +1832,21 @@ void tune (const juce::String& name, PluginState& state)
     }
     else if (name == "Filter Sweep")
     {
-        // From a lead's upper partials down to 2 kHz, above a bright strum's body, through a gentle slope without
-        // resonance: a resonance's ringing lifts a square's peak by 2 dB and more, and a steeper sweep took 4 dB from
-        // bright strums.
+        // Open for a bar, then down to 350 Hz over the next and back up over the third: through a strum's body and
+        // into the low end, above a lead's and a voice's fundamentals, and through the lowest octaves quickly, so that
+        // bright strums keep their level (a sweep that lingered low took 6 dB from them). Under 150 Hz the sweep goes
+        // on down to 40 Hz, through a bass's fundamentals and a kick's sub, which lie under any floor a lead allows. A
+        // gentle slope without resonance: a resonance's ringing lifts a square's peak by 2 dB and more.
+        setLaneWave (state.filter,
+                     0,
+                     { { 0.0f, 1.0f, WavePoint::hard },
+                       { 0.25f, 1.0f, WavePoint::hard },
+                       { 0.5f, -1.0f, WavePoint::hard },
+                       { 0.75f, 1.0f, WavePoint::hard },
+                       { 1.0f, 1.0f, WavePoint::hard } });
         setFilter (state, cleanLp12, 0.0f);
-        keepCutoffAbove (state, 2000.0);
+        keepCutoffAbove (state, 350.0);
+        sweepTheLowBandDownTo (state, 150.0, 40.0);
         makeUp (state, (float) filterMakeUpOf (state));
     }
     else if (name == "Filter Pattern")
