@@ -577,16 +577,14 @@ double ceilingOf (Material material)
 constexpr double slightlyBeyondInit = 0.01;
 
 /** Presets whose design acts only slightly on some materials, beyond a gain of "Init" (the lowest figure measured
-    in brackets; docs/preset-levels.md lists them all): Filter Pattern's low-pass, which stops at 2 kHz, on the bass
-    and the sub kick, whose energy lies below it (0.02), and on the vowel (0.10); Vinyl Dust's crackle and
-    800 Hz tone under a bass, a vowel, a dense mix and a sub kick (0.06); Noise Hits' bursts within a loud, dense or
-    mastered mix (0.05); Smooth Crunch's grit on the sub kick (0.05). Their designs keep these materials' levels and
-    peaks; each must still change what it plays. */
+    in brackets; docs/preset-levels.md lists them all): Vinyl Dust's crackle and 800 Hz tone under a bass, a vowel, a
+    dense mix and a sub kick (0.06); Noise Hits' bursts within a loud, dense or mastered mix (0.05); Smooth Crunch's
+    grit on the sub kick (0.05). Their designs keep these materials' levels and peaks; each must still change what it
+    plays. */
 bool actsSlightlyOn (const juce::String& name, Material material)
 {
     using M = Material;
     static const std::map<juce::String, std::set<Material>> slight{
-        { "Filter Pattern", { M::bass, M::quietBass, M::subKick, M::softSubKick, M::vowel } },
         { "Vinyl Dust", { M::bass, M::quietBass, M::vowel, M::dense, M::softDense, M::subKick, M::softSubKick } },
         { "Noise Hits",
           { M::lead, M::softLead, M::dense, M::softDense, M::stepped, M::stepped60, M::stepped174, M::mastered } },

@@ -1852,12 +1852,19 @@ void tune (const juce::String& name, PluginState& state)
     else if (name == "Filter Pattern")
     {
         // Without resonance (the clean low-pass's resonance law lifts a lead's partials at the cutoff even at 0.1), the
-        // pattern closing no lower than 2 kHz: it darkens bright material without taking a strum's body. The trim
-        // nearly two decibels apart from Filter Sweep's, which a sound under both filters' floors (a kick's sub)
-        // otherwise hears as the same.
+        // pattern closing no lower than 2 kHz: it darkens bright material without taking a strum's body. Under 150 Hz
+        // it closes with each beat down to 90 Hz, so that a bass, a kick's body and a voice's lowest notes move with
+        // it too, at half the mix and through a gentler slope: there the steep slope's phase at the full mix lifted a
+        // saw lead's and a limited loop's peaks by 3 dB and took 2 dB more from drums, whose kicks land where the
+        // pattern closes. The trim keeps a bright lead's peak, which the low band's share of it lifts, under the
+        // ceiling, and no lower, so that drums and strums keep their level.
         setFilter (state, cleanLp24, 0.0f);
         keepCutoffAbove (state, 2000.0);
-        makeUp (state, -1.0f);
+        sweepTheLowBandDownTo (state, 150.0, 90.0);
+        auto& low = *state.filter.getBand (Defs::Band::low);
+        low.typeWithoutBypass.set (static_cast<FilterWrapperTypeWithoutByPass> (cleanLp12));
+        low.mix.set (0.5f);
+        makeUp (state, -0.6f);
     }
     else if (name == "Wah Rhythm")
     {
