@@ -1832,8 +1832,8 @@ void tune (const juce::String& name, PluginState& state)
     }
     else if (name == "Filter Sweep")
     {
-        // Open for a bar, then down to 350 Hz over the next and back up over the third: through a strum's body and
-        // into the low end, above a lead's and a voice's fundamentals, and through the lowest octaves quickly, so that
+        // Open for a bar, then down to 350 Hz over the next and straight back up over the third: into the low end,
+        // through a strum's body but above a lead's and a voice's fundamentals, turning at the bottom at once so that
         // bright strums keep their level (a sweep that lingered low took 6 dB from them). Under 150 Hz the sweep goes
         // on down to 40 Hz, through a bass's fundamentals and a kick's sub, which lie under any floor a lead allows. A
         // gentle slope without resonance: a resonance's ringing lifts a square's peak by 2 dB and more.
@@ -1854,9 +1854,9 @@ void tune (const juce::String& name, PluginState& state)
         // Without resonance (the clean low-pass's resonance law lifts a lead's partials at the cutoff even at 0.1), the
         // pattern closing no lower than 2 kHz: it darkens bright material without taking a strum's body. Under 150 Hz
         // it closes with each beat down to 90 Hz, so that a bass, a kick's body and a voice's lowest notes move with
-        // it too, at half the mix and through a gentler slope: there the steep slope's phase at the full mix lifted a
-        // saw lead's and a limited loop's peaks by 3 dB and took 2 dB more from drums, whose kicks land where the
-        // pattern closes. The trim keeps a bright lead's peak, which the low band's share of it lifts, under the
+        // it too, at half the mix and through a gentler slope: there the full mix through the steep slope lifted a saw
+        // lead's and a limited loop's peaks by 3 dB and took 2 dB more from drums, whose kicks land where the pattern
+        // closes. The trim keeps a bright lead's peak, which the low band's share of it lifts, under the
         // ceiling, and no lower, so that drums and strums keep their level.
         setFilter (state, cleanLp24, 0.0f);
         keepCutoffAbove (state, 2000.0);
@@ -1882,7 +1882,8 @@ void tune (const juce::String& name, PluginState& state)
     else if (name == "Velvet Morph")
     {
         // Down to 50 Hz at 0.36 beside the dry sound, through a kick's sub, without resonance (at 0.25 its ringing
-        // lifted a square's peak by 2 dB); the mix a little under what the lower floor takes from a bright strum.
+        // lifted a square's peak by 2 dB); the mix a little lower than at an 80 Hz floor, for the little more the
+        // lower one takes from a bright strum.
         setFilter (state, warmLp12, 0.0f, 0.3f);
         keepCutoffAbove (state, 50.0);
         forEachBand (state.filter, [] (FilterFlexerBandState& band) { band.mix.set (0.36f); });
