@@ -1832,18 +1832,18 @@ void tune (const juce::String& name, PluginState& state)
     }
     else if (name == "Filter Sweep")
     {
-        // Open for a bar, then down to 350 Hz over the next and straight back up over the third: into the low end,
-        // through a strum's body but above a lead's and a voice's fundamentals, turning at the bottom at once so that
-        // bright strums keep their level (a sweep that lingered low took 6 dB from them). Under 150 Hz the sweep goes
-        // on down to 40 Hz, through a bass's fundamentals and a kick's sub, which lie under any floor a lead allows. A
-        // gentle slope without resonance: a resonance's ringing lifts a square's peak by 2 dB and more.
+        // Down from the top to 350 Hz over the last bar of four and straight back up over the first, open between:
+        // into the low end, through a strum's body but above a lead's and a voice's fundamentals, turning at the
+        // bottom at once so that bright strums keep their level (a sweep that lingered low took 6 dB from them). It
+        // starts from the bottom, so that playback starts on the sweep rather than on a bar open. Under 150 Hz the
+        // sweep goes on down to 40 Hz, through a bass's fundamentals and a kick's sub, which lie under any floor a lead
+        // allows. A gentle slope without resonance: a resonance's ringing lifts a square's peak by 2 dB and more.
         setLaneWave (state.filter,
                      0,
-                     { { 0.0f, 1.0f, WavePoint::hard },
+                     { { 0.0f, -1.0f, WavePoint::hard },
                        { 0.25f, 1.0f, WavePoint::hard },
-                       { 0.5f, -1.0f, WavePoint::hard },
                        { 0.75f, 1.0f, WavePoint::hard },
-                       { 1.0f, 1.0f, WavePoint::hard } });
+                       { 1.0f, -1.0f, WavePoint::hard } });
         setFilter (state, cleanLp12, 0.0f);
         keepCutoffAbove (state, 350.0);
         sweepTheLowBandDownTo (state, 150.0, 40.0);
