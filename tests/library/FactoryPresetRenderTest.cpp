@@ -16,7 +16,6 @@
 
 #include <functional>
 #include <map>
-#include <set>
 #include <tuple>
 
 // Every factory preset played as a musician auditions it, sixteen seconds of each kind of material (a mix, held pads
@@ -573,27 +572,6 @@ double ceilingOf (Material material)
 }
 
 /** Renders the preset on each take and checks every bound, printing one line a take for the level table. */
-/** How far beyond a gain of "Init" the presets that act only slightly on some material must still go there. */
-constexpr double slightlyBeyondInit = 0.01;
-
-/** Presets whose design acts only slightly on some materials, beyond a gain of "Init" (the lowest figure measured
-    in brackets; docs/preset-levels.md lists them all): the low-passes that stop at 2 kHz on the bass and the sub
-    kick, whose energy lies below them (0.02), and on the vowel and the dense mix (0.06); Wah Rhythm's band-pass, at
-    a third of the mix, on held pads, a vowel and the lead (0.07); Velvet Morph's 80 Hz floor on the sub kick (0.10).
-    Their designs keep these materials' levels and peaks; each must still change what it plays. */
-bool actsSlightlyOn (const juce::String& name, Material material)
-{
-    using M = Material;
-    static const std::map<juce::String, std::set<Material>> slight{
-        { "Filter Sweep", { M::bass, M::quietBass, M::subKick, M::softSubKick, M::vowel, M::dense, M::softDense } },
-        { "Filter Pattern", { M::bass, M::quietBass, M::subKick, M::softSubKick, M::vowel } },
-        { "Wah Rhythm", { M::pad, M::vowel, M::wide, M::lead, M::softLead } },
-        { "Velvet Morph", { M::subKick, M::softSubKick } },
-    };
-    const auto found = slight.find (name);
-    return found != slight.end() && found->second.count (material) > 0;
-}
-
 void checkTakes (const juce::String& name, const std::vector<Take>& takes)
 {
     const auto* neighbour = neighbourOf (name);
@@ -629,13 +607,12 @@ void checkTakes (const juce::String& name, const std::vector<Take>& takes)
         const bool pureTone = take.material == Material::sine || take.material == Material::lowTone;
         const bool offItsBeats = (name == "Reverb Hits" || name == "Echo Throws")
                                  && (take.material == Material::subKick || take.material == Material::softSubKick);
-        const bool slight = actsSlightlyOn (name, take.material);
         if (take.rate == takeOf (take.material).rate && ! (widthOnly && sideless))
         {
             // A width alone acts on the side only: on material with little side (a strum, a dense mix) it is heard
             // there, and is measured there as well, the output's side against Init's.
             const auto sounds =
-                figures.fromInit > (slight ? slightlyBeyondInit : 0.1)
+                figures.fromInit > 0.1
                 || (widthOnly
                     && beyondAGainOf (sideOf (render (name, take).aligned), sideOf (render ("Init", take).aligned))
                            > 0.1);

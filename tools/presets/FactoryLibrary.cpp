@@ -990,6 +990,57 @@ void keepCutoffAbove (PluginState& state, double lowest)
                  });
 }
 
+/** A filter's cutoff lane value (-1..1) for a frequency in Hz. */
+float cutoffLaneOf (double hertz)
+{
+    return (float) (2.0 * std::log (hertz / FilterLaws::baseFrequency) / FilterLaws::lnCutoffRange - 1.0);
+}
+
+/** A filter's cutoff lane moved within `lowest` and `highest` Hz: its wave's lowest point at the one, its highest at
+    the other, every point in between in proportion. */
+void keepCutoffWithin (PluginState& state, double lowest, double highest)
+{
+    const auto floor = cutoffLaneOf (lowest), top = cutoffLaneOf (highest);
+    forEachBand (state.filter,
+                 [floor, top] (FilterFlexerBandState& band)
+                 {
+                     if (auto* lane = band.getSection (0))
+                     {
+                         auto points = lane->lfo.wave.getPointValues();
+                         auto low = 1.0f, high = -1.0f;
+                         for (const auto& point : points)
+                         {
+                             low = std::min (low, point.y);
+                             high = std::max (high, point.y);
+                         }
+                         for (auto& point : points)
+                             point.y = high > low ? floor + (point.y - low) / (high - low) * (top - floor) : floor;
+                         lane->lfo.wave.setPointValues (points);
+                     }
+                 });
+}
+
+/** Splits a filter's band under `split` Hz off (6 dB, the bands adding back to the input), its cutoff lane the other
+    bands' wave with its lowest point at `lowest` Hz instead, the top kept: a sweep that goes on down through the
+    lowest octaves where the material above the split would lose its fundamentals. */
+void sweepTheLowBandDownTo (PluginState& state, double split, double lowest)
+{
+    const auto* mid = state.filter.getBand (Defs::Band::mid)->getSection (0);
+    auto* low = state.filter.getBand (Defs::Band::low)->getSection (0);
+    if (mid == nullptr || low == nullptr)
+        return;
+    auto points = mid->lfo.wave.getPointValues();
+    auto floor = 1.0f;
+    for (const auto& point : points)
+        floor = std::min (floor, point.y);
+    const auto lowFloor = cutoffLaneOf (lowest);
+    for (auto& point : points)
+        point.y = floor < 1.0f ? lowFloor + (point.y - floor) / (1.0f - floor) * (1.0f - lowFloor) : point.y;
+    low->lfo.wave.setPointValues (points);
+    state.filter.split.lowFrequencyParameter.set (splitPositionOf (split));
+    state.filter.split.lowSlope.set (CrossoverFilterSlope::dB6);
+}
+
 /** The most a design may lift a steady tone (dB) where that is the most it lifts a peak too (a width, a slice or a
     gate passes the samples of a wave whole): the loudest material a design is made for (a -3 dBFS peak) stays under
     -1 dBFS with 0.2 dB to spare. */
@@ -1808,38 +1859,61 @@ void tune (const juce::String& name, PluginState& state)
     }
     else if (name == "Filter Sweep")
     {
-        // From a lead's upper partials down to 2 kHz, above a bright strum's body, through a gentle slope without
-        // resonance: a resonance's ringing lifts a square's peak by 2 dB and more, and a steeper sweep took 4 dB from
-        // bright strums.
+        // Down from the top to 350 Hz over the last bar of four and straight back up over the first, open between:
+        // into the low end, through a strum's body but above a lead's and a voice's fundamentals, turning at the
+        // bottom at once so that bright strums keep their level (a sweep that lingered low took 6 dB from them). It
+        // starts from the bottom, so that playback starts on the sweep rather than on a bar open. Under 150 Hz the
+        // sweep goes on down to 40 Hz, through a bass's fundamentals and a kick's sub, which lie under any floor a lead
+        // allows. A gentle slope without resonance: a resonance's ringing lifts a square's peak by 2 dB and more.
+        setLaneWave (state.filter,
+                     0,
+                     { { 0.0f, -1.0f, WavePoint::hard },
+                       { 0.25f, 1.0f, WavePoint::hard },
+                       { 0.75f, 1.0f, WavePoint::hard },
+                       { 1.0f, -1.0f, WavePoint::hard } });
         setFilter (state, cleanLp12, 0.0f);
-        keepCutoffAbove (state, 2000.0);
+        keepCutoffAbove (state, 350.0);
+        sweepTheLowBandDownTo (state, 150.0, 40.0);
         makeUp (state, (float) filterMakeUpOf (state));
     }
     else if (name == "Filter Pattern")
     {
         // Without resonance (the clean low-pass's resonance law lifts a lead's partials at the cutoff even at 0.1), the
-        // pattern closing no lower than 2 kHz: it darkens bright material without taking a strum's body. The trim
-        // nearly two decibels apart from Filter Sweep's, which a sound under both filters' floors (a kick's sub)
-        // otherwise hears as the same.
+        // pattern closing no lower than 2 kHz: it darkens bright material without taking a strum's body. Under 150 Hz
+        // it closes with each beat down to 90 Hz, so that a bass, a kick's body and a voice's lowest notes move with
+        // it too, at half the mix and through a gentler slope: there the full mix through the steep slope lifted a saw
+        // lead's and a limited loop's peaks by 3 dB and took 2 dB more from drums, whose kicks land where the pattern
+        // closes. The trim keeps a bright lead's peak, which the low band's share of it lifts, under the
+        // ceiling, and no lower, so that drums and strums keep their level.
         setFilter (state, cleanLp24, 0.0f);
         keepCutoffAbove (state, 2000.0);
-        makeUp (state, -1.0f);
+        sweepTheLowBandDownTo (state, 150.0, 90.0);
+        auto& low = *state.filter.getBand (Defs::Band::low);
+        low.typeWithoutBypass.set (static_cast<FilterWrapperTypeWithoutByPass> (cleanLp12));
+        low.mix.set (0.5f);
+        makeUp (state, -0.6f);
     }
     else if (name == "Wah Rhythm")
     {
-        // The band-pass under the dry signal (its mix 0.3): a wah that keeps a sustained sound's level. Its resonance
-        // (0.35) and mix low, so that the partials it rings on lift a bright lead's or a dense loop's peak by no more
-        // than its make-up and a band limit's room.
+        // The band-pass under the dry signal (its mix a third): a wah that keeps a sustained sound's level. It opens
+        // at 1.2 kHz, where a voice's, a lead's and a pad's partials are, and drops on the wave's off-steps to 60 Hz,
+        // through a bass's and a kick's body: at the top of the cutoff's range (20 kHz) a band-pass passes next to
+        // nothing of music, and the wah would be heard in its drops alone. Its resonance (0.35), its mix and its
+        // make-up low, so that the partials it rings on lift a bright lead's or a dense loop's peak, and a master's, by
+        // no more than its make-up and a band limit's room.
         setFilter (state, warmBp12, 0.35f);
-        makeUp (state, 1.0f);
+        keepCutoffWithin (state, 60.0, 1200.0);
+        forEachBand (state.filter, [] (FilterFlexerBandState& band) { band.mix.set (0.33f); });
+        makeUp (state, 0.7f);
     }
     else if (name == "Velvet Morph")
     {
-        // Down to 80 Hz at 0.38 beside the dry sound, without resonance (at 0.25 its ringing lifted a square's peak by
-        // 2 dB).
+        // Down to 50 Hz at 0.36 beside the dry sound, through a kick's sub, without resonance (at 0.25 its ringing
+        // lifted a square's peak by 2 dB); the mix a little lower than at an 80 Hz floor, for the little more the
+        // lower one takes from a bright strum.
         setFilter (state, warmLp12, 0.0f, 0.3f);
-        keepCutoffAbove (state, 80.0);
-        forEachBand (state.filter, [] (FilterFlexerBandState& band) { band.mix.set (0.38f); });
+        keepCutoffAbove (state, 50.0);
+        forEachBand (state.filter, [] (FilterFlexerBandState& band) { band.mix.set (0.36f); });
         makeUp (state, (float) filterMakeUpOf (state));
     }
     // Color
