@@ -63,24 +63,13 @@ EOF_WAV
     for format in vst3 lv2; do
         if [ "$format" = vst3 ]; then bundle="$artefacts/VST3/Kestrelon 3.vst3"; else bundle="$artefacts/LV2/Kestrelon 3.lv2"; fi
         "$render" "$bundle" "$scratch/overs.wav" "$scratch/overs-$format.wav" > /dev/null
-        peak=$(python3 - "$scratch/overs-$format.wav" << 'EOF_PEAK'
-import struct, sys
-data = open(sys.argv[1], "rb").read()
-position, encoding, samples = 12, None, b""
-while position + 8 <= len(data):
-    chunk, size = data[position:position + 4], struct.unpack("<I", data[position + 4:position + 8])[0]
-    body = data[position + 8:position + 8 + size]
-    if chunk == b"fmt ":
-        tag, bits = struct.unpack("<H", body[:2])[0], struct.unpack("<H", body[14:16])[0]
-        if tag == 0xFFFE:
-            tag = struct.unpack("<H", body[24:26])[0]
-        encoding = (tag, bits)
-    elif chunk == b"data":
-        samples = body
-    position += 8 + size + (size & 1)
+        peak=$(PYTHONPATH="$(dirname "$0")" python3 - "$scratch/overs-$format.wav" << 'EOF_PEAK'
+import sys
+import wav_samples
+encoding, _, samples = wav_samples.read(sys.argv[1])
 if encoding != (3, 32):
     sys.exit("not a 32-bit float WAV: format %s" % (encoding,))
-print(max(abs(value) for value in struct.unpack("<%df" % (len(samples) // 4), samples)))
+print(max(abs(value) for value in samples))
 EOF_PEAK
         ) || { echo "$bundle: $peak"; exit 1; }
         awk -v p="$peak" 'BEGIN { exit !(p > 1.9 && p < 2.1) }' ||

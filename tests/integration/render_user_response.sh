@@ -86,30 +86,13 @@ for take in on off dry; do
 done
 
 # The reverberated sound of each: the render less the one without a response.
-measured=$(python3 - "$scratch/on.wav" "$scratch/off.wav" "$scratch/dry.wav" << 'EOF'
+measured=$(PYTHONPATH="$(dirname "$0")" python3 - "$scratch/on.wav" "$scratch/off.wav" "$scratch/dry.wav" << 'EOF'
 import math
-import struct
 import sys
+import wav_samples
 def left(path):
-    # The render tool writes floating-point WAV (format 3), which Python's wave module does not read; integer PCM too.
-    with open(path, "rb") as audio:
-        riff = audio.read()
-    at, kind, width, count, data = 12, 1, 2, 2, b""
-    while at + 8 <= len(riff):
-        name, size = riff[at:at + 4], struct.unpack("<I", riff[at + 4:at + 8])[0]
-        body = riff[at + 8:at + 8 + size]
-        if name == b"fmt ":
-            kind, count = struct.unpack("<HH", body[:4])
-            width = struct.unpack("<H", body[14:16])[0] // 8
-            if kind == 0xFFFE:
-                kind = struct.unpack("<H", body[24:26])[0]
-        elif name == b"data":
-            data = body
-        at += 8 + size + (size & 1)
-    step = width * count
-    if kind == 3:
-        return [struct.unpack("<f" if width == 4 else "<d", data[i:i + width])[0] for i in range(0, len(data), step)]
-    return [int.from_bytes(data[i:i + width], "little", signed=True) for i in range(0, len(data), step)]
+    _, channels, values = wav_samples.read(path)
+    return values[::channels]
 on, off, dry = (left(path) for path in sys.argv[1:])
 energy = lambda take: sum((a - b) ** 2 for a, b in zip(take, dry))
 print("%.2f" % (10 * math.log10(energy(off) / energy(on))))
