@@ -971,51 +971,58 @@ float crushTrebleAndMakeUp (PluginState& state, double gateLoss = 0.0)
     return (float) std::min (halfway + gateLoss, room);
 }
 
-/** A filter's cutoff lane kept within the musical range of what it filters: its wave's lowest point at `lowest` Hz
-    (every point moved up in proportion, the top kept), so that a sweep or a tone filter never closes below a lead's or
-    a voice's fundamental and darkens bright material without swallowing it. */
-void keepCutoffAbove (PluginState& state, double lowest)
-{
-    const auto floor = (float) (2.0 * std::log (lowest / FilterLaws::baseFrequency) / FilterLaws::lnCutoffRange - 1.0);
-    forEachBand (state.filter,
-                 [floor] (FilterFlexerBandState& band)
-                 {
-                     if (auto* lane = band.getSection (0))
-                     {
-                         auto points = lane->lfo.wave.getPointValues();
-                         for (auto& point : points)
-                             point.y = floor + (point.y + 1.0f) * 0.5f * (1.0f - floor);
-                         lane->lfo.wave.setPointValues (points);
-                     }
-                 });
-}
-
 /** A filter's cutoff lane value (-1..1) for a frequency in Hz. */
 float cutoffLaneOf (double hertz)
 {
     return (float) (2.0 * std::log (hertz / FilterLaws::baseFrequency) / FilterLaws::lnCutoffRange - 1.0);
 }
 
+/** A wave's points moved in proportion from between `from` and `to` to between `floor` and `top`. */
+std::vector<WavePoint> spanned (std::vector<WavePoint> points, float from, float to, float floor, float top)
+{
+    for (auto& point : points)
+        point.y = to > from ? floor + (point.y - from) / (to - from) * (top - floor) : floor;
+    return points;
+}
+
+/** The lowest and the highest value of a wave's points. */
+std::pair<float, float> rangeOf (const std::vector<WavePoint>& points)
+{
+    auto low = 1.0f, high = -1.0f;
+    for (const auto& point : points)
+    {
+        low = std::min (low, point.y);
+        high = std::max (high, point.y);
+    }
+    return { low, high };
+}
+
+/** A filter's cutoff lane kept within the musical range of what it filters: its wave's lowest point at `lowest` Hz
+    (every point moved up in proportion, the top kept), so that a sweep or a tone filter never closes below a lead's or
+    a voice's fundamental and darkens bright material without swallowing it. */
+void keepCutoffAbove (PluginState& state, double lowest)
+{
+    forEachBand (state.filter,
+                 [floor = cutoffLaneOf (lowest)] (FilterFlexerBandState& band)
+                 {
+                     if (auto* lane = band.getSection (0))
+                         lane->lfo.wave.setPointValues (
+                             spanned (lane->lfo.wave.getPointValues(), -1.0f, 1.0f, floor, 1.0f));
+                 });
+}
+
 /** A filter's cutoff lane moved within `lowest` and `highest` Hz: its wave's lowest point at the one, its highest at
     the other, every point in between in proportion. */
 void keepCutoffWithin (PluginState& state, double lowest, double highest)
 {
-    const auto floor = cutoffLaneOf (lowest), top = cutoffLaneOf (highest);
     forEachBand (state.filter,
-                 [floor, top] (FilterFlexerBandState& band)
+                 [floor = cutoffLaneOf (lowest), top = cutoffLaneOf (highest)] (FilterFlexerBandState& band)
                  {
                      if (auto* lane = band.getSection (0))
                      {
-                         auto points = lane->lfo.wave.getPointValues();
-                         auto low = 1.0f, high = -1.0f;
-                         for (const auto& point : points)
-                         {
-                             low = std::min (low, point.y);
-                             high = std::max (high, point.y);
-                         }
-                         for (auto& point : points)
-                             point.y = high > low ? floor + (point.y - low) / (high - low) * (top - floor) : floor;
-                         lane->lfo.wave.setPointValues (points);
+                         const auto points = lane->lfo.wave.getPointValues();
+                         const auto [low, high] = rangeOf (points);
+                         lane->lfo.wave.setPointValues (spanned (points, low, high, floor, top));
                      }
                  });
 }
@@ -1029,14 +1036,9 @@ void sweepTheLowBandDownTo (PluginState& state, double split, double lowest)
     auto* low = state.filter.getBand (Defs::Band::low)->getSection (0);
     if (mid == nullptr || low == nullptr)
         return;
-    auto points = mid->lfo.wave.getPointValues();
-    auto floor = 1.0f;
-    for (const auto& point : points)
-        floor = std::min (floor, point.y);
-    const auto lowFloor = cutoffLaneOf (lowest);
-    for (auto& point : points)
-        point.y = floor < 1.0f ? lowFloor + (point.y - floor) / (1.0f - floor) * (1.0f - lowFloor) : point.y;
-    low->lfo.wave.setPointValues (points);
+    const auto points = mid->lfo.wave.getPointValues();
+    const auto floor = rangeOf (points).first;
+    low->lfo.wave.setPointValues (floor < 1.0f ? spanned (points, floor, 1.0f, cutoffLaneOf (lowest), 1.0f) : points);
     state.filter.split.lowFrequencyParameter.set (splitPositionOf (split));
     state.filter.split.lowSlope.set (CrossoverFilterSlope::dB6);
 }
