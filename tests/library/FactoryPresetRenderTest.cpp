@@ -853,20 +853,19 @@ TEST (FactoryPresetSpace, NoSteadyToneComesOutMoreThan2DbAboveItsInputInAnyThird
 
 TEST (FactoryPresetSpace, EveryReverbPresetsRoomSitsAtItsDesignedDirectToReverberantRatio)
 {
-    // An impulse (-6 dBFS) on each eighth of the third bar, each played on its own from the transport's start at
-    // 120 BPM: the direct sound is the output from 1 ms before the impulse's place to 5 ms after it (the dry path and
-    // its crossovers' ringing; the rooms' first reflections come later), the reverberant sound all that follows, to
-    // 10 s. The room of a preset is the ratio of their energies at the eighth where it is wettest (where its Send
-    // lets the impulse in most, its gate least cut the tail, or, for the echoes, its repeats come back). The rooms
-    // the library's design asks for: the shimmer, the swelling hall and the deep space wet-forward (-2 dB: their
-    // rooms give way to loud sustained material and bloom after it, and that bloom stays under the ceiling), the gated
-    // hall even (0 dB), the hits and rhythms clearly heard (+4 and +6 dB),
-    // the pump's room under its beat (+8 dB, so that a pad through it still pumps once a beat), the echoes' repeats as
-    // loud as the dry sound (0 dB). Each lies within 2.5 dB of its figure: the Send's
-    // lane at the wettest eighth may not be wholly open, and the return gives way to the impulse itself for a moment,
-    // which the design's figure counts only as its follower plays it at one eighth. Gated Hall's gate may close on
-    // the impulse while its tail passes the open steps, so its wettest eighth may lie up to 4.5 dB wetter.
-    // The render cases above hear every one distinct from "Init" beyond a gain on every material.
+    // An impulse (-6 dBFS) on each eighth of the third bar, each played on its own from the transport's start at 120
+    // BPM: the direct sound is the output from 1 ms before the impulse's place to 5 ms after it (the dry path and its
+    // crossovers' ringing; the rooms' first reflections come later), the reverberant sound all that follows, to 10 s.
+    // The room of a preset is the ratio of their energies at the eighth where it is wettest (where its Send lets the
+    // impulse in most, its gate least cut the tail, or, for the echoes, its repeats come back). The rooms the library's
+    // design asks for: the shimmer, the swelling hall and the deep space wet-forward (-2 dB: their rooms give way to
+    // loud sustained material and bloom after it, and that bloom stays under the ceiling), the gated hall even (0 dB),
+    // the hits and rhythms clearly heard (+4 and +6 dB), the pump's room under its beat (+8 dB, so that a pad through
+    // it still pumps once a beat), the echoes' repeats as loud as the dry sound (0 dB). Each lies within 2.5 dB of its
+    // figure: the Send's lane at the wettest eighth may not be wholly open, and the return gives way to the impulse
+    // itself for a moment, which the design's figure counts only as its follower plays it at one eighth. Gated Hall's
+    // gate may close on the impulse while its tail passes the open steps, so its wettest eighth may lie up to 4.5 dB
+    // wetter. The render cases above hear every one distinct from "Init" beyond a gain on every material.
     using namespace FactoryPresetRenderDetail;
     const std::map<juce::String, double> designed{ { "Gated Hall", 0.0 },     { "Pumping Verb", 8.0 },
                                                    { "Swelling Hall", -2.0 }, { "Reverb Hits", 4.0 },
