@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <cmath>
 #include <functional>
+#include <limits>
 
 // The transitions a musician makes while the transport runs, through the assembled processor as a host drives it:
 // the host's bypass button switched between blocks of 32 to 64 samples, a phrase after digital silence (the plug-in
@@ -40,6 +41,7 @@ struct Player
             setUp (instance);
         else
             loaded = loadFactoryPreset (instance, name);
+        // Every sound the state names reaches the audio side first.
         instance.processor->setPlayHead (&transport);
         waitForSoundsOnTheAudioSide (instance);
         instance.processor->reset();
@@ -267,4 +269,59 @@ TEST (FactoryPresetTransitions, APhraseAfterSilenceComesOutWholeFromTheReportedL
                 << "5 ms from " << part * 5 << " ms after the latency " << latency;
         }
     }
+}
+
+TEST (FactoryPresetTransitions, AWowsSoundLiesAtTheReportedLatencyAndSwingsBehindItAndBack)
+{
+    // Impulses every sixteenth of a bar over two bars: the read rests on the live sound at the start of the wow's
+    // cycle, where an impulse arrives exactly at the latency the host was told, and lies behind it elsewhere, never
+    // before it nor further back than the wow's depth.
+    using namespace FactoryPresetTransitionsDetail;
+    struct Case
+    {
+        const char* name;
+        double deepest; // seconds
+    };
+    for (const auto& c : { Case{ "Tape Wobble", 0.005 }, Case{ "Worn Cassette", 0.005 }, Case{ "Vinyl Dust", 0.0011 } })
+        for (const double rate : { 44100.0, 48000.0, 96000.0 })
+        {
+            SCOPED_TRACE (juce::String (c.name) + " at " + juce::String (rate));
+            // A record's crackle and its tone filter (a low-pass smears an impulse's peak a few samples on) stay out
+            // of the way of the impulses' peaks.
+            Player player (c.name,
+                           rate,
+                           [&] (ProductTestInstance& instance)
+                           {
+                               loadFactoryPreset (instance, c.name);
+                               ModuleTestHelpers::inBothTrees (instance,
+                                                               [] (PluginState& state)
+                                                               {
+                                                                   state.noise.on.set (false);
+                                                                   state.filter.on.set (false);
+                                                               });
+                           });
+            const int spacing = (int) std::lround (0.125 * rate);
+            juce::AudioBuffer<float> input (2, 33 * spacing);
+            input.clear();
+            for (int k = 0; k < 32; ++k)
+                for (int channel = 0; channel < 2; ++channel)
+                    input.setSample (channel, k * spacing, 0.5f);
+            const auto output = player.play (input);
+            const int latency = player.latency();
+            EXPECT_EQ (latency, 16);
+
+            int nearest = std::numeric_limits<int>::max(), furthest = 0;
+            for (int k = 0; k < 32; ++k)
+            {
+                int arrival = k * spacing;
+                for (int i = k * spacing; i < (k + 1) * spacing; ++i)
+                    if (std::abs (output.getSample (0, i)) > std::abs (output.getSample (0, arrival)))
+                        arrival = i;
+                nearest = std::min (nearest, arrival - k * spacing);
+                furthest = std::max (furthest, arrival - k * spacing);
+            }
+            EXPECT_EQ (nearest, latency) << "the impulse at the start of the wow's cycle";
+            EXPECT_LE (furthest, latency + (int) std::ceil (c.deepest * rate) + 1);
+            EXPECT_GE (furthest, latency + (int) (0.8 * c.deepest * rate)) << "the wow swings";
+        }
 }
