@@ -350,10 +350,7 @@ LibraryCarry::Outcome LibraryCarry::carry (const juce::File& kept, Database& dat
         const auto author = queued.values.find ("author");
         if (queued.saved && author != queued.values.end() && author->second.isEmpty() && read.count (hash) == 0
             && LibraryDataFiles::isContentHash (hash) && presetDataFilePath (folder, hash).existsAsFile())
-        {
             carryOwn (hash, presetTexts ({ Cell{ Cell::State::value, hash } }, &queued));
-            ++outcome.rebuilt;
-        }
     }
 
     std::vector<juce::StringArray> positions, packs;

@@ -24,9 +24,6 @@ struct Outcome
     bool written = false;
     /** The user's own presets the library now holds from the kept file. */
     int carried = 0;
-    /** Of those, the presets saved here and never synced whose rows the damage took, rebuilt from their queued
-        series (and the edits queued after it). */
-    int rebuilt = 0;
     /** Own presets read from the kept file that could not be carried (no data file): the kept file still lists
         them. */
     int left = 0;
