@@ -53,6 +53,7 @@ const std::map<juce::String, std::set<juce::String>> expectedPlaceholders{
     { "libraryKeptAsidePartlyCarried", { "file", "carried", "left" } },
     { "libraryKeptAsideSomeCarried", { "file", "carried" } },
     { "libraryKeptAsideUnread", { "unread", "folder" } },
+    { "libraryKeptAsideNotCarried", { "file" } },
     { "libraryFolderNotMade", { "folder", "reason" } },
     { "libraryFileNotWritten", { "folder", "reason" } },
     { "standaloneSettingsKeptAside", { "file" } },
