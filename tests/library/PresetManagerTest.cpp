@@ -678,3 +678,37 @@ TEST (PresetManager, TwoInstancesInOneHostBesideAnotherProcessKeepEverySaveWhere
         kept += home.rows ("SELECT COUNT(*) FROM presets WHERE hash = '" + hash + "';") == juce::StringArray ("1") ? 1 : 0;
     EXPECT_EQ (kept, saved.size());
 }
+
+TEST (PresetManager, AStartBesideAnInstanceOfTheSameHostNeverMovesTheLibraryAwayFromUnderIt)
+{
+    using namespace PresetManagerTestDetail;
+    ProductLibraryHome home;
+    ProductTestInstance first;
+    ASSERT_TRUE (TestSupport::runMessageLoopUntil ([&] { return managerOf (first).isLibraryReady(); }));
+    ASSERT_TRUE (RowsCollector<Preset>::collect (managerOf (first).getDatabaseController().getPresets(),
+                                                 DatabaseBasicFilterFactory::noFilter(),
+                                                 0,
+                                                 10)
+                     .hasValue());
+    // Another program empties the library the first instance has open: a start on its own keeps such a file aside.
+    runRaw (home.file(), "DELETE FROM presets;");
+
+    // A second instance of the same host starts beside it; then the first saves.
+    ProductTestInstance second;
+    ASSERT_TRUE (TestSupport::runMessageLoopUntil ([&] { return managerOf (second).isLibraryReady(); }));
+    const auto movedAway = home.folder.findChildFiles (juce::File::findFiles, false, "presets-*.db").size();
+    const auto [status, hash] = managerOf (first).addPreset ("Saved Beside", 1700000003000);
+    ASSERT_EQ (status, PresetManager::AddStatus::stored);
+    const auto run = listWith (home.scratch.folder);
+    std::printf ("library files moved away under the first instance: %d, its save listed by another process: %s\n",
+                 movedAway,
+                 run.output.contains (hash) ? "yes" : "no");
+    EXPECT_EQ (movedAway, 0);
+    EXPECT_TRUE (run.output.contains (hash + "\tSaved Beside\t")) << run.output;
+    EXPECT_EQ (queryRows (managerOf (second).getDatabase(), "SELECT name FROM presets WHERE hash = '" + hash + "';"),
+               juce::StringArray ("Saved Beside"));
+
+    first.processor.reset();
+    second.processor.reset();
+    EXPECT_EQ (home.row (hash), juce::StringArray ("Saved Beside|"));
+}
