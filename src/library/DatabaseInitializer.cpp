@@ -184,8 +184,7 @@ bool isCutShort (Database& database, const juce::File& file, DatabaseStatus& sta
     // While a log or journal holds pages, they may be pages the file does not have yet (a write under way). Looked
     // at inside the read: a log still empty once it began is empty for all of it.
     const bool cut = status.succeeded() && counted.size() == 1 && journalFilesOf (file)[0].getSize() <= 0
-                     && journalFilesOf (file)[2].getSize() <= 0
-                     && counted[0][0].getLargeIntValue() > file.getSize();
+                     && journalFilesOf (file)[2].getSize() <= 0 && counted[0][0].getLargeIntValue() > file.getSize();
     database.executeWithRetry (view, "COMMIT;", nullptr);
     return cut;
 }
@@ -563,7 +562,8 @@ bool DatabaseInitializer::trySetUp()
     // Judged: whole, or kept aside.
     if (state != FileState::busy && state != FileState::unreadable && ! inUseHere)
         marker.deleteFile();
-    if (state == FileState::missing || ((state == FileState::emptyLibrary || state == FileState::foreign) && ! inUseHere))
+    if (state == FileState::missing
+        || ((state == FileState::emptyLibrary || state == FileState::foreign) && ! inUseHere))
     {
         m_newLibrary = m_newLibrary || state == FileState::missing || m_kept != juce::File();
         if (m_newLibrary)
@@ -631,9 +631,10 @@ bool DatabaseInitializer::finishSetUp (Database& database)
         if (auto* preferences = getServiceProvider().findService<Preferences> (ServiceDomain::shared))
             preferences->setValue (PreferenceKeys::downloadFileDialog(), {});
         DatabaseTableView<Preset> presets (database);
-        // The user's own presets keep theirs: those a killed start carried already.
-        meta.transaction ([&presets]
-                          { presets.execute ("UPDATE " + presets.getTableName() + " SET liked = 0 WHERE hash != ''"); });
+        // Nothing of the user's is in it yet: the carry comes after this, and a library once set up is never taken
+        // for a new one again (a start killed after its carry keeps the likes it carried).
+        meta.transaction (
+            [&presets] { presets.execute ("UPDATE " + presets.getTableName() + " SET liked = 0 WHERE hash != ''"); });
         if (! ranWhole())
             return false;
         m_likesCleared = true;

@@ -31,13 +31,13 @@ struct Outcome;
     finds it owed (the one it was owed by was killed, or its carry failed) carries it; once the new library is set up
     that is recorded too, so that a carry still owed never makes a later start take the library for a new one, and a
     carry that failed is told as one. A file another instance of this process may have open is never kept aside nor
-    read outside SQLite (closing a descriptor of it would drop the process's locks on it). A damage the instance's connection meets while it runs
-   is remembered beside the library, and the next start checks the whole file with SQLite's full check. Then missing
-   tables and the indexes of the browser's joins are created, the upgrade function runs once, a new library gets its
-   likes cleared and the download dialog preference reset, and a new or upgraded file is compacted. All of this happens
-   while holding the data folder
-    (`LibraryFolderLock`), so that instances starting at once take turns, and on a connection of its own: the
-    instance's database stays closed (its statements wait as for a lock) until the library is ready.
+    read outside SQLite (closing a descriptor of it would drop the process's locks on it). A damage the instance's
+    connection meets while it runs is remembered beside the library, and the next start checks the whole file with
+    SQLite's full check. Then missing tables and the indexes of the browser's joins are created, the upgrade function
+    runs once, a new library gets its likes cleared and the download dialog preference reset, and a new or upgraded
+    file is compacted. All of this happens while holding the data folder (`LibraryFolderLock`), so that instances
+    starting at once take turns, and on a connection of its own: the instance's database stays closed (its
+    statements wait as for a lock) until the library is ready.
 
     A start that may not wait (on the message thread, or on a host's thread that builds the plug-in standing in for
     it; `Database::mayWaitForOtherProcesses`) never waits for another process:

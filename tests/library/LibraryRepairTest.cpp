@@ -407,7 +407,9 @@ TEST (LibraryRepair, ACarryThatStaysOwedIsToldAsNotMadeAndNeverMakesAStartTakeTh
     writeDamagedLibraryWithFourOwnPresets (library);
     const auto start = [&library]
     {
-        SpawnedProgram tool (KESTRELON_LIBRARY_TOOL, { "list", "--config", library.config.getFullPathName() }, library.config);
+        SpawnedProgram tool (KESTRELON_LIBRARY_TOOL,
+                             { "list", "--config", library.config.getFullPathName() },
+                             library.config);
         EXPECT_EQ (tool.finish(), 0) << tool.err();
         return std::make_pair (tool.out(), tool.err());
     };

@@ -188,8 +188,7 @@ juce::StringArray removedLibraryFilesStillOpen (const juce::File& folder)
     for (const auto& descriptor : juce::File ("/proc/self/fd").findChildFiles (juce::File::findFiles, false))
     {
         char target[4096];
-        const auto length =
-            ::readlink (descriptor.getFullPathName().toRawUTF8(), target, sizeof (target) - 1);
+        const auto length = ::readlink (descriptor.getFullPathName().toRawUTF8(), target, sizeof (target) - 1);
         if (length <= 0)
             continue;
         const juce::String path (juce::CharPointer_UTF8 (target), static_cast<size_t> (length));
@@ -675,7 +674,8 @@ TEST (PresetManager, TwoInstancesInOneHostBesideAnotherProcessKeepEverySaveWhere
     second.processor.reset();
     int kept = 0;
     for (const auto& hash : saved)
-        kept += home.rows ("SELECT COUNT(*) FROM presets WHERE hash = '" + hash + "';") == juce::StringArray ("1") ? 1 : 0;
+        kept +=
+            home.rows ("SELECT COUNT(*) FROM presets WHERE hash = '" + hash + "';") == juce::StringArray ("1") ? 1 : 0;
     EXPECT_EQ (kept, saved.size());
 }
 

@@ -29,8 +29,8 @@ Rule readRule()
     Rule rule;
     const char* text = std::getenv ("KESTRELON_TEST_STOP_AT");
     char when[16] = {};
-    if (text == nullptr
-        || std::sscanf (text, "%15s %15s %511s %d", when, rule.call, rule.path, &rule.count) != 4 || rule.count < 1)
+    if (text == nullptr || std::sscanf (text, "%15s %15s %511s %d", when, rule.call, rule.path, &rule.count) != 4
+        || rule.count < 1)
         return rule;
     rule.before = std::strcmp (when, "before") == 0;
     rule.valid = rule.before || std::strcmp (when, "after") == 0;
