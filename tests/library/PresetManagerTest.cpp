@@ -180,6 +180,18 @@ const TestSupport::ChildRoleRegistration otherProcessSaveRole (
         return juce::File (arguments[2]).replaceWithText (hash) ? 0 : 1;
     });
 
+/** Waits for the instance's library and reads a page of it as its browser does (its connection is then open); false
+    when it could not. */
+bool showsItsBrowser (const ProductTestInstance& instance)
+{
+    return TestSupport::runMessageLoopUntil ([&] { return managerOf (instance).isLibraryReady(); })
+           && RowsCollector<Preset>::collect (managerOf (instance).getDatabaseController().getPresets(),
+                                              DatabaseBasicFilterFactory::noFilter(),
+                                              0,
+                                              10)
+                  .hasValue();
+}
+
 /** The library's files (below `folder`) that this process still has open although their names are gone: a log or
     shared-memory file another process removed under this process's connections. */
 juce::StringArray removedLibraryFilesStillOpen (const juce::File& folder)
@@ -616,12 +628,7 @@ TEST (PresetManager, TwoInstancesInOneHostBesideAnotherProcessKeepEverySaveWhere
     ProductLibraryHome home;
     // A host with the plug-in on one track, its browser shown: the instance's connection is open and its log empty.
     ProductTestInstance first;
-    ASSERT_TRUE (TestSupport::runMessageLoopUntil ([&] { return managerOf (first).isLibraryReady(); }));
-    ASSERT_TRUE (RowsCollector<Preset>::collect (managerOf (first).getDatabaseController().getPresets(),
-                                                 DatabaseBasicFilterFactory::noFilter(),
-                                                 0,
-                                                 10)
-                     .hasValue());
+    ASSERT_TRUE (showsItsBrowser (first));
     // The plug-in put on a second track: another instance in the same process starts.
     ProductTestInstance second;
     ASSERT_TRUE (TestSupport::runMessageLoopUntil ([&] { return managerOf (second).isLibraryReady(); }));
@@ -684,12 +691,7 @@ TEST (PresetManager, AStartBesideAnInstanceOfTheSameHostNeverMovesTheLibraryAway
     using namespace PresetManagerTestDetail;
     ProductLibraryHome home;
     ProductTestInstance first;
-    ASSERT_TRUE (TestSupport::runMessageLoopUntil ([&] { return managerOf (first).isLibraryReady(); }));
-    ASSERT_TRUE (RowsCollector<Preset>::collect (managerOf (first).getDatabaseController().getPresets(),
-                                                 DatabaseBasicFilterFactory::noFilter(),
-                                                 0,
-                                                 10)
-                     .hasValue());
+    ASSERT_TRUE (showsItsBrowser (first));
     // Another program empties the library the first instance has open: a start on its own keeps such a file aside.
     runRaw (home.file(), "DELETE FROM presets;");
 

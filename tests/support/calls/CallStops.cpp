@@ -73,28 +73,29 @@ Function next (const char* name)
 {
     return reinterpret_cast<Function> (::dlsym (RTLD_NEXT, name));
 }
+
+/** Makes the call (`make`), stopping before or after it when it is the one. */
+template <typename Make>
+int watched (const char* call, const char* path, Make&& make)
+{
+    const bool stop = isTheCall (call, path);
+    if (stop && rule().before)
+        ::raise (SIGSTOP);
+    const int result = make();
+    if (stop && ! rule().before)
+        ::raise (SIGSTOP);
+    return result;
+}
 } // namespace
 
 extern "C" __attribute__ ((visibility ("default"))) int rename (const char* from, const char* to) noexcept
 {
     static const auto real = next<int (*) (const char*, const char*)> ("rename");
-    const bool stop = isTheCall ("rename", to);
-    if (stop && rule().before)
-        ::raise (SIGSTOP);
-    const int result = real (from, to);
-    if (stop && ! rule().before)
-        ::raise (SIGSTOP);
-    return result;
+    return watched ("rename", to, [&] { return real (from, to); });
 }
 
 extern "C" __attribute__ ((visibility ("default"))) int mkdir (const char* path, mode_t mode) noexcept
 {
     static const auto real = next<int (*) (const char*, mode_t)> ("mkdir");
-    const bool stop = isTheCall ("mkdir", path);
-    if (stop && rule().before)
-        ::raise (SIGSTOP);
-    const int result = real (path, mode);
-    if (stop && ! rule().before)
-        ::raise (SIGSTOP);
-    return result;
+    return watched ("mkdir", path, [&] { return real (path, mode); });
 }
