@@ -2,7 +2,9 @@
 // own start (the library tool's, and a plug-in instance's), and what it tells the user.
 
 #include "LibraryFileSupport.h"
+#include "LibraryRepairStops.h"
 #include "LibraryTestSupport.h"
+#include "library/DatabaseController.h"
 #include "library/LibraryDataFiles.h"
 
 #include <gtest/gtest.h>
@@ -458,10 +460,21 @@ TEST (LibraryRepair, AStartKilledBetweenKeepingTheLibraryAsideAndCarryingItLeave
                 SpawnedProgram killed (KESTRELON_LIBRARY_TOOL,
                                        { "list", "--config", library.config.getFullPathName() },
                                        library.config,
-                                       { juce::String ("KESTRELON_LIBRARY_STOP_AT=") + step });
+                                       LibraryRepairStops::environmentStoppingAt (step));
                 ASSERT_TRUE (killed.waitUntilStopped (60000)) << "it never came to " << step << ": " << killed.err();
                 killed.kill();
             }
+            // Where it was killed: the carry recorded as owed, the file moved aside, the factory library in place,
+            // the carry written.
+            const juce::String at (step);
+            const auto record = library.folder.getChildFile (".kept-aside").loadFileAsString();
+            EXPECT_TRUE (record.contains ("\towed")) << record;
+            EXPECT_EQ (library.folder.findChildFiles (juce::File::findFiles, false, "presets-*.db").size(),
+                       at == "kept-aside-recorded" ? 0 : 1);
+            EXPECT_EQ (library.file.existsAsFile(), at != "kept-aside");
+            if (at == "factory-installed" || at == "carried")
+                EXPECT_EQ (single (library.file, "SELECT COUNT(*) FROM presets WHERE author = '';"),
+                           at == "carried" ? "4" : "0");
 
             // The next start: a plug-in instance's (the tool then lists what it made), or the tool's.
             if (plugIn)
@@ -589,4 +602,81 @@ TEST (LibraryRepair, AKeptFileWhoseLogNamesPagesBeyondItsDatabaseIsCarriedAndThe
         EXPECT_EQ (single (library.file, "SELECT COUNT(*) FROM queue;"), "28");
         EXPECT_FALSE (library.folder.getChildFile (".kept-aside").loadFileAsString().contains ("owed"));
     }
+}
+
+TEST (LibraryRepair, ACarryThatStaysOwedIsToldAsNotMadeAndNeverMakesAStartTakeTheLibraryForANewOne)
+{
+    using namespace LibraryRepairSupport;
+    TestSupport::ScratchFolder scratch;
+    const Library library (scratch.folder.getChildFile ("library"));
+    writeDamagedLibraryWithFourOwnPresets (library);
+    const auto start = [&library]
+    {
+        SpawnedProgram tool (KESTRELON_LIBRARY_TOOL,
+                             { "list", "--config", library.config.getFullPathName() },
+                             library.config);
+        EXPECT_EQ (tool.finish(), 0) << tool.err();
+        return std::make_pair (tool.out(), tool.err());
+    };
+
+    // A start killed once the factory library is in place; then another program adds a trigger to the library that
+    // refuses every new preset row, so that each start's carry fails.
+    {
+        SpawnedProgram killed (KESTRELON_LIBRARY_TOOL,
+                               { "list", "--config", library.config.getFullPathName() },
+                               library.config,
+                               LibraryRepairStops::environmentStoppingAt ("factory-installed"));
+        ASSERT_TRUE (killed.waitUntilStopped (60000)) << killed.err();
+        killed.kill();
+    }
+    library.run ({ "CREATE TRIGGER refuse_rows BEFORE INSERT ON presets BEGIN SELECT RAISE(ABORT, 'refused'); END;" });
+    const auto kept = library.folder.findChildFiles (juce::File::findFiles, false, "presets-*.db");
+    ASSERT_EQ (kept.size(), 1);
+    const auto notCarried = productText (texts().libraryKeptAsideNotCarried, { { "file", kept[0].getFullPathName() } });
+    const auto nothingToCarry = productText (texts().libraryKeptAside, { { "file", kept[0].getFullPathName() } });
+
+    // The next start sets the factory library up (its likes cleared) and tells the carry that failed as such.
+    const auto [firstList, firstTold] = start();
+    EXPECT_EQ (ownListed (firstList), 0);
+    EXPECT_TRUE (firstTold.contains (notCarried)) << firstTold;
+    EXPECT_FALSE (firstTold.contains (nothingToCarry)) << firstTold;
+
+    // The user likes a factory preset in a plug-in instance; another program leaves free pages in the file.
+    const auto liked = single (library.file, "SELECT hash FROM presets WHERE author != '' ORDER BY hash LIMIT 1;");
+    {
+        KestrelonContext::setApplicationDataFolder (library.config);
+        const juce::ScopeGuard unset{ [] { KestrelonContext::setApplicationDataFolder ({}); } };
+        ProductTestInstance instance;
+        auto* manager = instance.processor->getProductFactory().findService<PresetManager> (ServiceDomain::shared);
+        ASSERT_NE (manager, nullptr);
+        ASSERT_TRUE (TestSupport::runMessageLoopUntil ([manager] { return manager->isLibraryReady(); }));
+        EXPECT_EQ (manager->getDatabaseController().setPresetLiked (liked, true), DatabaseController::Outcome::written);
+    }
+    library.run ({ "CREATE TABLE scratch AS SELECT * FROM presets;", "DROP TABLE scratch;" });
+    const auto freePages = single (library.file, "PRAGMA freelist_count;");
+    ASSERT_GT (freePages.getIntValue(), 0);
+
+    // A later start with the carry still owed: the like stays, nothing is compacted, and the failure is told again.
+    const auto [secondList, secondTold] = start();
+    const auto likeAfter = single (library.file, "SELECT liked FROM presets WHERE hash = '" + liked + "';");
+    const auto freeAfter = single (library.file, "PRAGMA freelist_count;");
+    std::printf ("a start with the carry owed: the factory preset's like %s, free pages %s of %s, told as not carried: "
+                 "%s\n",
+                 likeAfter.toRawUTF8(),
+                 freeAfter.toRawUTF8(),
+                 freePages.toRawUTF8(),
+                 secondTold.contains (notCarried) ? "yes" : "no");
+    EXPECT_EQ (likeAfter, "1");
+    EXPECT_EQ (freeAfter, freePages);
+    EXPECT_TRUE (secondTold.contains (notCarried)) << secondTold;
+    EXPECT_FALSE (secondTold.contains (nothingToCarry)) << secondTold;
+
+    // Once the trigger is gone the next start carries the own presets with their likes and says so.
+    library.run ({ "DROP TRIGGER refuse_rows;" });
+    const auto [thirdList, thirdTold] = start();
+    EXPECT_EQ (ownListed (thirdList), 4);
+    EXPECT_EQ (thirdTold.trim(), keptAsideNotice (kept[0], 4, 0));
+    EXPECT_EQ (single (library.file, "SELECT COUNT(*) FROM presets WHERE author = '' AND liked = '1';"), "2");
+    EXPECT_EQ (single (library.file, "SELECT liked FROM presets WHERE hash = '" + liked + "';"), "1");
+    EXPECT_FALSE (library.folder.getChildFile (".kept-aside").loadFileAsString().contains ("owed"));
 }
