@@ -282,8 +282,12 @@ TEST (MessageThreadHold, AHoldForLifetimeWaitsForAJobOfThePluginsAsItsPatienceSa
     }
 }
 
-// Under the sanitizers their own checks catch a use of freed memory; elsewhere the watch below does.
-#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+// Under the sanitizers their own checks catch a use of freed memory; elsewhere the watch below does. Both the watch and
+// the stretch read the GNU C library's allocator and mutexes.
+#if ! defined(__GLIBC__)
+    #define KESTRELON_FREED_MEMORY_WATCH 0
+    #define KESTRELON_MUTEX_STRETCH 0
+#elif defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
     #define KESTRELON_FREED_MEMORY_WATCH 0
 #elif defined(__has_feature)
     #if __has_feature(address_sanitizer) || __has_feature(thread_sanitizer)
@@ -294,7 +298,8 @@ TEST (MessageThreadHold, AHoldForLifetimeWaitsForAJobOfThePluginsAsItsPatienceSa
     #define KESTRELON_FREED_MEMORY_WATCH 1
 #endif
 // The thread sanitizer brings its own pthread_mutex_lock, which the stretch below would replace.
-#if defined(__SANITIZE_THREAD__)
+#if defined(KESTRELON_MUTEX_STRETCH)
+#elif defined(__SANITIZE_THREAD__)
     #define KESTRELON_MUTEX_STRETCH 0
 #elif defined(__has_feature)
     #if __has_feature(thread_sanitizer)
@@ -323,6 +328,9 @@ void* blocks[capacity];
 
 bool keep (void* block) noexcept
 {
+#if ! KESTRELON_FREED_MEMORY_WATCH
+    return false;
+#endif
     if (block == nullptr || ! watching.load (std::memory_order_acquire)
         || malloc_usable_size (block) != blockSize.load (std::memory_order_relaxed))
         return false;
@@ -391,6 +399,7 @@ constexpr auto messageThreadDelay = std::chrono::milliseconds (12);
 
 void wait (pthread_mutex_t* mutex) noexcept
 {
+#if KESTRELON_MUTEX_STRETCH
     if (role == Role::none || ! stretching.load (std::memory_order_relaxed))
         return;
     const bool recursive = (mutex->__data.__kind & 3) == PTHREAD_MUTEX_RECURSIVE;
@@ -398,6 +407,9 @@ void wait (pthread_mutex_t* mutex) noexcept
         std::this_thread::sleep_for (hostDelay);
     else if (role == Role::messageThread && ! recursive)
         std::this_thread::sleep_for (messageThreadDelay);
+#else
+    (void) mutex;
+#endif
 }
 } // namespace MutexStretch
 } // namespace
