@@ -282,32 +282,30 @@ TEST (MessageThreadHold, AHoldForLifetimeWaitsForAJobOfThePluginsAsItsPatienceSa
     }
 }
 
-// Under the sanitizers their own checks catch a use of freed memory; elsewhere the watch below does. Both the watch and
-// the stretch read the GNU C library's allocator and mutexes.
-#if ! defined(__GLIBC__)
-    #define KESTRELON_FREED_MEMORY_WATCH 0
-    #define KESTRELON_MUTEX_STRETCH 0
-#elif defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
-    #define KESTRELON_FREED_MEMORY_WATCH 0
-#elif defined(__has_feature)
-    #if __has_feature(address_sanitizer) || __has_feature(thread_sanitizer)
-        #define KESTRELON_FREED_MEMORY_WATCH 0
-    #endif
-#endif
-#ifndef KESTRELON_FREED_MEMORY_WATCH
-    #define KESTRELON_FREED_MEMORY_WATCH 1
-#endif
-// The thread sanitizer brings its own pthread_mutex_lock, which the stretch below would replace.
-#if defined(KESTRELON_MUTEX_STRETCH)
+#if defined(__SANITIZE_ADDRESS__)
+    #define KESTRELON_ADDRESS_SANITIZER 1
 #elif defined(__SANITIZE_THREAD__)
-    #define KESTRELON_MUTEX_STRETCH 0
+    #define KESTRELON_THREAD_SANITIZER 1
 #elif defined(__has_feature)
-    #if __has_feature(thread_sanitizer)
-        #define KESTRELON_MUTEX_STRETCH 0
+    #if __has_feature(address_sanitizer)
+        #define KESTRELON_ADDRESS_SANITIZER 1
+    #elif __has_feature(thread_sanitizer)
+        #define KESTRELON_THREAD_SANITIZER 1
     #endif
 #endif
-#ifndef KESTRELON_MUTEX_STRETCH
+// Both the watch and the stretch below read the GNU C library's allocator and mutexes. Under the sanitizers the watch
+// stays off, since their allocators must keep the allocation operators; the address build compiles JUCE without
+// instrumentation, so its checks do not see JUCE's signal write a freed lock, and only the normal build's watch does.
+// The thread sanitizer's own pthread_mutex_lock is not replaced.
+#if defined(__GLIBC__) && ! defined(KESTRELON_ADDRESS_SANITIZER) && ! defined(KESTRELON_THREAD_SANITIZER)
+    #define KESTRELON_FREED_MEMORY_WATCH 1
+#else
+    #define KESTRELON_FREED_MEMORY_WATCH 0
+#endif
+#if defined(__GLIBC__) && ! defined(KESTRELON_THREAD_SANITIZER)
     #define KESTRELON_MUTEX_STRETCH 1
+#else
+    #define KESTRELON_MUTEX_STRETCH 0
 #endif
 
 namespace
@@ -414,10 +412,17 @@ void wait (pthread_mutex_t* mutex) noexcept
 } // namespace MutexStretch
 } // namespace
 
-    #if KESTRELON_MUTEX_STRETCH
+    #if KESTRELON_MUTEX_STRETCH && ! defined(KESTRELON_ADDRESS_SANITIZER)
 // The C library's own, under the name it also exports it by.
 extern "C" int kestrelonLibraryMutexLock (pthread_mutex_t* mutex);
 __asm__ (".symver kestrelonLibraryMutexLock, __pthread_mutex_lock@GLIBC_2.2.5");
+    #elif KESTRELON_MUTEX_STRETCH
+// The address sanitizer's own, which the program's runtime defines beside its weak pthread_mutex_lock.
+extern "C" int __interceptor_pthread_mutex_lock (pthread_mutex_t* mutex);
+#define kestrelonLibraryMutexLock __interceptor_pthread_mutex_lock
+    #endif
+
+    #if KESTRELON_MUTEX_STRETCH
 
 extern "C" int pthread_mutex_lock (pthread_mutex_t* mutex) noexcept
 {
