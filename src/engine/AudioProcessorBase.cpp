@@ -92,6 +92,7 @@ AudioProcessorBase::AudioProcessorBase (std::unique_ptr<ProductFactoryBase> fact
         stateFactory->attachProcessor (*this);
     m_references = BaseServiceSetUp::startUp (*m_productFactory);
     m_isAudioUnit = isAudioUnitWrapper (wrapperType);
+    m_hostTakesBypassParameter = hostTakesBypassParameter (wrapperType);
     if (wrapperType == wrapperType_VST3)
         m_latencyReport = std::make_unique<LatencyReport> (*this);
     if (m_isAudioUnit)
@@ -203,19 +204,22 @@ void AudioProcessorBase::removeListener (juce::AudioProcessorListener* listener)
 
 juce::AudioProcessorParameter* AudioProcessorBase::getBypassParameter() const
 {
-    if (m_bypassParameter == nullptr || m_bypassParameter->getParameterIndex() >= getParameters().size())
+    // JUCE's wrappers ask in every block call: the host was found once, at construction.
+    if (! m_hostTakesBypassParameter || m_bypassParameter == nullptr
+        || m_bypassParameter->getParameterIndex() >= getParameters().size())
         return nullptr;
+    return m_bypassParameter;
+}
 
-    const juce::PluginHostType host;
-    const bool cubaseKind = host.type >= juce::PluginHostType::SteinbergCubase4
-                            && host.type <= juce::PluginHostType::SteinbergCubaseGeneric;
-    if (host.isProTools() || (cubaseKind && wrapperType == wrapperType_VST3))
-        return m_bypassParameter;
+bool AudioProcessorBase::hostTakesBypassParameter (WrapperType wrapper)
+{
     // Without a bypass parameter of the processor, JUCE's VST3 wrapper adds one of its own, which every VST3 host
-    // would see as a parameter beyond the fixed list. Under VST3 the processor's "Bypass" serves instead.
-    if (wrapperType == wrapperType_VST3)
-        return m_bypassParameter;
-    return nullptr;
+    // would see as a parameter beyond the fixed list. Under VST3 the processor's "Bypass" serves instead, as it does
+    // for Pro Tools and for Cubase.
+    if (wrapper == wrapperType_VST3)
+        return true;
+    // A lookup of the host builds its path and reads links: never from a block.
+    return juce::PluginHostType().isProTools();
 }
 
 juce::AudioProcessorEditor* AudioProcessorBase::createEditor()

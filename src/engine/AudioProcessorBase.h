@@ -216,6 +216,9 @@ protected:
 
 private:
     static const BusesProperties& registerAndGetLayout (ProductFactoryBase& factory);
+    /** Whether the host is shown the processor's bypass parameter under this wrapper: always under VST3, otherwise
+        only in Pro Tools. */
+    static bool hostTakesBypassParameter (WrapperType wrapper);
     void applyRequestedLatency() noexcept;
     /** Tells the host the latency the audio side runs with, when it has not heard of it yet. */
     void reportProcessingLatency() noexcept;
@@ -249,6 +252,8 @@ private:
     std::unique_ptr<ProductFactoryBase> m_productFactory;
     BaseServiceReferences m_references;
     juce::AudioProcessorParameter* m_bypassParameter = nullptr;
+    /** Found at construction: `getBypassParameter` is asked in every block call. */
+    bool m_hostTakesBypassParameter = false;
     bool m_bypassedCall = false;
     std::atomic<int> m_requestedLatency{ 0 };
     int m_appliedLatency = 0;
