@@ -407,6 +407,10 @@ TEST (AudioThread, TheProductsBlockLoopAllocatesAndFreesNothingThroughSuspension
         EXPECT_EQ (data.samples.get(), tables);
         EXPECT_NEAR (data.samples->table[3000], 0.7f, 1.0e-3f);
         EXPECT_NE (audioNoise.getValue().get(), loadedNoise);
+        // A host's rename reaches the audio side between two blocks.
+        instance.processor.changeProgramName (0, "Night Drive");
+        instance.run (2, false);
+        EXPECT_EQ (audio.getMetaData().programName.getValue(), "Night Drive");
         EXPECT_EQ (instance.madeAllocations, 0) << "while running and editing";
         EXPECT_EQ (instance.madeFrees, 0) << "while running and editing";
 

@@ -243,6 +243,51 @@ TEST (ThreadedNoiseDefinitionLoader, AHostsMessageThreadAsksForAStateDuringAnOff
     EXPECT_NEAR (levels.front(), levels.back(), 3.0) << "the first block does not play the file at its level";
 }
 
+TEST (ThreadedNoiseDefinitionLoader, AHostsPrepareDuringAnOfflineWaitWaitsForTheBlockWhichPlaysTheFile)
+{
+    // While the render thread's block waits for the project's noise file, another host thread prepares the plug-in
+    // again. JUCE has a host's preparation, reset and release wait for a block under way: the preparation returns
+    // only after the block, and the block plays the file rather than a preparation's silence.
+    UserNoiseHome home;
+    const auto path = home.writeNoise ("Long Rain.wav", 20.0);
+    ProductTestInstance instance;
+    TestPlayHead head;
+    playNoiseAlone (instance, head);
+    ASSERT_TRUE (waitForDecodes (instance));
+    instance.processor->setNonRealtime (true);
+    for (auto b : allBands)
+        instance.message().noise.getBand (b)->file.set (path, StateUpdateContext::make (StateUpdateContext::userEdit));
+    ASSERT_TRUE (contextOf (instance).isPreparingFiles());
+
+    double level = -200.0;
+    std::atomic<bool> inBlock{ false }, blockEnded{ false }, prepared{ false }, preparedAfterTheBlock{ false };
+    std::thread render (
+        [&]
+        {
+            // As every JUCE wrapper does, the host holds the callback lock around the block call.
+            const juce::ScopedLock wrapper (instance.processor->getCallbackLock());
+            inBlock = true;
+            level = levelOfBlocks (instance, 1);
+            blockEnded = true;
+        });
+    while (! inBlock.load())
+        std::this_thread::yield();
+    std::thread host (
+        [&]
+        {
+            instance.processor->prepareToPlay (48000.0, 512);
+            preparedAfterTheBlock = blockEnded.load();
+            prepared = true;
+        });
+    const bool finished = TestSupport::runMessageLoopUntil ([&] { return prepared.load(); });
+    render.join();
+    host.join();
+    ASSERT_TRUE (finished);
+
+    EXPECT_TRUE (preparedAfterTheBlock.load()) << "the preparation ran inside the waiting block";
+    EXPECT_GT (level, -60.0) << "the waiting block came out silent";
+}
+
 TEST (ThreadedNoiseDefinitionLoader, ABandsNewSoundCountsAsPreparedOnlyOnceItIsOnItsWayToTheAudioSide)
 {
     // An offline block waits while a file is being prepared and plays what reached the audio side: at the moment a
