@@ -466,7 +466,8 @@ void AudioProcessorBase::processBlock (juce::AudioBuffer<float>& buffer, juce::M
 
     if (auto* monitoring = m_references.inputMonitoring)
         monitoring->beginBlock (buffer);
-    if (auto* waves = m_references.waveProcessor)
+    // Rendering writes into the waves' state, which a save may be copying: it waits for a block that drains.
+    if (auto* waves = m_references.waveProcessor; waves != nullptr && m_blockHoldsAudioState)
         waves->updateWaves();
     beforeChunks (buffer);
 
