@@ -34,6 +34,8 @@
 #include <thread>
 #include <vector>
 
+#include <sys/resource.h>
+
 namespace
 {
 constexpr double peakRate = 192000.0;
@@ -427,6 +429,7 @@ public:
         m_cpu.assign (capacity, 0.0);
         m_wall.assign (capacity, 0.0);
         m_waited.assign (capacity, 0);
+        m_faults.assign (capacity, 0);
         juce::Random random (7);
         m_noise.resize (4096);
         for (auto& sample : m_noise)
@@ -470,6 +473,8 @@ public:
     {
         double cpu = 0.0, wall = 0.0;
         int waits = 0;
+        /** The page faults of the worst block. */
+        int faults = 0;
     };
     /** The worst block of blocks [first, last). */
     Window worst (int first, int last) const
@@ -477,6 +482,8 @@ public:
         Window window;
         for (int k = std::max (0, first); k < std::min (last, blocks()); ++k)
         {
+            if (m_cpu[(size_t) k] > window.cpu)
+                window.faults = m_faults[(size_t) k];
             window.cpu = std::max (window.cpu, m_cpu[(size_t) k]);
             window.wall = std::max (window.wall, m_wall[(size_t) k]);
             window.waits += m_waited[(size_t) k];
@@ -530,9 +537,14 @@ private:
             const bool free = lock.tryEnter();
             if (! free)
                 lock.enter();
+            rusage before{};
+            getrusage (RUSAGE_THREAD, &before);
             const double start = peakThreadCpuSeconds();
             processor.processBlock (m_input, midi);
             const double cpu = (peakThreadCpuSeconds() - start) * 1.0e6;
+            rusage after{};
+            getrusage (RUSAGE_THREAD, &after);
+            m_faults[(size_t) k] = (int) (after.ru_minflt - before.ru_minflt + after.ru_majflt - before.ru_majflt);
             lock.exit();
             m_cpu[(size_t) k] = cpu;
             m_wall[(size_t) k] =
@@ -553,7 +565,7 @@ private:
     std::vector<float> m_noise;
     long long m_sample = 0;
     std::vector<double> m_cpu, m_wall;
-    std::vector<int> m_waited;
+    std::vector<int> m_waited, m_faults;
     std::atomic<int> m_blocks{ 0 };
     std::atomic<bool> m_running{ false }, m_silent{ false };
     std::atomic<float> m_bypassWanted{ 0.0f };
@@ -599,9 +611,13 @@ struct TransitionFigures
     std::vector<double> worstCpu;
     double worstWall = 0.0;
     int lockWaits = 0;
+    /** The page faults of the worst of the worst blocks. */
+    int faults = 0;
 
     void add (const HostPlayer::Window& window)
     {
+        if (worstCpu.empty() || window.cpu > *std::max_element (worstCpu.begin(), worstCpu.end()))
+            faults = window.faults;
         worstCpu.push_back (window.cpu);
         worstWall = std::max (worstWall, window.wall);
         lockWaits += window.waits;
@@ -614,7 +630,7 @@ void printTransition (const char* what, int blockSize, double budget, Transition
         return;
     std::sort (figures.worstCpu.begin(), figures.worstCpu.end());
     const auto median = figures.worstCpu[figures.worstCpu.size() / 2], worst = figures.worstCpu.back();
-    std::printf ("%-20s %5d %7.0f %9.1f %9.1f %6.0f %% %9.1f %6d %5zu\n",
+    std::printf ("%-20s %5d %7.0f %9.1f %9.1f %6.0f %% %9.1f %6d %6d %5zu\n",
                  what,
                  blockSize,
                  budget,
@@ -623,17 +639,19 @@ void printTransition (const char* what, int blockSize, double budget, Transition
                  100.0 * worst / budget,
                  figures.worstWall,
                  figures.lockWaits,
+                 figures.faults,
                  figures.worstCpu.size());
 }
 
 void printTransitionsHeader()
 {
-    std::printf ("\nTransitions while playing, 48 kHz, driven by a host's threads: each transition's worst block "
-                 "(audio-thread CPU time, us)\nagainst the block's budget, the median and the worst over the "
-                 "repetitions; the worst block's wall time from the host's lock on,\nand how many blocks found the "
-                 "callback lock taken. Each block size plays in a process of its own, so that its editor open is "
-                 "the\nprocess's first.\n");
-    std::printf ("%-20s %5s %7s %9s %9s %8s %9s %6s %5s\n",
+    std::printf (
+        "\nTransitions while playing, 48 kHz, driven by a host's threads: each transition's worst block "
+        "(audio-thread CPU time, us)\nagainst the block's budget, the median and the worst over the "
+        "repetitions; the worst block's wall time from the host's lock on,\nhow many blocks found the "
+        "callback lock taken, and the page faults of the worst block. Each block size plays in a process of its own, so that its editor open is "
+        "the\nprocess's first.\n");
+    std::printf ("%-20s %5s %7s %9s %9s %8s %9s %6s %6s %5s\n",
                  "transition",
                  "block",
                  "budget",
@@ -642,6 +660,7 @@ void printTransitionsHeader()
                  "of budg",
                  "wall",
                  "waits",
+                 "faults",
                  "reps");
     std::fflush (stdout);
 }
@@ -663,7 +682,7 @@ void hostTransitions (int blockSize)
             player.playFor (player.blocksIn (300.0));
             TransitionFigures steady;
             steady.add (player.worst (first, player.blocks()));
-            std::printf ("%-20s %5d %7.0f %9.1f %9.1f %6.0f %% %9.1f %6d %5s\n",
+            std::printf ("%-20s %5d %7.0f %9.1f %9.1f %6.0f %% %9.1f %6d %6d %5s\n",
                          "steady (median)",
                          blockSize,
                          budget,
@@ -672,6 +691,7 @@ void hostTransitions (int blockSize)
                          100.0 * steady.worstCpu.front() / budget,
                          steady.worstWall,
                          steady.lockWaits,
+                         steady.faults,
                          "-");
         }
 

@@ -38,11 +38,11 @@ class SampleDelay;
     Audio thread for the block, prepare, release and reset calls (the host serialises them); message thread for
     the timer. The state and program entry points come from any thread and never wait for the message thread, and no
     block waits for them: they read the audio side under the audio state's lock (`readSettledAudioState`), and a
-    restore from a host thread is left for the message side's next tick. A host may build and destroy the processor from a thread of its own: the plug-in's jobs on the message
-    thread are then kept away for the whole destruction (the hold is the first base, so it goes last) and
-    `createPluginFilter` keeps them away for the construction (`MessageThreadHold::holdForLifetime`: a job of the
-    host's or of JUCE's wrapper there is not waited for). Preparation and release never wait for the message thread:
-    the callback lock guards what they touch.
+    restore from a host thread is left for the message side's next tick. A host may build and destroy the processor from
+   a thread of its own: the plug-in's jobs on the message thread are then kept away for the whole destruction (the hold
+   is the first base, so it goes last) and `createPluginFilter` keeps them away for the construction
+   (`MessageThreadHold::holdForLifetime`: a job of the host's or of JUCE's wrapper there is not waited for). Preparation
+   and release never wait for the message thread: the callback lock guards what they touch.
 */
 class AudioProcessorBase : private MessageThreadHold,
                            public juce::AudioProcessor,

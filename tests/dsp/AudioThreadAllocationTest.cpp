@@ -1,10 +1,10 @@
 #include <gtest/gtest.h>
 
 #include "DspTestRoot.h"
+#include "support/MessageLoop.h"
 #include "support/SanitizedBuild.h"
 #include "support/engine/BusTestProcessor.h"
 #include "support/engine/FlexerTestRig.h"
-#include "support/MessageLoop.h"
 #include "support/engine/UserNoiseHome.h"
 
 #include "dsp/AbstractWaveProcessor.h"
@@ -741,7 +741,7 @@ TEST (AudioThread, NewImpulseResponsesInEveryReverbBandBindWithoutAllocatingOrFr
                            std::min (expected.getNumSegments(), FastConvolution::maxPartitions));
             }
             (convolution (band, 0).getBlockSize() == partitionSizes[(size_t) band] ? samePartitionSize
-                                                                                    : otherPartitionSize) = true;
+                                                                                   : otherPartitionSize) = true;
         }
         instance.run (8, false);
     }

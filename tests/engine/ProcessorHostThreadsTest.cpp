@@ -91,7 +91,9 @@ struct BusyMessageThread
                 started = true;
                 {
                     std::unique_lock<std::mutex> lock (mutex);
-                    releasedOrOver.wait_for (lock, std::chrono::milliseconds (milliseconds), [this] { return released; });
+                    releasedOrOver.wait_for (lock,
+                                             std::chrono::milliseconds (milliseconds),
+                                             [this] { return released; });
                 }
                 ended = true;
             });
