@@ -19,6 +19,7 @@
 #include "engine/FlexerProcessor.h"
 #include "engine/Flexers.h"
 #include "engine/ImpulseResponseSource.h"
+#include "engine/RunningPlayHead.h"
 #include "model/FlexerCatalogue.h"
 #include "model/PluginState.h"
 #include "modules/pitch/PitchFlexerProcessor.h"
@@ -399,19 +400,6 @@ void reverbResets()
 
 constexpr double hostRate = 48000.0;
 
-/** A host transport at 120 BPM that plays from its start. */
-class PlayingHead final : public juce::AudioPlayHead
-{
-public:
-    juce::Optional<PositionInfo> getPosition() const override
-    {
-        PositionInfo info;
-        info.setIsPlaying (true);
-        info.setBpm (120.0);
-        return info;
-    }
-};
-
 /** One prepared instance of the product played by a device thread of its own. Every block's audio-thread CPU time,
     its wall time from the host's lock to the end of the call, and whether the host found the callback lock taken,
     are kept by block number. */
@@ -550,6 +538,7 @@ private:
             m_wall[(size_t) k] =
                 std::chrono::duration<double, std::micro> (std::chrono::steady_clock::now() - wallStart).count();
             m_waited[(size_t) k] = free ? 0 : 1;
+            m_head.advance (m_blockSize, hostRate);
             m_blocks = ++k;
             deadline += period;
             const auto now = std::chrono::steady_clock::now();
@@ -560,7 +549,8 @@ private:
     }
 
     const int m_blockSize;
-    PlayingHead m_head;
+    /** A host transport that plays from its start, moved on by each block. */
+    RunningPlayHead m_head;
     juce::AudioBuffer<float> m_input;
     std::vector<float> m_noise;
     long long m_sample = 0;
