@@ -731,21 +731,38 @@ void AudioProcessorBase::changeProgramName (int, const juce::String& newName)
 
     // A change of kind 4 on the audio side, once the user's renames still on their way reached it, so that the
     // host's comes last; it reaches the message side with the next tick, as the host's parameter writes do. Its record
-    // is made where it is set, so it is set here rather than by a block, between two blocks: the callback lock is held
-    // for the set alone. A block waiting offline touches nothing meanwhile, and keeps the callback lock.
-    readSettledAudioState (
-        [&]
-        {
-            auto& name = audio->getMetaData().programName;
-            if (name.getValue() == newName)
-                return;
-            const bool parked = m_offlineWaitStands;
-            while (! parked && ! getCallbackLock().tryEnter())
-                std::this_thread::sleep_for (std::chrono::microseconds (50));
+    // is made where it is set, so it is set here rather than by a block: between two blocks, under the callback lock
+    // for the set alone (both locks only tried, in the order a preparation takes them), or while a block waits
+    // offline, which touches nothing meanwhile and keeps the callback lock.
+    readSettledAudioState ([] {});
+    const auto rename = [&]
+    {
+        auto& name = audio->getMetaData().programName;
+        if (name.getValue() != newName)
             name.set (newName, StateUpdateContext::make (StateUpdateContext::hostParameter));
-            if (! parked)
-                getCallbackLock().exit();
-        });
+    };
+    for (;;)
+    {
+        if (m_audioStateLock.try_lock())
+        {
+            const std::lock_guard<std::mutex> state (m_audioStateLock, std::adopt_lock);
+            if (m_offlineWaitStands)
+            {
+                rename();
+                return;
+            }
+        }
+        if (const juce::ScopedTryLock lock (getCallbackLock()); lock.isLocked())
+        {
+            if (m_audioStateLock.try_lock())
+            {
+                const std::lock_guard<std::mutex> state (m_audioStateLock, std::adopt_lock);
+                rename();
+                return;
+            }
+        }
+        std::this_thread::sleep_for (std::chrono::microseconds (50));
+    }
 }
 
 void AudioProcessorBase::snapshotLiveState (juce::MemoryBlock& destination)
