@@ -353,7 +353,7 @@ struct CountedProductInstance
 };
 } // namespace
 
-TEST (AudioThread, TheProductsBlockLoopAllocatesAndFreesNothingThroughSuspensionWakingEditsAndAHostRestore)
+TEST (AudioThread, TheProductsBlockLoopAllocatesAndFreesNothingThroughSuspensionWakingBypassEditsAndAHostRestore)
 {
     for (const auto blocksOn : { BlocksOn::audioThread, BlocksOn::messageThread })
     {
@@ -386,6 +386,18 @@ TEST (AudioThread, TheProductsBlockLoopAllocatesAndFreesNothingThroughSuspension
         instance.counted = true;
         instance.run (16, false);
         instance.run (300, true); // past one second of silence
+        instance.run (4, false);
+
+        // The host's bypass on long enough for the modules to play on under the dry signal alone, and off again.
+        juce::AudioProcessorParameter* bypass = nullptr;
+        for (auto* parameter : instance.processor.getParameters())
+            if (parameter->getName (128) == "Bypass")
+                bypass = parameter;
+        ASSERT_NE (bypass, nullptr);
+        bypass->setValue (1.0f);
+        instance.run (16, false);
+        EXPECT_TRUE (instance.processor.isFullBypassActive());
+        bypass->setValue (0.0f);
         instance.run (4, false);
 
         // The constant base latency switched off and on again: the block applies each new latency and tells the host.
