@@ -188,4 +188,4 @@ TEST_P (WrapperRealTimeTest, SteadyBlocksThroughTheWrappersProcessCallAllocateNo
 INSTANTIATE_TEST_SUITE_P (Formats,
                           WrapperRealTimeTest,
                           ::testing::Values (Format::vst3, Format::lv2),
-                          [] (const auto& info) { return info.param == Format::vst3 ? "VST3" : "LV2"; });
+                          [] (const auto& parameter) { return parameter.param == Format::vst3 ? "VST3" : "LV2"; });
