@@ -846,7 +846,11 @@ int AudioProcessor::decideAutoSuspendLevel() const noexcept
 
 void AudioProcessor::autoSuspendLevelChanged() noexcept
 {
-    switch (m_state->autoSuspendLevel.getValue())
+    const auto level = m_state->autoSuspendLevel.getValue();
+    if (level == m_actedSuspendLevel)
+        return;
+    m_actedSuspendLevel = level;
+    switch (level)
     {
         case Defs::AutoSuspendLevel::aboutToSuspend:
             m_suspendCount = 0;
@@ -1002,7 +1006,15 @@ void AudioProcessor::registerStateListeners()
     // After a load, triggered LFOs wait for their next trigger from the start of their wave.
     keep (state.createFunctionListener ([this] { resetTriggeredLfos(); }));
 
-    keep (state.autoSuspendLevel.createFunctionListener ([this] { autoSuspendLevelChanged(); }));
+    // The level is the processor's own: a load (forced) keeps the live one, whatever level its document was saved at.
+    keep (state.autoSuspendLevel.createFunctionListener (
+        [this] (StateUpdateContext context)
+        {
+            if (context.getKind() == StateUpdateContext::forced && m_state->autoSuspendLevel.getValue() != m_actedSuspendLevel)
+                m_state->autoSuspendLevel.set (m_actedSuspendLevel);
+            else
+                autoSuspendLevelChanged();
+        }));
 
     // The module processors' own listeners come last.
     for (auto* processor : m_flexers->processors)

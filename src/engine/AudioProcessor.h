@@ -5,6 +5,7 @@
 #include "engine/OutputPad.h"
 #include "engine/TimedEvent.h"
 #include "model/FlexerId.h"
+#include "model/PluginStateDefs.h"
 #include "state/AbstractBroadcaster.h"
 
 #include <array>
@@ -191,6 +192,9 @@ private:
     /** Consecutive silent output samples, and samples spent about to suspend; both saturate. */
     std::uint32_t m_silentOutputCount = 0;
     std::uint32_t m_suspendCount = 0;
+    /** The auto-suspend level the processor last acted on: a load that leaves the level as it was (its document
+        carries the live level) changes nothing of the processing. */
+    Defs::AutoSuspendLevel m_actedSuspendLevel = Defs::AutoSuspendLevel::processing;
     std::array<FlexerId, numFlexerIds> m_activeFlexers{};
     int m_numActiveFlexers = 0;
     int m_oscilloscopeTraceDelay = 0;

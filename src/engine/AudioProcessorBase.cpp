@@ -17,6 +17,7 @@
 #include "engine/DawParameterHandler.h"
 #include "engine/MasterVolume.h"
 #include "engine/RunningPlayHead.h"
+#include "state/StateModelUpdateFactory.h"
 
 #include <cmath>
 #include <limits>
@@ -157,6 +158,7 @@ void AudioProcessorBase::postInit()
     if (m_references.bypassProcessor != nullptr)
         m_references.bypassProcessor->setLatencySource (&m_processingLatency);
     m_dawParameterHandler = provider.findService<DawParameterHandler> (ServiceDomain::audio);
+    m_audioUpdates = provider.findService<StateModelUpdateFactoryContext> (ServiceDomain::audio);
 
     const juce::ScopedLock lock (getCallbackLock());
     drainAudioQueue();
@@ -235,6 +237,7 @@ void AudioProcessorBase::prepareToPlay (double sampleRate, int maximumBlockSize)
     const juce::ScopedLock lock (getCallbackLock());
     if (auto* audioMath = m_references.audioMath)
         audioMath->setSampleRate (maximumBlockSize, sampleRate);
+    m_switchFade.prepare (sampleRate);
     if (auto* events = m_references.audioDirectEventFactory)
         events->post (ActionEvent (preparedAction), nullptr);
     drainAudioQueue();
@@ -282,6 +285,11 @@ void AudioProcessorBase::processorLayoutsChanged()
 }
 
 //==============================================================================
+bool AudioProcessorBase::isSwitchWaiting() const noexcept
+{
+    return m_audioUpdates != nullptr && m_audioUpdates->isRootUpdateWaiting();
+}
+
 void AudioProcessorBase::drainAudioQueue()
 {
     if (auto* queue = m_references.audioTaskQueue)
@@ -412,7 +420,11 @@ void AudioProcessorBase::processBlock (juce::AudioBuffer<float>& buffer, juce::M
     // A device's notes are read: what the chunks add (the audio trigger's notes) is all the host gets.
     if (auto* midiPorts = m_references.midiPorts)
         midiPorts->dropDeviceInput (midi);
-    drainAudioQueue();
+    // A document switch waits on the queue, and everything behind it with it, until the files it names are prepared
+    // and the output has dipped to its floor (below); the blocks after it bend the new sound back up.
+    const bool heard = bypass == nullptr || ! bypass->isBypassed() || bypass->getGain() > 0.0f;
+    if (m_switchFade.beginBlock (isSwitchWaiting(), heard, isPreparingFiles(), numSamples))
+        drainAudioQueue();
     applyRequestedLatency();
     m_latencyUpdateHeld = false;
 
@@ -454,6 +466,14 @@ void AudioProcessorBase::processBlock (juce::AudioBuffer<float>& buffer, juce::M
     afterChunks (buffer, midi);
 
     m_masterVolume->process (buffer);
+    if (m_switchFade.process (buffer))
+    {
+        // Down at the floor: the switch is taken here, and its waves are rendered, so that the next block plays it.
+        drainAudioQueue();
+        if (auto* waves = m_references.waveProcessor)
+            waves->updateWaves();
+        m_switchFade.switchTaken (isSwitchWaiting());
+    }
 
     if (m_isAudioUnit && m_outputDelay != nullptr && buffer.getNumChannels() > 0 && numSamples > 0)
     {

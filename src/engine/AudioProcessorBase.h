@@ -8,6 +8,7 @@
 #include "core/Service.h"
 #include "dsp/AudioNode.h"
 #include "dsp/Port.h"
+#include "engine/DocumentSwitchFade.h"
 #include "engine/ProcessorListenerRelay.h"
 
 #include <memory>
@@ -26,6 +27,7 @@ class MasterVolume;
 class PluginStateTransmitter;
 class RunningPlayHead;
 class SampleDelay;
+class StateModelUpdateFactoryContext;
 
 /** The plug-in's juce::AudioProcessor, generic over the product: it owns the frame of every host call (the block
     call with its chunk loop of at most 512 samples, preparation, release and reset), the bypass and master-volume
@@ -234,6 +236,8 @@ private:
         so that a save or a program name asked for meanwhile, on any thread, is answered at once. After a wait that
         ran out, the next blocks wait again only once nothing was pending. */
     void waitForPreparedFiles();
+    /** Whether a document switch is on its way to the audio side's tree. */
+    bool isSwitchWaiting() const noexcept;
 
     /** A host restore made on a host thread, loaded and checked there, waiting for the message side. */
     struct PendingRestore;
@@ -265,6 +269,9 @@ private:
     int m_extraOutputDelay = 0;
     bool m_isAudioUnit = false;
     DawParameterHandler* m_dawParameterHandler = nullptr;
+    /** The audio side's update context, which counts the document switches on their way to its tree. */
+    StateModelUpdateFactoryContext* m_audioUpdates = nullptr;
+    DocumentSwitchFade m_switchFade;
     // Set by the destructor: a tick that comes after it does nothing. No lock: a tick may stand inside a call into
     // the host that waits for a lock of the host's, which the thread taking the processor down may hold.
     std::atomic<bool> m_timerStopped{ false };
