@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/TaskQueue.h"
 #include "dsp/SamplerateListener.h"
 #include "engine/AudioProcessorBase.h"
 #include "engine/OutputPad.h"
@@ -112,8 +113,12 @@ private:
     void forEachStandardSectionLfo (Function&& function);
     /** Sets "audioTriggering"/"active" to whether an active module has an audio-triggered LFO. */
     void updateAudioTriggeringActive();
-    /** Keeps the list of active modules; a module becoming active is reset with its LFOs brought in place. */
-    void updateActiveFlexer (FlexerId id);
+    /** Keeps the list of active modules; a module becoming active is reset with its LFOs brought in place. The
+        latency follows unless `deferLatency` (a load, which works it out once after its drain). */
+    void updateActiveFlexer (FlexerId id, bool deferLatency = false);
+    /** What the leaves of a load asked to be worked out once, after the drain that brought it. Where "audio"
+        drains. */
+    void runDeferredUpdates() noexcept;
     /** Marks a shown module's lanes in use for the wave registry. Where "audio" drains: sets flags, never allocates. */
     void markLanesInUse (FlexerId id);
     /** Shows the missing-noise notification while the visible Noise module of `state` (either side's tree, on its
@@ -201,6 +206,11 @@ private:
     OscilloscopeProcessor* m_oscilloscope = nullptr;
 
     std::vector<std::shared_ptr<void>> m_listeners;
+    /** The audio queue's after-drain task that runs `runDeferredUpdates`, and what it is to work out. */
+    TaskQueue::Task* m_deferredUpdates = nullptr;
+    bool m_deferredLatency = false;
+    bool m_deferredMidiTriggering = false;
+    bool m_deferredAudioTriggering = false;
     /** Hears the action events of the audio domain for the processor; goes before the registry. */
     std::unique_ptr<EventResponder> m_actionResponder;
 
