@@ -420,10 +420,10 @@ void AudioProcessorBase::processBlock (juce::AudioBuffer<float>& buffer, juce::M
     // A device's notes are read: what the chunks add (the audio trigger's notes) is all the host gets.
     if (auto* midiPorts = m_references.midiPorts)
         midiPorts->dropDeviceInput (midi);
-    // A document switch waits on the queue, and everything behind it with it, until the files it names are prepared
-    // and the output has dipped to its floor (below); the blocks after it bend the new sound back up.
+    // A document switch waits on the queue, and everything behind it with it, until the output has dipped to its floor
+    // (below); the blocks after it bend the new sound back up.
     const bool heard = bypass == nullptr || ! bypass->isBypassed() || bypass->getGain() > 0.0f;
-    if (m_switchFade.beginBlock (isSwitchWaiting(), heard, isPreparingFiles(), numSamples))
+    if (m_switchFade.beginBlock (isSwitchWaiting(), heard, numSamples))
         drainAudioQueue();
     applyRequestedLatency();
     m_latencyUpdateHeld = false;

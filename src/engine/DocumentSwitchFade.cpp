@@ -5,33 +5,18 @@
 void DocumentSwitchFade::prepare (double sampleRate) noexcept
 {
     m_length = juce::jmax (1, static_cast<int> (std::lround (fadeSeconds * sampleRate)));
-    m_maxHold = static_cast<int> (std::lround (maxHoldSeconds * sampleRate));
     m_position = m_length;
     m_down = false;
-    m_held = 0;
 }
 
-bool DocumentSwitchFade::beginBlock (bool switchWaiting, bool heard, bool preparingFiles, int numSamples) noexcept
+bool DocumentSwitchFade::beginBlock (bool switchWaiting, bool heard, int numSamples) noexcept
 {
-    if (! switchWaiting)
+    // Without a switch, or with one of which nothing would be heard, the queue is drained at once.
+    if (! switchWaiting || ! heard || numSamples <= 0 || (m_silent && m_position == m_length))
     {
         m_down = false;
-        m_held = 0;
         return true;
     }
-    if (! heard || numSamples <= 0 || (m_silent && m_position == m_length))
-    {
-        // Nothing of the switch would be heard: it is taken at once, with whatever waits behind it.
-        m_down = false;
-        m_held = 0;
-        return true;
-    }
-    if (preparingFiles && m_held < m_maxHold && ! m_down)
-    {
-        m_held += numSamples;
-        return false;
-    }
-    m_held = 0;
     m_down = true;
     return false;
 }

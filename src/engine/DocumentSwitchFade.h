@@ -8,11 +8,9 @@
     blocks bend the new sound back up. Neither sound starts or stops with a step, and the output never falls silent.
     The modules keep their histories across the switch: the new document plays on from them.
 
-    While the files the new document names (its rooms, its noises) are still being prepared off the audio thread, the
-    old sound plays on at its full level, for at most `maxHoldSeconds`: the new document then starts with them rather
-    than with a silent room. A block that follows silence, a block of no samples or a fully bypassed one takes the
-    switch at its start: nothing of it is heard. Until the switch is taken the rest of the audio queue waits with it.
-    Audio thread; allocates nothing. */
+    A block that follows silence, a block of no samples or a fully bypassed one takes the switch at its start: nothing
+    of it is heard. Until the switch is taken the rest of the audio queue waits with it. Audio thread; allocates
+    nothing. */
 class DocumentSwitchFade
 {
 public:
@@ -20,16 +18,14 @@ public:
     static constexpr double fadeSeconds = 0.003;
     /** The gain at the bottom of the dip: quiet beside either sound, never silence. */
     static constexpr float floorGain = 0.01f;
-    /** The longest the old sound plays on while the new document's files are being prepared. */
-    static constexpr double maxHoldSeconds = 1.0;
 
     /** Sizes the edges for the rate; the output stands at its full level. */
     void prepare (double sampleRate) noexcept;
 
     /** At a block's start, with whether a switch waits on the audio queue, the output is heard through the modules
-        (not fully bypassed) and files are being prepared, and the block's length: true when the block drains the
-        queue at its start, as every block does while no switch waits. */
-    bool beginBlock (bool switchWaiting, bool heard, bool preparingFiles, int numSamples) noexcept;
+        (not fully bypassed) and the block's length: true when the block drains the queue at its start, as every block
+        does while no switch waits. */
+    bool beginBlock (bool switchWaiting, bool heard, int numSamples) noexcept;
 
     /** Bends the block's output along the dip and notes whether it was silent; true when the block has reached the
         floor with a switch waiting, so that it takes the switch now, at its end. */
@@ -42,13 +38,10 @@ private:
     float gainAt (int position) const noexcept;
 
     int m_length = 144;
-    int m_maxHold = 48000;
     /** 0: at the floor; m_length: full level. */
     int m_position = 144;
     /** Heading down to the floor for a waiting switch. */
     bool m_down = false;
-    /** Samples the waiting switch has been held for its files. */
-    int m_held = 0;
     /** Whether the last block's output was exactly silent. */
     bool m_silent = true;
 };
