@@ -995,12 +995,15 @@ void AudioProcessor::registerStateListeners()
     for (int slot = 0; slot < PluginState::numModuleSlots; ++slot)
         keep (state.moduleSlots.get (slot).createFunctionListener (latency));
 
-    // A replaced state (a load) hides the trigger notifications and may change every latency.
+    // A replaced state (a load) hides the trigger notifications and may change every latency; the lanes of the modules
+    // it shows are in use (a module shown before and after tells of no change).
     keep (state.createFunctionListener (
         [this]
         {
             m_noAudioTriggerNotificationBroker->restart();
             m_noMidiTriggerNotificationBroker->restart();
+            for (const auto id : ProcessingOrder::getStandardIds())
+                markLanesInUse (id);
             updateLatency();
         }));
 

@@ -168,6 +168,11 @@ void AudioProcessorBase::postInit()
         transmitter->transmitLoaded (result);
     }
     drainAudioQueue();
+    // From here on a load tells the audio side's listeners only of the values it changes: the start-up load above
+    // told them of every value, and each listener follows a value, so the leaves a switch leaves as they were cost
+    // the audio thread nothing.
+    if (m_audioUpdates != nullptr)
+        m_audioUpdates->setQuietWhenUnchanged (true);
 
     m_ticker.startTimer (timerIntervalMs);
 }

@@ -88,7 +88,7 @@ public:
             }
             m_model->notifyListeners (context.substituted (m_model->getDefaultChangeKind()));
         }
-        else if (context.getKind() == StateUpdateContext::forced)
+        else if (context.getKind() == StateUpdateContext::forced && ! context.isQuietWhenUnchanged())
         {
             m_model->notifyListeners (context);
         }

@@ -122,7 +122,9 @@ void StateModelUpdateFactory::StateModelRootUpdate::execute()
     target->setGeneration (generation);
     target->setStaleFilter (staleFilter);
     if (apply)
-        apply (context, source, target->getStateRoot());
+        apply (target->isQuietWhenUnchanged() ? context.withFlags (StateUpdateContext::quietWhenUnchangedBit) : context,
+               source,
+               target->getStateRoot());
 }
 
 void StateModelUpdateFactory::StateModelRootUpdate::releasePayload()

@@ -56,6 +56,10 @@ public:
         return m_rootUpdatesPosted.load (std::memory_order_acquire) != m_rootUpdatesEnded.load (std::memory_order_acquire);
     }
     void rootUpdatePosted() noexcept { m_rootUpdatesPosted.fetch_add (1, std::memory_order_acq_rel); }
+    /** Whether the root updates this domain runs leave the leaves they do not change quiet (the audio side, whose
+        listeners only follow values). Set by the thread that drains the domain's queue. */
+    void setQuietWhenUnchanged (bool quiet) noexcept { m_quietWhenUnchanged = quiet; }
+    bool isQuietWhenUnchanged() const noexcept { return m_quietWhenUnchanged; }
     void rootUpdateEnded() noexcept { m_rootUpdatesEnded.fetch_add (1, std::memory_order_acq_rel); }
 
 private:
@@ -66,6 +70,7 @@ private:
     StaleFilter m_staleFilter;
     std::atomic<std::uint32_t> m_rootUpdatesPosted{ 0 };
     std::atomic<std::uint32_t> m_rootUpdatesEnded{ 0 };
+    bool m_quietWhenUnchanged = false;
 };
 
 /** Makes the pooled tasks that carry state changes to the other domain's tree and runs them there: informs, simple
