@@ -167,6 +167,26 @@ juce::MemoryBlock hostDocumentOf (ProductTestInstance& instance, const juce::Str
     return bytes;
 }
 
+/** The browser's arrow: the preset chooser hands the hash of the row it stepped to to the view state's load call. */
+bool stepTheBrowserTo (ProductTestInstance& instance, const juce::String& name)
+{
+    auto& manager = *instance.processor->getServiceProvider().getService<PresetManager> (ServiceDomain::shared);
+    const auto rows = RowsCollector<Preset>::collect (manager.getDatabaseController().getPresets(),
+                                                      DatabaseBasicFilterFactory::noFilter(),
+                                                      0,
+                                                      1000);
+    auto& view = manager.getPresetViewState();
+    if (! rows.hasValue() || ! view.loadPresetCallback)
+        return false;
+    for (const auto& row : rows.getValue())
+        if (row.name == name && (row.author == "Brellinox" || name == "Init"))
+        {
+            view.loadPresetCallback (row.hash, PackFilter{});
+            return manager.getCurrentPresetHash().getValue() == row.hash;
+        }
+    return false;
+}
+
 /** The generation of the document the audio side plays: it moves on with every restore the audio side takes. */
 int audioGeneration (ProductTestInstance& instance)
 {
@@ -238,7 +258,7 @@ SwitchRun playAcrossTheSwitch (ProductTestInstance& instance, const SwitchCase& 
             instance.processor->setStateInformation (target.getData(), (int) target.getSize());
             break;
         case Road::browserArrow:
-            EXPECT_TRUE (loadFactoryPreset (instance, c.to)) << c.to;
+            EXPECT_TRUE (stepTheBrowserTo (instance, c.to)) << c.to;
             break;
     }
     TestSupport::runMessageLoopUntil ([&] { return played.load() >= runLength; });
