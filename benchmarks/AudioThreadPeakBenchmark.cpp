@@ -8,6 +8,8 @@
 // several), in microseconds of the processing thread's CPU time; the least is the figure a loaded machine disturbs
 // least. The Reverb's running blocks are also grouped by their place in its convolutions' schedule: the least of each
 // place over the repetitions, whose worst is the costliest block the schedule makes, apart from what the machine adds.
+// Then the transitions a musician makes while the transport runs (see `hostTransitions`), at 48 kHz in blocks of 32,
+// 64 and 128: each one's worst block against the block's budget.
 
 #include "../tools/ToolUsage.h"
 #include "PitchShiftSetUp.h"
@@ -17,16 +19,23 @@
 #include "engine/FlexerProcessor.h"
 #include "engine/Flexers.h"
 #include "engine/ImpulseResponseSource.h"
+#include "engine/RunningPlayHead.h"
 #include "model/FlexerCatalogue.h"
 #include "model/PluginState.h"
 #include "modules/pitch/PitchFlexerProcessor.h"
 
 #include <algorithm>
 #include <array>
+#include <atomic>
+#include <chrono>
+#include <cmath>
 #include <cstdio>
 #include <ctime>
 #include <functional>
+#include <thread>
 #include <vector>
+
+#include <sys/resource.h>
 
 namespace
 {
@@ -383,24 +392,443 @@ void reverbResets()
         printEvents ("  the blocks between, binding nothing", between);
     }
 }
+//==============================================================================
+// Transitions a musician makes while the transport runs, driven as a host drives them: an audio thread of its own
+// that plays blocks at the pace of a 48 kHz device, holding the callback lock around each block call as JUCE's
+// wrappers do, with a host thread restoring, the host's bypass parameter written before a block, digital silence
+// then a burst, the editor created on the message thread and a save there.
+
+constexpr double hostRate = 48000.0;
+
+/** One prepared instance of the product played by a device thread of its own. Every block's audio-thread CPU time,
+    its wall time from the host's lock to the end of the call, and whether the host found the callback lock taken,
+    are kept by block number. */
+class HostPlayer
+{
+public:
+    explicit HostPlayer (int blockSize)
+        : m_blockSize (blockSize)
+        , m_input (2, blockSize)
+    {
+        processor.setRateAndBufferSizeDetails (hostRate, blockSize);
+        processor.setPlayHead (&m_head);
+        processor.prepareToPlay (hostRate, blockSize);
+        const auto capacity = (size_t) (120.0 * hostRate / blockSize);
+        m_cpu.assign (capacity, 0.0);
+        m_wall.assign (capacity, 0.0);
+        m_waited.assign (capacity, 0);
+        m_faults.assign (capacity, 0);
+        juce::Random random (7);
+        m_noise.resize (4096);
+        for (auto& sample : m_noise)
+            sample = random.nextFloat() * 0.1f - 0.05f;
+    }
+
+    ~HostPlayer() { stop(); }
+
+    void start()
+    {
+        m_running = true;
+        m_thread = std::thread ([this] { play(); });
+    }
+
+    void stop()
+    {
+        m_running = false;
+        if (m_thread.joinable())
+            m_thread.join();
+    }
+
+    /** Blocks played so far. */
+    int blocks() const noexcept { return m_blocks.load(); }
+    /** Turns the message loop (the plug-in's message thread here) for `ms` while the blocks play. */
+    static void turnLoop (int ms) { juce::MessageManager::getInstance()->runDispatchLoopUntil (ms); }
+    /** How many blocks last `ms`. */
+    int blocksIn (double ms) const noexcept { return (int) std::ceil (ms * 1.0e-3 * hostRate / m_blockSize); }
+    /** Turns the loop until `count` more blocks have played. */
+    void playFor (int count)
+    {
+        const int until = blocks() + count;
+        while (blocks() < until && blocks() < (int) m_cpu.size() - 1)
+            turnLoop (2);
+    }
+
+    void setSilent (bool silent) noexcept { m_silent = silent; }
+    void setBypass (bool bypassed) noexcept { m_bypassWanted = bypassed ? 1.0f : 0.0f; }
+    double budgetUs() const noexcept { return 1.0e6 * m_blockSize / hostRate; }
+
+    struct Window
+    {
+        double cpu = 0.0, wall = 0.0;
+        int waits = 0;
+        /** The page faults of the worst block. */
+        int faults = 0;
+    };
+    /** The worst block of blocks [first, last). */
+    Window worst (int first, int last) const
+    {
+        Window window;
+        for (int k = std::max (0, first); k < std::min (last, blocks()); ++k)
+        {
+            if (m_cpu[(size_t) k] > window.cpu)
+                window.faults = m_faults[(size_t) k];
+            window.cpu = std::max (window.cpu, m_cpu[(size_t) k]);
+            window.wall = std::max (window.wall, m_wall[(size_t) k]);
+            window.waits += m_waited[(size_t) k];
+        }
+        return window;
+    }
+    /** The median CPU time of blocks [first, last). */
+    double median (int first, int last) const
+    {
+        std::vector<double> times (m_cpu.begin() + first, m_cpu.begin() + std::min (last, blocks()));
+        if (times.empty())
+            return 0.0;
+        std::sort (times.begin(), times.end());
+        return times[times.size() / 2];
+    }
+
+    AudioProcessor processor;
+
+private:
+    void play()
+    {
+        juce::MidiBuffer midi;
+        const auto period = std::chrono::nanoseconds ((long long) (1.0e9 * m_blockSize / hostRate));
+        auto deadline = std::chrono::steady_clock::now();
+        float applied = 0.0f;
+        auto* bypass = processor.getBypassHostParameter();
+        int k = 0;
+        while (m_running.load() && k < (int) m_cpu.size())
+        {
+            const bool silent = m_silent.load();
+            for (int channel = 0; channel < 2; ++channel)
+                for (int i = 0; i < m_blockSize; ++i)
+                {
+                    const auto t = (double) m_sample + i;
+                    const auto sine =
+                        (float) (0.4 * std::sin (juce::MathConstants<double>::twoPi * 220.0 * t / hostRate));
+                    m_input.setSample (channel,
+                                       i,
+                                       silent ? 0.0f : sine + m_noise[(size_t) (m_sample + i) % m_noise.size()]);
+                }
+            m_sample += m_blockSize;
+            midi.clear();
+            // The block's parameter changes come before the block call, on the audio thread.
+            if (const float wanted = m_bypassWanted.load(); bypass != nullptr && wanted != applied)
+            {
+                bypass->setValue (wanted);
+                applied = wanted;
+            }
+            const auto wallStart = std::chrono::steady_clock::now();
+            auto& lock = processor.getCallbackLock();
+            const bool free = lock.tryEnter();
+            if (! free)
+                lock.enter();
+            rusage before{};
+            getrusage (RUSAGE_THREAD, &before);
+            const double start = peakThreadCpuSeconds();
+            processor.processBlock (m_input, midi);
+            const double cpu = (peakThreadCpuSeconds() - start) * 1.0e6;
+            rusage after{};
+            getrusage (RUSAGE_THREAD, &after);
+            m_faults[(size_t) k] = (int) (after.ru_minflt - before.ru_minflt + after.ru_majflt - before.ru_majflt);
+            lock.exit();
+            m_cpu[(size_t) k] = cpu;
+            m_wall[(size_t) k] =
+                std::chrono::duration<double, std::micro> (std::chrono::steady_clock::now() - wallStart).count();
+            m_waited[(size_t) k] = free ? 0 : 1;
+            m_head.advance (m_blockSize, hostRate);
+            m_blocks = ++k;
+            deadline += period;
+            const auto now = std::chrono::steady_clock::now();
+            if (deadline < now)
+                deadline = now; // an overrun: the device goes on from now
+            std::this_thread::sleep_until (deadline);
+        }
+    }
+
+    const int m_blockSize;
+    /** A host transport that plays from its start, moved on by each block. */
+    RunningPlayHead m_head;
+    juce::AudioBuffer<float> m_input;
+    std::vector<float> m_noise;
+    long long m_sample = 0;
+    std::vector<double> m_cpu, m_wall;
+    std::vector<int> m_waited, m_faults;
+    std::atomic<int> m_blocks{ 0 };
+    std::atomic<bool> m_running{ false }, m_silent{ false };
+    std::atomic<float> m_bypassWanted{ 0.0f };
+    std::thread m_thread;
+};
+
+/** Two documents the product saves itself, far apart: every Pitch band shifted with the Delay and the Reverb's hall
+    shown, and the Time, Filter, Drive and Width modules. A switch between them replaces every module. */
+std::array<juce::MemoryBlock, 2> makeSwitchDocuments()
+{
+    std::array<juce::MemoryBlock, 2> documents;
+    const std::array<std::vector<FlexerId>, 2> shown{
+        { { PitchFlexerId, DelayFlexerId, ReverbFlexerId },
+          { TimeFlexerId, FilterFlexerId, DriveFlexerId, WidthFlexerId } }
+    };
+    for (size_t d = 0; d < documents.size(); ++d)
+    {
+        PeakRig rig (NoFlexerId);
+        for (auto* state : { &rig.message(), &rig.processor.getAudioState() })
+            for (const auto id : shown[d])
+                if (auto* flexer = state->getFlexerState (id); flexer != nullptr && getFlexerConfig (id).available)
+                {
+                    flexer->visible.set (true);
+                    flexer->on.set (true);
+                }
+        if (d == 0)
+        {
+            for (auto band : { Defs::Band::low, Defs::Band::mid, Defs::Band::high })
+            {
+                rig.message().pitch.getBand (band)->pitch.lfo.waveData.getData().inUse = true;
+                rig.message().reverb.getBand (band)->impulseResponseFile.set (
+                    ImpulseResponseSourceFunction::standardHallName);
+            }
+        }
+        rig.settle (100);
+        rig.processor.getStateInformation (documents[d]);
+    }
+    return documents;
+}
+
+struct TransitionFigures
+{
+    std::vector<double> worstCpu;
+    double worstWall = 0.0;
+    int lockWaits = 0;
+    /** The page faults of the worst of the worst blocks. */
+    int faults = 0;
+
+    void add (const HostPlayer::Window& window)
+    {
+        if (worstCpu.empty() || window.cpu > *std::max_element (worstCpu.begin(), worstCpu.end()))
+            faults = window.faults;
+        worstCpu.push_back (window.cpu);
+        worstWall = std::max (worstWall, window.wall);
+        lockWaits += window.waits;
+    }
+};
+
+void printTransition (const char* what, int blockSize, double budget, TransitionFigures figures)
+{
+    if (figures.worstCpu.empty())
+        return;
+    std::sort (figures.worstCpu.begin(), figures.worstCpu.end());
+    const auto median = figures.worstCpu[figures.worstCpu.size() / 2], worst = figures.worstCpu.back();
+    std::printf ("%-20s %5d %7.0f %9.1f %9.1f %6.0f %% %9.1f %6d %6d %5zu\n",
+                 what,
+                 blockSize,
+                 budget,
+                 median,
+                 worst,
+                 100.0 * worst / budget,
+                 figures.worstWall,
+                 figures.lockWaits,
+                 figures.faults,
+                 figures.worstCpu.size());
+}
+
+void printTransitionsHeader()
+{
+    std::printf (
+        "\nTransitions while playing, 48 kHz, driven by a host's threads: each transition's worst block "
+        "(audio-thread CPU time, us)\nagainst the block's budget, the median and the worst over the "
+        "repetitions; the worst block's wall time from the host's lock on,\nhow many blocks found the "
+        "callback lock taken, and the page faults of the worst block. Each block size plays in a process of its own, so that its editor open is "
+        "the\nprocess's first.\n");
+    std::printf ("%-20s %5s %7s %9s %9s %8s %9s %6s %6s %5s\n",
+                 "transition",
+                 "block",
+                 "budget",
+                 "median",
+                 "worst",
+                 "of budg",
+                 "wall",
+                 "waits",
+                 "faults",
+                 "reps");
+    std::fflush (stdout);
+}
+
+/** The transitions at one block size, in this process. */
+void hostTransitions (int blockSize)
+{
+    const auto documents = makeSwitchDocuments();
+    {
+        HostPlayer player (blockSize);
+        const double budget = player.budgetUs();
+        player.start();
+        const int window = player.blocksIn (250.0);
+        player.playFor (player.blocksIn (500.0));
+
+        // Steady playing: the blocks' own cost.
+        {
+            const int first = player.blocks();
+            player.playFor (player.blocksIn (300.0));
+            TransitionFigures steady;
+            steady.add (player.worst (first, player.blocks()));
+            std::printf ("%-20s %5d %7.0f %9.1f %9.1f %6.0f %% %9.1f %6d %6d %5s\n",
+                         "steady (median)",
+                         blockSize,
+                         budget,
+                         player.median (first, player.blocks()),
+                         steady.worstCpu.front(),
+                         100.0 * steady.worstCpu.front() / budget,
+                         steady.worstWall,
+                         steady.lockWaits,
+                         steady.faults,
+                         "-");
+        }
+
+        // A preset switch: a host thread restores while the message loop turns.
+        TransitionFigures switches;
+        for (int round = 0; round < 8; ++round)
+        {
+            const auto& document = documents[(size_t) (round % 2)];
+            const int first = player.blocks();
+            std::atomic<bool> restored{ false };
+            std::thread host (
+                [&]
+                {
+                    player.processor.setStateInformation (document.getData(), (int) document.getSize());
+                    restored = true;
+                });
+            while (! restored.load())
+                HostPlayer::turnLoop (1);
+            host.join();
+            player.playFor (window);
+            switches.add (player.worst (first, player.blocks()));
+        }
+        printTransition ("preset switch", blockSize, budget, switches);
+
+        // Un-bypass: the host's bypass parameter on until the plug-in rests in full bypass, then off.
+        TransitionFigures unbypasses;
+        for (int round = 0; round < 6; ++round)
+        {
+            player.setBypass (true);
+            player.playFor (player.blocksIn (300.0));
+            const int first = player.blocks();
+            player.setBypass (false);
+            player.playFor (window);
+            unbypasses.add (player.worst (first, player.blocks()));
+        }
+        printTransition ("un-bypass", blockSize, budget, unbypasses);
+
+        // Waking: 1.3 s of digital silence (the plug-in suspends after 1 s), then the signal again.
+        TransitionFigures wakes;
+        for (int round = 0; round < 4; ++round)
+        {
+            player.setSilent (true);
+            player.playFor (player.blocksIn (1300.0));
+            const int first = player.blocks();
+            player.setSilent (false);
+            player.playFor (window);
+            wakes.add (player.worst (first, player.blocks()));
+        }
+        printTransition ("wake from silence", blockSize, budget, wakes);
+
+        // The editor, created on the message thread: the first open of the instance, then later opens.
+        TransitionFigures firstOpen, laterOpens;
+        for (int round = 0; round < 5; ++round)
+        {
+            const int first = player.blocks();
+            std::unique_ptr<juce::AudioProcessorEditor> editor (player.processor.createEditorIfNeeded());
+            player.playFor (window);
+            (round == 0 ? firstOpen : laterOpens).add (player.worst (first, player.blocks()));
+            editor.reset();
+            player.playFor (player.blocksIn (100.0));
+        }
+        printTransition ("first editor open", blockSize, budget, firstOpen);
+        printTransition ("  later opens", blockSize, budget, laterOpens);
+
+        // A host's save on the message thread.
+        TransitionFigures saves;
+        for (int round = 0; round < 8; ++round)
+        {
+            const int first = player.blocks();
+            juce::MemoryBlock saved;
+            player.processor.getStateInformation (saved);
+            player.playFor (player.blocksIn (50.0));
+            saves.add (player.worst (first, player.blocks()));
+        }
+        printTransition ("host save", blockSize, budget, saves);
+        player.stop();
+    }
+}
+
+constexpr int transitionBlockSizes[] = { 32, 64, 128 };
+
+/** Runs the transitions at each block size in a child process of this benchmark and passes its table rows on. */
+bool hostTransitionsInChildren()
+{
+    printTransitionsHeader();
+    const auto self = juce::File::getSpecialLocation (juce::File::currentExecutableFile).getFullPathName();
+    for (const int blockSize : transitionBlockSizes)
+    {
+        juce::ChildProcess child;
+        if (! child.start (juce::StringArray{ self, "transitions", juce::String (blockSize) },
+                           juce::ChildProcess::wantStdOut))
+        {
+            std::printf ("error: the run at blocks of %d did not start\n", blockSize);
+            return false;
+        }
+        const auto output = child.readAllProcessOutput();
+        std::fputs (output.toRawUTF8(), stdout);
+        std::fflush (stdout);
+        if (child.getExitCode() != 0)
+        {
+            std::printf ("error: the run at blocks of %d failed\n", blockSize);
+            return false;
+        }
+    }
+    return true;
+}
 } // namespace
 
 static int benchmarkMain (int argc, char** argv)
 {
-    static const char* const usage = "usage: kestrelon_peak_benchmark\n"
-                                     "Times single audio-thread operations of the whole plug-in at 192 kHz in "
-                                     "blocks of 64 samples.\n";
+    static const char* const usage =
+        "usage: kestrelon_peak_benchmark [transitions [32|64|128]]\n"
+        "Times single audio-thread operations of the whole plug-in at 192 kHz in blocks of 64 samples, then the "
+        "transitions a musician makes while playing (a preset switch, un-bypass, waking from silence, the first "
+        "editor open, a host save) at 48 kHz in blocks of 32, 64 and 128 against each block's budget.\n"
+        "transitions: only the transitions (about a minute); with a block size, only that one.\n";
     if (const auto answered = ToolUsage::check (argc, argv, usage); answered >= 0)
         return answered;
-    if (argc > 1)
+    const bool onlyTransitions = argc >= 2 && juce::String (argv[1]) == "transitions";
+    int blockSize = 0;
+    if (argc == 3 && onlyTransitions)
+    {
+        for (const int offered : transitionBlockSizes)
+            if (juce::String (argv[2]) == juce::String (offered))
+                blockSize = offered;
+        if (blockSize == 0)
+            return ToolUsage::print (usage, false);
+    }
+    if (argc > 3 || (argc >= 2 && ! onlyTransitions))
         return ToolUsage::print (usage, false);
-    juce::ScopedJuceInitialiser_GUI juce;
-    std::printf ("Plug-in at 192 kHz, blocks of 64\n");
-    pitchModeChanges();
-    pitchDetectionWakes();
-    reverbResets();
-    everyModuleResets();
-    return 0;
+    if (blockSize > 0)
+    {
+        juce::ScopedJuceInitialiser_GUI juce;
+        hostTransitions (blockSize);
+        return 0;
+    }
+    if (! onlyTransitions)
+    {
+        juce::ScopedJuceInitialiser_GUI juce;
+        std::printf ("Plug-in at 192 kHz, blocks of 64\n");
+        pitchModeChanges();
+        pitchDetectionWakes();
+        reverbResets();
+        everyModuleResets();
+        std::fflush (stdout);
+    }
+    return hostTransitionsInChildren() ? 0 : 1;
 }
 
 // What the benchmark printed is its result: a line that did not reach standard output (a full disk, a closed pipe)

@@ -78,6 +78,52 @@ bool standsInAlready()
     return state.standInCount > 0 && state.standInOwner == std::this_thread::get_id();
 }
 
+/** Destroys a message manager lock that a host thread gained and left, once the message thread is done with it.
+    JUCE's message thread marks the lock gained before it signals the lock's event: the waiting thread may see it
+    gained, do its work, leave it and destroy it while the message thread is still inside that signal. Any message
+    the message thread runs comes after it has returned from the lock's callback, so the lock goes there; one whose
+    message is still queued when the message manager goes is destroyed with the queue. */
+class LockRetirement final : public juce::MessageManager::MessageBase
+{
+public:
+    explicit LockRetirement (std::unique_ptr<juce::MessageManager::Lock> lock) noexcept
+        : m_lock (std::move (lock))
+    {
+    }
+
+    void messageCallback() override { m_lock.reset(); }
+
+    std::unique_ptr<juce::MessageManager::Lock> m_lock;
+};
+
+void retireLock (std::unique_ptr<juce::MessageManager::Lock> lock) noexcept
+{
+    // With no message manager there is no message thread to signal it: the lock goes at once.
+    if (juce::MessageManager::getInstanceWithoutCreating() == nullptr)
+        return;
+    try
+    {
+        const juce::MessageManager::MessageBase::Ptr message = new LockRetirement (std::move (lock));
+        if (message->post())
+            return;
+        lock = std::move (static_cast<LockRetirement&> (*message).m_lock);
+    }
+    catch (...)
+    {
+        // Without room for the message the lock stays (below).
+    }
+    // The message loop was told to quit, or no room was left: whether its thread is still inside the lock's signal
+    // nothing tells, so the lock stays for the rest of the process.
+    try
+    {
+        MessageThreadHold::keepForever (std::shared_ptr<const juce::MessageManager::Lock> (std::move (lock)));
+    }
+    catch (...)
+    {
+        (void) lock.release();
+    }
+}
+
 void logLastResort()
 {
     juce::Logger::writeToLog ("The plug-in's message thread did not come within "
@@ -382,6 +428,8 @@ void MessageThreadHold::release() noexcept
         m_standingIn = false;
     }
     if (m_lock != nullptr)
+    {
         m_lock->exit();
-    m_lock.reset();
+        retireLock (std::move (m_lock));
+    }
 }

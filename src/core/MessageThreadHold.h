@@ -133,7 +133,8 @@ public:
         take-down frees is not on that job's stack. */
     bool holdForLifetime (HostCalls whileInsideHostCall, const void* processor = nullptr);
 
-    /** Lets the message thread go on (or stops standing in for it). */
+    /** Lets the message thread go on (or stops standing in for it). The message manager lock it held is destroyed
+        on the message thread, which may still be inside that lock's signal when this returns. */
     void release() noexcept;
 
     bool isHolding() const noexcept { return m_lock != nullptr; }

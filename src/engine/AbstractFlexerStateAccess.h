@@ -59,4 +59,13 @@ public:
 
     /** The product context's factory waves, or null while there is no context. */
     virtual const FactoryWaveProvider* getFactoryWaves() const noexcept = 0;
+
+    /** Whether the block may change what a save reads of the tree (the wave a MIDI note fires into a lane): not
+        while a save or a program name reads it, when the block did not get the audio state's lock. Audio thread. */
+    bool maySavedStateChange() const noexcept { return m_savedStateGate == nullptr || *m_savedStateGate; }
+    /** The processor's flag of a block holding the audio state's lock; null: always. Set-up. */
+    void setSavedStateGate (const bool* gate) noexcept { m_savedStateGate = gate; }
+
+private:
+    const bool* m_savedStateGate = nullptr;
 };

@@ -101,6 +101,10 @@ std::uint32_t addSaturating (std::uint32_t count, int length) noexcept
     return static_cast<std::uint32_t> (std::min<std::uint64_t> (added, 0xffffffffu));
 }
 
+/** How long the modules must have heard silence before a rest for waking to go on with what they hold: well beyond
+    the reach of the pitch engines' windows, the longest that counts no tail. */
+constexpr double heardSilenceSeconds = 0.5;
+
 /** The base latency Drive always counts, whatever its own processing needs. */
 constexpr int constantBaseLatency = 16;
 
@@ -364,10 +368,7 @@ void AudioProcessor::restartModule (FlexerId id) noexcept
     if (processor == nullptr || kind == PendingRestart::none)
         return;
     const auto start = juce::Time::getHighResolutionTicks();
-    if (kind == PendingRestart::restart)
-        processor->resetProcessing(); // by default a reset; Pitch also arms its cyclic engines' input fade-in
-    else
-        processor->reset();
+    processor->reset();
     m_restartCosts[static_cast<size_t> (id)] =
         juce::Time::highResolutionTicksToSeconds (juce::Time::getHighResolutionTicks() - start);
 }
@@ -433,6 +434,7 @@ void AudioProcessor::reset()
     m_processedSinceReset = false;
     m_events.clear();
     m_silentOutputCount = 0;
+    m_silentInputCount = 0;
     m_suspendCount = 0;
     // Clearing every history together takes longer than a short block at a high rate: the engine's own and the
     // modules' resets are spread over the following chunks, which stay silent until the active modules have started
@@ -493,25 +495,15 @@ void AudioProcessor::postNotification (bool show, int notificationType) noexcept
             nullptr);
 }
 
-void AudioProcessor::onFullBypassStarted() noexcept
-{
-    // Every module restarts (by default a reset; Pitch also arms its cyclic engines' input fade-in), spread over the
-    // bypassed chunks that follow.
-    scheduleModuleRestarts (PendingRestart::restart);
-    if (m_audioTrigger != nullptr)
-        m_audioTrigger->reset();
-    m_events.clear();
-}
-
-void AudioProcessor::processBypassedChunk (juce::AudioBuffer<float>&,
-                                           juce::MidiBuffer&,
+void AudioProcessor::processBypassedChunk (juce::AudioBuffer<float>& buffer,
+                                           juce::MidiBuffer& midi,
                                            int offset,
                                            int length) noexcept
 {
-    if (offset > 0)
-        m_chunkStartTicks = juce::Time::getHighResolutionTicks();
-    if (m_restartsPending)
-        continueModuleRestarts (length);
+    // The modules play on under the bypass, whose dry signal replaces their output: their histories stay current, so
+    // that leaving the bypass fades into the sound they are playing rather than into emptied delays and a pitch
+    // engine starting cold. It costs what processing costs (the plug-in still suspends itself on silence).
+    processChunk (buffer, midi, offset, length);
 }
 
 void AudioProcessor::handleMidiInput (juce::MidiBuffer& midi, int) noexcept
@@ -641,6 +633,10 @@ void AudioProcessor::processChunk (juce::AudioBuffer<float>& buffer,
     if (const auto level = decideAutoSuspendLevel(); level >= 0)
         m_state->autoSuspendLevel.set (static_cast<Defs::AutoSuspendLevel> (level));
     const auto level = m_state->autoSuspendLevel.getValue();
+    // How long the modules' band chains have heard nothing but silence (they run only while processing).
+    if (level == Defs::AutoSuspendLevel::processing)
+        m_silentInputCount =
+            input.isVarying() || sidechain.isVarying() ? 0 : addSaturating (m_silentInputCount, length);
     if (level == Defs::AutoSuspendLevel::suspended)
     {
         consumeEvents (length);
@@ -859,8 +855,15 @@ void AudioProcessor::autoSuspendLevelChanged() noexcept
             m_suspendCount = 0;
             break;
         case Defs::AutoSuspendLevel::processing:
-            // Back from suspension: a clean start for every module's processing, while the LFOs keep their phases
-            // and the module keeps its pending events and waves.
+        {
+            // Back from suspension, while the LFOs keep their phases and the module keeps its pending events and
+            // waves. Modules that heard silence for longer than anything they hold can still sound (what would sound
+            // longer counts as a tail and keeps them from resting) hold what silence leaves, a pitch engine running
+            // on with its voices in place: they go on from there, so that the phrase that wakes them comes out whole
+            // from the latency on, as it does over a quiet floor. Only modules that may still hold sound from before
+            // the rest start clean; a reset leaves a pitch engine to start cold.
+            const auto rate = getReferences().audioMath->getSampleRate();
+            const bool heardSilence = m_silentInputCount >= static_cast<std::uint32_t> (heardSilenceSeconds * rate);
             m_silentOutputCount = 0;
             if (m_oscilloscope != nullptr)
                 m_oscilloscope->clearTraces();
@@ -872,9 +875,11 @@ void AudioProcessor::autoSuspendLevelChanged() noexcept
                 if (auto* processor = m_flexers->get (m_processingOrder[static_cast<size_t> (index)]))
                 {
                     processor->resetSmoothing (true);
-                    processor->resetModule();
+                    if (! heardSilence)
+                        processor->resetModule();
                 }
             break;
+        }
         case Defs::AutoSuspendLevel::suspended:
             break;
     }

@@ -61,8 +61,8 @@ public:
     int getPadDelay() const noexcept { return m_padAmount; }
     /** Consecutive output samples at or below 1e-12 (saturating). */
     std::uint32_t getSilentOutputCount() const noexcept { return m_silentOutputCount; }
-    /** Whether modules are still starting afresh after a reset of the whole plug-in (a host reset, controller 123)
-        or a full bypass: a few modules restart per chunk, and while an active one waits the output is silent. */
+    /** Whether modules are still starting afresh after a reset of the whole plug-in (a host reset, controller 123): a
+        few modules restart per chunk, and while an active one waits the output is silent. */
     bool isRestartingModules() const noexcept { return m_restartsPending; }
     /** Whether the "no MIDI triggers" (midi true) or "no audio triggers" notification is shown. */
     bool isTriggerNotificationShown (bool midi) const noexcept;
@@ -89,7 +89,6 @@ public:
     static constexpr int latencyChangedNotification = 3;
 
 protected:
-    void onFullBypassStarted() noexcept override;
     void processBypassedChunk (juce::AudioBuffer<float>& buffer,
                                juce::MidiBuffer& midi,
                                int offset,
@@ -134,13 +133,11 @@ private:
     /** Triggered LFOs (and note-timed ones) back to phase 0, waiting for their next trigger. */
     void resetTriggeredLfos() noexcept;
     void allocateDelayLines();
-    /** What a module still owes of a restart of the whole plug-in; a later kind includes the earlier ones (a
-        restart is a reset that also arms the module's fade-in). */
+    /** What a module still owes of a restart of the whole plug-in. */
     enum class PendingRestart : std::uint8_t
     {
         none,
-        reset,
-        restart
+        reset
     };
     /** Marks every module for a reset or restart, which the next chunks carry out a few modules at a time. */
     void scheduleModuleRestarts (PendingRestart kind) noexcept;
@@ -178,8 +175,8 @@ private:
     int m_padAmount = 0;
     bool m_padApplies = false;
     bool m_processedSinceReset = true;
-    /** Module resets still to do after a reset of the whole plug-in or a full bypass, and what each module's last
-        reset took (seconds; 0 until it has been timed). */
+    /** Module resets still to do after a reset of the whole plug-in, and what each module's last reset took (seconds;
+        0 until it has been timed). */
     std::array<PendingRestart, numFlexerIds> m_pendingRestarts{};
     std::array<double, numFlexerIds> m_restartCosts{};
     bool m_restartsPending = false;
@@ -196,6 +193,8 @@ private:
     std::unique_ptr<DelayedNotificationBroker> m_noMidiTriggerNotificationBroker;
     /** Consecutive silent output samples, and samples spent about to suspend; both saturate. */
     std::uint32_t m_silentOutputCount = 0;
+    /** Consecutive samples of silent input (and sidechain) the modules processed; saturates. */
+    std::uint32_t m_silentInputCount = 0;
     std::uint32_t m_suspendCount = 0;
     /** The auto-suspend level the processor last acted on: a load that leaves the level as it was (its document
         carries the live level) changes nothing of the processing. */

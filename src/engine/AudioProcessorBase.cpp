@@ -10,6 +10,7 @@
 #include "dsp/AbstractWaveProcessor.h"
 #include "dsp/LatencyCompensationDelay.h"
 #include "dsp/SampleDelay.h"
+#include "engine/AbstractFlexerStateAccess.h"
 #include "engine/AbstractInputMonitoringProcessor.h"
 #include "engine/AbstractMidiPortsProcessor.h"
 #include "engine/AudioMath.h"
@@ -19,14 +20,10 @@
 #include "engine/RunningPlayHead.h"
 #include "state/StateModelUpdateFactory.h"
 
+#include <chrono>
 #include <cmath>
 #include <limits>
-#include <type_traits>
-
-#if defined(__GLIBC__)
-    #include <pthread.h>
-    #include <unistd.h>
-#endif
+#include <thread>
 
 namespace
 {
@@ -38,43 +35,6 @@ bool isAudioUnitWrapper (juce::AudioProcessor::WrapperType type) noexcept
 /** The output delay under the Audio Unit wrappers holds at most 7 extra samples. */
 constexpr unsigned outputDelayCapacity = 8;
 
-/** Lets go of every hold the calling thread has on a JUCE critical section for its life, and takes them all again
-    when it goes: a host's wrapper holds the callback lock around the block call, and the block enters it once more.
-    On Linux JUCE's critical section is a recursive POSIX mutex and nothing else, in which glibc keeps its owner's
-    thread and how often the owner holds it; only the owner changes that count, so the owner reads it safely. A
-    section the calling thread does not hold is left alone. Elsewhere (macOS, other C libraries) the count cannot be
-    read this way, and the holds are kept: there the offline wait keeps the lock, as a wrapper's block call does. */
-class CallbackLockRelease
-{
-public:
-    explicit CallbackLockRelease (const juce::CriticalSection& section) noexcept
-        : m_section (section)
-    {
-#if defined(__GLIBC__)
-        static_assert (sizeof (juce::CriticalSection) == sizeof (pthread_mutex_t)
-                           && std::is_standard_layout_v<juce::CriticalSection>,
-                       "JUCE's critical section is one POSIX mutex");
-        const auto& mutex = *reinterpret_cast<const pthread_mutex_t*> (&section);
-        if (mutex.__data.__owner == static_cast<int> (::gettid()))
-            m_holds = mutex.__data.__count;
-#endif
-        for (unsigned hold = 0; hold < m_holds; ++hold)
-            m_section.exit();
-    }
-
-    ~CallbackLockRelease()
-    {
-        for (unsigned hold = 0; hold < m_holds; ++hold)
-            m_section.enter();
-    }
-
-    CallbackLockRelease (const CallbackLockRelease&) = delete;
-    CallbackLockRelease& operator= (const CallbackLockRelease&) = delete;
-
-private:
-    const juce::CriticalSection& m_section;
-    unsigned m_holds = 0;
-};
 } // namespace
 
 const BusesProperties& AudioProcessorBase::registerAndGetLayout (ProductFactoryBase& factory)
@@ -93,6 +53,7 @@ AudioProcessorBase::AudioProcessorBase (std::unique_ptr<ProductFactoryBase> fact
         stateFactory->attachProcessor (*this);
     m_references = BaseServiceSetUp::startUp (*m_productFactory);
     m_isAudioUnit = isAudioUnitWrapper (wrapperType);
+    m_hostTakesBypassParameter = hostTakesBypassParameter (wrapperType);
     if (wrapperType == wrapperType_VST3)
         m_latencyReport = std::make_unique<LatencyReport> (*this);
     if (m_isAudioUnit)
@@ -124,8 +85,10 @@ AudioProcessorBase::~AudioProcessorBase()
         const std::lock_guard<std::mutex> pending (m_pendingRestoreLock);
         m_pendingRestore.reset();
     }
-    // The take-down drains both queues: as every other drain of the audio queue, under the callback lock.
+    // The take-down drains both queues: as every other drain of the audio queue, under the callback lock and the
+    // audio state's.
     const juce::ScopedLock lock (getCallbackLock());
+    const AudioStateHold state (*this);
     // Listeners on the state trees go before the trees.
     for (auto& object : m_ownedObjects)
         object.reset();
@@ -160,7 +123,11 @@ void AudioProcessorBase::postInit()
     m_dawParameterHandler = provider.findService<DawParameterHandler> (ServiceDomain::audio);
     m_audioUpdates = provider.findService<StateModelUpdateFactoryContext> (ServiceDomain::audio);
 
+    if (auto* access = provider.findService<AbstractFlexerStateAccess> (ServiceDomain::audio))
+        access->setSavedStateGate (&m_blockHoldsAudioState);
+
     const juce::ScopedLock lock (getCallbackLock());
+    const AudioStateHold state (*this);
     drainAudioQueue();
     if (auto* transmitter = m_references.stateTransmitter)
     {
@@ -210,19 +177,22 @@ void AudioProcessorBase::removeListener (juce::AudioProcessorListener* listener)
 
 juce::AudioProcessorParameter* AudioProcessorBase::getBypassParameter() const
 {
-    if (m_bypassParameter == nullptr || m_bypassParameter->getParameterIndex() >= getParameters().size())
+    // JUCE's wrappers ask in every block call: the host was found once, at construction.
+    if (! m_hostTakesBypassParameter || m_bypassParameter == nullptr
+        || m_bypassParameter->getParameterIndex() >= getParameters().size())
         return nullptr;
+    return m_bypassParameter;
+}
 
-    const juce::PluginHostType host;
-    const bool cubaseKind = host.type >= juce::PluginHostType::SteinbergCubase4
-                            && host.type <= juce::PluginHostType::SteinbergCubaseGeneric;
-    if (host.isProTools() || (cubaseKind && wrapperType == wrapperType_VST3))
-        return m_bypassParameter;
+bool AudioProcessorBase::hostTakesBypassParameter (WrapperType wrapper)
+{
     // Without a bypass parameter of the processor, JUCE's VST3 wrapper adds one of its own, which every VST3 host
-    // would see as a parameter beyond the fixed list. Under VST3 the processor's "Bypass" serves instead.
-    if (wrapperType == wrapperType_VST3)
-        return m_bypassParameter;
-    return nullptr;
+    // would see as a parameter beyond the fixed list. Under VST3 the processor's "Bypass" serves instead, as it does
+    // for Pro Tools and for Cubase.
+    if (wrapper == wrapperType_VST3)
+        return true;
+    // A lookup of the host builds its path and reads links: never from a block.
+    return juce::PluginHostType().isProTools();
 }
 
 juce::AudioProcessorEditor* AudioProcessorBase::createEditor()
@@ -240,6 +210,9 @@ void AudioProcessorBase::prepareToPlay (double sampleRate, int maximumBlockSize)
     // keeps the block call and the timer's audio-side work out meanwhile. The rate's listeners on the message side
     // follow it there (they defer themselves).
     const juce::ScopedLock lock (getCallbackLock());
+    const AudioStateHold state (*this);
+    if (sampleRate > 0.0 && maximumBlockSize > 0)
+        m_blockIntervalMs = (juce::uint32) std::ceil (1000.0 * maximumBlockSize / sampleRate);
     if (auto* audioMath = m_references.audioMath)
         audioMath->setSampleRate (maximumBlockSize, sampleRate);
     m_switchFade.prepare (sampleRate);
@@ -299,6 +272,64 @@ void AudioProcessorBase::drainAudioQueue()
 {
     if (auto* queue = m_references.audioTaskQueue)
         queue->processTasks();
+    m_audioStateDrains.fetch_add (1);
+}
+
+bool AudioProcessorBase::areBlocksPlaying() const noexcept
+{
+    const auto last = m_lastBlockTime.load();
+    if (m_resourcesReleased.load() || last == 0 || m_lastBlockThread.load() == juce::Thread::getCurrentThreadId())
+        return false;
+    // A host plays a block at least every block's length; a little more leaves room for its thread's wake-up.
+    return juce::Time::getMillisecondCounter() - last <= 2 * m_blockIntervalMs.load() + 5;
+}
+
+void AudioProcessorBase::lockAudioStateBesideBlocks() noexcept
+{
+    // Polled, so that a block letting go of the lock never has a waiter to wake.
+    while (! m_audioStateLock.try_lock())
+        std::this_thread::sleep_for (std::chrono::microseconds (200));
+}
+
+void AudioProcessorBase::readSettledAudioState (const std::function<void()>& read)
+{
+    lockAudioStateBesideBlocks();
+    const auto asked = m_audioStateDrains.load();
+    m_audioStateLock.unlock();
+
+    const auto start = juce::Time::getMillisecondCounter();
+    for (;;)
+    {
+        {
+            lockAudioStateBesideBlocks();
+            const std::lock_guard<std::mutex> state (m_audioStateLock, std::adopt_lock);
+            // A drain that began after the question has ended: the audio side holds every change posted before it,
+            // and nothing writes what a save reads while the lock is held (a block that finds it held leaves the
+            // tree alone).
+            bool settled = m_audioStateDrains.load() > asked;
+            if (! settled && m_offlineWaitStands)
+            {
+                // A block waiting offline touches nothing of the audio side until it holds this lock again, and the
+                // host's other calls wait for the block: the drain is made here.
+                drainAudioQueue();
+                settled = true;
+            }
+            else if (! settled && ! areBlocksPlaying() && getCallbackLock().tryEnter())
+            {
+                // No block under way nor due: the drain is made here, under the callback lock for the drain alone.
+                drainAudioQueue();
+                getCallbackLock().exit();
+                settled = true;
+            }
+            // A host that holds its lock without playing: the audio side as it stands, without what is on its way.
+            if (settled || juce::Time::getMillisecondCounter() - start >= settleWaitMs)
+            {
+                read();
+                return;
+            }
+        }
+        std::this_thread::sleep_for (std::chrono::milliseconds (1));
+    }
 }
 
 AudioProcessorBase::LengthenedLatency AudioProcessorBase::lengthenLatencyForSeconds (int latency,
@@ -386,8 +417,24 @@ void AudioProcessorBase::processBlock (juce::AudioBuffer<float>& buffer, juce::M
     // that calls the block function bare with preparation, reset and the timer's audio-side work.
     const juce::ScopedLock lock (getCallbackLock());
     const juce::ScopedNoDenormals noDenormals;
-    if (isNonRealtime())
-        waitForPreparedFiles();
+    // The block writes the audio-side tree only while it holds the audio state's lock, which it never waits for: while
+    // a save or a program name reads the tree, the block leaves the queue and the saved values for the next one.
+    // After an offline wait it has the lock already.
+    const bool waited = isNonRealtime() && waitForPreparedFiles();
+    m_blockHoldsAudioState = waited || m_audioStateLock.try_lock();
+    struct StateRelease
+    {
+        AudioProcessorBase& owner;
+        ~StateRelease()
+        {
+            if (owner.m_blockHoldsAudioState)
+            {
+                owner.m_blockHoldsAudioState = false;
+                owner.m_audioStateLock.unlock();
+            }
+        }
+    } const release{ *this };
+    m_lastBlockThread = juce::Thread::getCurrentThreadId();
     m_lastBlockTime = juce::Time::getMillisecondCounter();
 
     const int numSamples = buffer.getNumSamples();
@@ -428,14 +475,15 @@ void AudioProcessorBase::processBlock (juce::AudioBuffer<float>& buffer, juce::M
     // A document switch waits on the queue, and everything behind it with it, until the output has dipped to its floor
     // (below); the blocks after it bend the new sound back up.
     const bool heard = bypass == nullptr || ! bypass->isBypassed() || bypass->getGain() > 0.0f;
-    if (m_switchFade.beginBlock (isSwitchWaiting(), heard, numSamples))
+    if (m_switchFade.beginBlock (isSwitchWaiting(), heard, numSamples) && m_blockHoldsAudioState)
         drainAudioQueue();
     applyRequestedLatency();
     m_latencyUpdateHeld = false;
 
     if (auto* monitoring = m_references.inputMonitoring)
         monitoring->beginBlock (buffer);
-    if (auto* waves = m_references.waveProcessor)
+    // Rendering writes into the waves' state, which a save may be copying: it waits for a block that drains.
+    if (auto* waves = m_references.waveProcessor; waves != nullptr && m_blockHoldsAudioState)
         waves->updateWaves();
     beforeChunks (buffer);
 
@@ -471,7 +519,7 @@ void AudioProcessorBase::processBlock (juce::AudioBuffer<float>& buffer, juce::M
     afterChunks (buffer, midi);
 
     m_masterVolume->process (buffer);
-    if (m_switchFade.process (buffer))
+    if (m_switchFade.process (buffer) && m_blockHoldsAudioState)
     {
         // Down at the floor: the switch is taken here, and its waves are rendered, so that the next block plays it.
         drainAudioQueue();
@@ -495,11 +543,11 @@ void AudioProcessorBase::processBlock (juce::AudioBuffer<float>& buffer, juce::M
                                         audioMath != nullptr ? audioMath->getSampleRate() : getSampleRate());
 }
 
-void AudioProcessorBase::waitForPreparedFiles()
+bool AudioProcessorBase::waitForPreparedFiles()
 {
     // The message thread prepares the files and hands a restore over: a block there cannot wait for either.
     if (juce::MessageManager::existsAndIsCurrentThread())
-        return;
+        return false;
     const auto pending = [this]
     {
         {
@@ -512,24 +560,32 @@ void AudioProcessorBase::waitForPreparedFiles()
     if (m_offlineWaitRanOut)
     {
         m_offlineWaitRanOut = pending();
-        return;
+        return false;
     }
     if (! pending())
-        return;
-    // The message thread prepares what is waited for, and a host may call for a save or a program name on that very
-    // thread meanwhile, which takes the callback lock: the wait lets go of it, touching nothing of the audio side
-    // until it has it back.
-    const CallbackLockRelease released (getCallbackLock());
+        return false;
+    // The block keeps the callback lock the host's wrapper took (a host's preparation, reset or release waits for
+    // it, as for any block). The message thread prepares what is waited for, and a host may ask for a save or a
+    // program name on that very thread meanwhile: those need only the audio state's lock, which the wait leaves to
+    // them, touching nothing of the audio side until it holds it again.
+    {
+        lockAudioStateBesideBlocks();
+        m_offlineWaitStands = true;
+        m_audioStateLock.unlock();
+    }
     const auto start = juce::Time::getMillisecondCounter();
     while (pending())
     {
         if (juce::Time::getMillisecondCounter() - start >= offlineFileWaitMs)
         {
             m_offlineWaitRanOut = true;
-            return;
+            break;
         }
         juce::Thread::sleep (1);
     }
+    lockAudioStateBesideBlocks();
+    m_offlineWaitStands = false;
+    return true;
 }
 
 //==============================================================================
@@ -610,6 +666,7 @@ void AudioProcessorBase::timerCallback()
             const juce::ScopedTryLock lock (getCallbackLock());
             if (lock.isLocked())
             {
+                const AudioStateHold state (*this);
                 drainAudioQueue();
                 if (auto* waves = m_references.waveProcessor)
                     waves->updateWaves();
@@ -656,9 +713,9 @@ const juce::String AudioProcessorBase::getProgramName (int)
     auto* audio = m_references.audioState;
     if (audio == nullptr)
         return {};
-    const juce::ScopedLock lock (getCallbackLock());
-    drainAudioQueue();
-    return audio->getMetaData().programName.getValue();
+    juce::String name;
+    readSettledAudioState ([&] { name = audio->getMetaData().programName.getValue(); });
+    return name;
 }
 
 void AudioProcessorBase::changeProgramName (int, const juce::String& newName)
@@ -696,13 +753,40 @@ void AudioProcessorBase::changeProgramName (int, const juce::String& newName)
         }
     }
 
-    // A change of kind 4 on the audio side reaches the message side with the next tick, as the host's parameter
-    // writes do; the user's renames still on their way are drained first, so that the host's comes last.
-    const juce::ScopedLock lock (getCallbackLock());
-    drainAudioQueue();
-    auto& name = audio->getMetaData().programName;
-    if (name.getValue() != newName)
-        name.set (newName, StateUpdateContext::make (StateUpdateContext::hostParameter));
+    // A change of kind 4 on the audio side, once the user's renames still on their way reached it, so that the
+    // host's comes last; it reaches the message side with the next tick, as the host's parameter writes do. Its record
+    // is made where it is set, so it is set here rather than by a block: between two blocks, under the callback lock
+    // for the set alone (both locks only tried, in the order a preparation takes them), or while a block waits
+    // offline, which touches nothing meanwhile and keeps the callback lock.
+    readSettledAudioState ([] {});
+    const auto rename = [&]
+    {
+        auto& name = audio->getMetaData().programName;
+        if (name.getValue() != newName)
+            name.set (newName, StateUpdateContext::make (StateUpdateContext::hostParameter));
+    };
+    for (;;)
+    {
+        if (m_audioStateLock.try_lock())
+        {
+            const std::lock_guard<std::mutex> state (m_audioStateLock, std::adopt_lock);
+            if (m_offlineWaitStands)
+            {
+                rename();
+                return;
+            }
+        }
+        if (const juce::ScopedTryLock lock (getCallbackLock()); lock.isLocked())
+        {
+            if (m_audioStateLock.try_lock())
+            {
+                const std::lock_guard<std::mutex> state (m_audioStateLock, std::adopt_lock);
+                rename();
+                return;
+            }
+        }
+        std::this_thread::sleep_for (std::chrono::microseconds (50));
+    }
 }
 
 void AudioProcessorBase::snapshotLiveState (juce::MemoryBlock& destination)
@@ -723,13 +807,10 @@ void AudioProcessorBase::snapshotLiveState (juce::MemoryBlock& destination)
     }
     else
     {
-        // The document comes from the audio-side tree, which never needs the message thread: under the callback
-        // lock the audio queue is drained first (the message side's edits and the host's writes still on their
-        // way), then the tree is copied; the copy is encoded after the lock is let go, so a block waits for the
-        // copy alone.
-        const juce::ScopedLock lock (getCallbackLock());
-        drainAudioQueue();
-        transmitter->fillSnapshot (*audio, snapshot);
+        // The document comes from the audio-side tree, which never needs the message thread nor the callback lock:
+        // once a drain has brought the message side's edits and the host's writes still on their way, the tree is
+        // copied under the audio state's lock, which no block waits for; the copy is encoded after it.
+        readSettledAudioState ([&] { transmitter->fillSnapshot (*audio, snapshot); });
     }
     transmitter->writeDocument (snapshot);
 }

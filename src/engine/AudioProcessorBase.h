@@ -11,6 +11,8 @@
 #include "engine/DocumentSwitchFade.h"
 #include "engine/ProcessorListenerRelay.h"
 
+#include <atomic>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <vector>
@@ -36,13 +38,13 @@ class StateModelUpdateFactoryContext;
     its processing into the virtual hooks; the base never knows the modules.
 
     Audio thread for the block, prepare, release and reset calls (the host serialises them); message thread for
-    the timer. The state and program entry points come from any thread and never wait for the message thread: they
-    use the audio side under the callback lock, and a restore from a host thread is left for the message side's
-    next tick. A host may build and destroy the processor from a thread of its own: the plug-in's jobs on the message
-    thread are then kept away for the whole destruction (the hold is the first base, so it goes last) and
-    `createPluginFilter` keeps them away for the construction (`MessageThreadHold::holdForLifetime`: a job of the
-    host's or of JUCE's wrapper there is not waited for). Preparation and release never wait for the message thread:
-    the callback lock guards what they touch.
+    the timer. The state and program entry points come from any thread and never wait for the message thread, and no
+    block waits for them: they read the audio side under the audio state's lock (`readSettledAudioState`), and a
+    restore from a host thread is left for the message side's next tick. A host may build and destroy the processor from
+   a thread of its own: the plug-in's jobs on the message thread are then kept away for the whole destruction (the hold
+   is the first base, so it goes last) and `createPluginFilter` keeps them away for the construction
+   (`MessageThreadHold::holdForLifetime`: a job of the host's or of JUCE's wrapper there is not waited for). Preparation
+   and release never wait for the message thread: the callback lock guards what they touch.
 */
 class AudioProcessorBase : private MessageThreadHold,
                            public juce::AudioProcessor,
@@ -108,12 +110,12 @@ public:
     /** The program name of the document a save would write now. Any thread; never waits for the message thread. */
     const juce::String getProgramName (int index) override;
     /** Sets the program name as a host change (kind 4) when it differs: on the audio side, which passes it on to the
-        message side. Any thread; never waits for the message thread. */
+        message side, between two blocks. Any thread; never waits for the message thread. */
     void changeProgramName (int index, const juce::String& newName) override;
 
-    /** Writes the state as a full document: the audio side's, with the message side's edits and the host's writes
-        still on their way drained into it under the callback lock (or a restore the message side has not taken
-        yet). Any thread; never waits for the message thread. */
+    /** Writes the state as a full document: the audio side's, once the message side's edits and the host's writes
+        still on their way reached it, copied under the audio state's lock (or a restore the message side has not
+        taken yet). Any thread; never waits for the message thread, and no block waits for it. */
     void getStateInformation (juce::MemoryBlock& destData) override;
     void getCurrentProgramStateInformation (juce::MemoryBlock& destData) override;
     /** Loads the bytes through the document road as a host ("Daw") load: the live state is replaced only when the
@@ -218,6 +220,9 @@ protected:
 
 private:
     static const BusesProperties& registerAndGetLayout (ProductFactoryBase& factory);
+    /** Whether the host is shown the processor's bypass parameter under this wrapper: always under VST3, otherwise
+        only in Pro Tools. */
+    static bool hostTakesBypassParameter (WrapperType wrapper);
     void applyRequestedLatency() noexcept;
     /** Tells the host the latency the audio side runs with, when it has not heard of it yet. */
     void reportProcessingLatency() noexcept;
@@ -232,12 +237,42 @@ private:
 
     /** Rendering offline, waits (at most offlineFileWaitMs) for a restore left for the message side and for the
         files being prepared, so that the block plays what the state names; never on the message thread, which does
-        that work. It waits without the callback lock (the host's and the block's holds are let go and taken again),
-        so that a save or a program name asked for meanwhile, on any thread, is answered at once. After a wait that
-        ran out, the next blocks wait again only once nothing was pending. */
-    void waitForPreparedFiles();
+        that work. It keeps the callback lock (a host's preparation, reset or release waits for the block) and
+        leaves the audio state's lock to a save or a program name asked for meanwhile, on any thread, which is
+        answered at once; true when it waited, and then it holds the audio state's lock for the block. After a wait
+        that ran out, the next blocks wait again only once nothing was pending. */
+    bool waitForPreparedFiles();
     /** Whether a document switch is on its way to the audio side's tree. */
     bool isSwitchWaiting() const noexcept;
+
+    /** Runs `read` on the audio-side tree once every change posted to the audio side before the call has reached
+        it, under the audio state's lock (`m_audioStateLock`), never under the callback lock while blocks play: the
+        drain that brings the changes is the next block's, or, when no block is under way nor due (or one waits
+        offline), one made here. A host that holds its lock without playing for `settleWaitMs` gets the tree as it
+        stands. Any thread but the audio thread; waits for blocks, never makes one wait. */
+    void readSettledAudioState (const std::function<void()>& read);
+    /** Takes the audio state's lock by trying: a block that lets go of it has no waiter to wake. */
+    void lockAudioStateBesideBlocks() noexcept;
+    /** Whether a host is playing blocks on another thread: one came within two blocks' length (and 5 ms), and no
+        release since. */
+    bool areBlocksPlaying() const noexcept;
+    /** The audio state's lock held for the scope, beside the callback lock the caller holds. */
+    struct AudioStateHold
+    {
+        explicit AudioStateHold (AudioProcessorBase& owner) noexcept
+            : m_owner (owner)
+        {
+            m_owner.lockAudioStateBesideBlocks();
+        }
+        ~AudioStateHold() { m_owner.m_audioStateLock.unlock(); }
+        AudioStateHold (const AudioStateHold&) = delete;
+        AudioStateHold& operator= (const AudioStateHold&) = delete;
+
+    private:
+        AudioProcessorBase& m_owner;
+    };
+    /** The longest a save or a program name waits for a block's drain while a host holds its lock without playing. */
+    static constexpr juce::uint32 settleWaitMs = 200;
 
     /** A host restore made on a host thread, loaded and checked there, waiting for the message side. */
     struct PendingRestore;
@@ -245,6 +280,9 @@ private:
         members, so that it outlives whatever reports as it goes. */
     ProcessorListenerRelay m_listenerRelay{ *this };
     std::atomic<juce::uint32> m_lastBlockTime{ 0 };
+    /** The thread of the last block, and the length of the longest block the host prepared for (ms). */
+    std::atomic<juce::Thread::ThreadID> m_lastBlockThread{ nullptr };
+    std::atomic<juce::uint32> m_blockIntervalMs{ 12 };
     std::atomic<bool> m_resourcesReleased{ false };
     std::unique_ptr<MasterVolume> m_masterVolume;
     /** In the Standalone, the transport of a host that plays from its start (JUCE's player never plays). */
@@ -253,6 +291,8 @@ private:
     std::unique_ptr<ProductFactoryBase> m_productFactory;
     BaseServiceReferences m_references;
     juce::AudioProcessorParameter* m_bypassParameter = nullptr;
+    /** Found at construction: `getBypassParameter` is asked in every block call. */
+    bool m_hostTakesBypassParameter = false;
     bool m_bypassedCall = false;
     std::atomic<int> m_requestedLatency{ 0 };
     int m_appliedLatency = 0;
@@ -314,6 +354,18 @@ private:
     // meanwhile writes its document. Held briefly, never around a call into the host or the message side.
     std::mutex m_pendingRestoreLock;
     std::shared_ptr<const PendingRestore> m_pendingRestore;
+
+    /** The audio state's lock, the product's own: whoever drains the audio queue or writes what a save reads of the
+        audio-side tree holds it, and a save or a program name reads the tree under it. A block only tries it, at its
+        start, and holds it to its end when it got it (`m_blockHoldsAudioState`); a block that did not leaves its
+        drain and the saved values (a wave a MIDI note fires) to the next one. Never held across a call into the host
+        or the message side. */
+    std::mutex m_audioStateLock;
+    bool m_blockHoldsAudioState = false;
+    /** Drains of the audio queue so far; each one under the audio state's lock. */
+    std::atomic<juce::uint64> m_audioStateDrains{ 0 };
+    /** Set, under the audio state's lock, while a block waits offline for its files. */
+    bool m_offlineWaitStands = false;
 
     JUCE_DECLARE_WEAK_REFERENCEABLE (AudioProcessorBase)
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (AudioProcessorBase)

@@ -635,6 +635,9 @@ bool FlexerProcessor::keepsRunningWhileSuspending (const FlexerLfoState& lfo) no
 
 void FlexerProcessor::applyPendingWaves() noexcept
 {
+    // While a save reads the tree the requests stay listed for the next chunk that may change it.
+    if (! m_pluginState->maySavedStateChange())
+        return;
     const bool smoothing = m_pluginState->isTriggerSmoothingOn();
 
     m_waveSet->applyPending (

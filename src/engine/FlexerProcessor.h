@@ -165,9 +165,6 @@ public:
     /** The module's own reset. */
     virtual void resetModule() noexcept = 0;
 
-    /** The chunk entered full bypass. */
-    virtual void resetProcessing() noexcept { reset(); }
-
     /** True when the module may be suspended on silent input: every active follower's core is silent and the
         module has no tail. */
     virtual bool canSuspend() const noexcept;

@@ -16,7 +16,6 @@
 #include <algorithm>
 #include <array>
 #include <cerrno>
-#include <csignal>
 #include <cstdio>
 #include <cstring>
 #include <fcntl.h>
@@ -171,28 +170,23 @@ std::function<void (juce::String)> errorReporter (EventFactory* events)
 }
 
 /** Whether the database file is shorter than the pages its header counts: cut off (a copy or a disk that stopped
-    part way, a truncated file). SQLite finds that only when it reads a missing page, deep in some later statement. */
-bool isCutShort (const juce::File& file)
+    part way, a truncated file). SQLite finds that only when it reads a missing page, deep in some later statement.
+    Asked of SQLite (the pages it counts and their size) inside one read of `database`, so that no write changes the
+    file meanwhile, and compared with the file's size: nothing here opens the file itself, whose close would drop the
+    locks of every connection of this process. `status` receives a failed read's outcome. */
+bool isCutShort (Database& database, const juce::File& file, DatabaseStatus& status)
 {
-    // While a log or journal holds pages, they may be pages the file does not have yet (a write under way).
-    if (journalFilesOf (file)[0].getSize() > 0 || journalFilesOf (file)[2].getSize() > 0)
+    DatabaseView view (database, false);
+    if (status = database.executeWithRetry (view, "BEGIN;", nullptr); ! status.succeeded())
         return false;
-    juce::FileInputStream input (file);
-    std::array<juce::uint8, 100> header{};
-    if (! input.openedOk() || input.read (header.data(), (int) header.size()) != (int) header.size()
-        || std::memcmp (header.data(), "SQLite format 3", 16) != 0)
-        return false;
-    const auto word = [&header] (size_t at)
-    {
-        return (juce::uint32 (header[at]) << 24) | (juce::uint32 (header[at + 1]) << 16)
-               | (juce::uint32 (header[at + 2]) << 8) | juce::uint32 (header[at + 3]);
-    };
-    const auto storedPageSize = juce::uint32 (header[16]) << 8 | header[17];
-    const auto pageSize = storedPageSize == 1 ? 65536u : storedPageSize;
-    // The page count is only valid while it was written with the change it counts.
-    if (word (24) != word (92))
-        return false;
-    return (juce::int64) word (28) * pageSize > file.getSize();
+    const auto counted =
+        readRows (database, "SELECT page_count * page_size FROM pragma_page_count(), pragma_page_size();", &status);
+    // While a log or journal holds pages, they may be pages the file does not have yet (a write under way). Looked
+    // at inside the read: a log still empty once it began is empty for all of it.
+    const bool cut = status.succeeded() && counted.size() == 1 && journalFilesOf (file)[0].getSize() <= 0
+                     && journalFilesOf (file)[2].getSize() <= 0 && counted[0][0].getLargeIntValue() > file.getSize();
+    database.executeWithRetry (view, "COMMIT;", nullptr);
+    return cut;
 }
 
 /** The system's reason for the last failed call, as the user reads it. */
@@ -208,14 +202,6 @@ juce::String userText (const Text& text, const std::unordered_map<juce::String, 
     if (! catalogue.isLoaded())
         catalogue.initialise (TextSource{}, false);
     return TextManager::format (text, values);
-}
-
-/** Tests stop a start at the step named `step` (by the environment's KESTRELON_LIBRARY_STOP_AT) to kill it there, as
-    a crash or a user's kill would end it: the process stops itself, and the test ends it. */
-void stopForTest (const char* step)
-{
-    if (juce::SystemStats::getEnvironmentVariable ("KESTRELON_LIBRARY_STOP_AT", {}) == step)
-        ::raise (SIGSTOP);
 }
 
 /** Replaces `file` with `text` through a temporary file beside it that is on the disk before the rename, and the
@@ -273,7 +259,7 @@ DatabaseInitializer::FileState DatabaseInitializer::inspect (const juce::File& f
         return FileState::missing;
     if (file.isDirectory())
         return FileState::unreadable;
-    if (file.getSize() == 0 || isCutShort (file))
+    if (file.getSize() == 0)
         return FileState::foreign;
 
     SilentDatabase probe (file);
@@ -293,6 +279,10 @@ DatabaseInitializer::FileState DatabaseInitializer::inspect (const juce::File& f
     };
     DatabaseStatus status;
     const auto rows = readRows (probe, "SELECT 1 FROM " + LibraryTableNames::presets() + " LIMIT 1;", &status);
+    if (! status.succeeded())
+        return judge (status);
+    if (isCutShort (probe, file, status))
+        return FileState::foreign;
     if (! status.succeeded())
         return judge (status);
 
@@ -548,27 +538,32 @@ bool DatabaseInitializer::trySetUp()
     m_holder = Holder::anotherConnection;
     if (state == FileState::busy && ! m_mayWait)
         return false;
-    if (m_kept == juce::File() && (state == FileState::emptyLibrary || state == FileState::foreign))
+    // A file another instance of this process may have open stays where it is (its connection goes on with it): a
+    // start that moved it away, or read it outside SQLite, would lose what that instance writes. The mark of its
+    // damage stays for a start that has the file to itself.
+    const bool inUseHere = (state == FileState::emptyLibrary || state == FileState::foreign)
+                           && Database::mayBeOpenInThisProcess (m_file, { m_database.get() });
+    if (m_kept == juce::File() && (state == FileState::emptyLibrary || state == FileState::foreign) && ! inUseHere)
     {
         // Whatever is there may be somebody's: it is kept, never overwritten. What it holds of the user's is owed to
         // the library that takes its place from before it moves: a start killed on the way leaves the carry to the
         // next one.
         const auto kept = nameAside (m_file);
         recordOwed (folder, kept);
-        DatabaseInitializerDetail::stopForTest ("kept-aside-recorded");
         if (moveAside (m_file, kept))
             m_kept = kept;
-        DatabaseInitializerDetail::stopForTest ("kept-aside");
     }
     // (A file that could not be moved aside leaves no record: nothing is owed from a file that is not there.) The
     // file this start kept is carried even where its record could not be written.
-    m_owed = owedFiles (folder);
+    const auto owed = owedFiles (folder);
+    m_owed = owed.files;
     if (m_kept != juce::File() && std::find (m_owed.begin(), m_owed.end(), m_kept) == m_owed.end())
         m_owed.push_back (m_kept);
     // Judged: whole, or kept aside.
-    if (state != FileState::busy && state != FileState::unreadable)
+    if (state != FileState::busy && state != FileState::unreadable && ! inUseHere)
         marker.deleteFile();
-    if (state == FileState::missing || state == FileState::emptyLibrary || state == FileState::foreign)
+    if (state == FileState::missing
+        || ((state == FileState::emptyLibrary || state == FileState::foreign) && ! inUseHere))
     {
         m_newLibrary = m_newLibrary || state == FileState::missing || m_kept != juce::File();
         if (m_newLibrary)
@@ -582,11 +577,11 @@ bool DatabaseInitializer::trySetUp()
                     { { "folder", folder.getFullPathName() }, { "reason", unpacked.getErrorMessage() } }));
                 return false;
             }
-            DatabaseInitializerDetail::stopForTest ("factory-installed");
         }
     }
-    // The factory library a start killed before its carry put in place is finished as the new library it is.
-    m_newLibrary = m_newLibrary || (state == FileState::library && ! m_owed.empty());
+    // The factory library that a start killed before setting it up put in place is finished as the new library it
+    // is. Once set up it is the user's, whether or not a carry into it is still owed.
+    m_newLibrary = m_newLibrary || (state == FileState::library && owed.libraryToSetUp);
 
     // The set-up's statements run on a connection of their own, so that the instance's own stays closed until the
     // library is ready. A step that meets another process's lock is left for the next try: each step tests the data
@@ -636,15 +631,18 @@ bool DatabaseInitializer::finishSetUp (Database& database)
         if (auto* preferences = getServiceProvider().findService<Preferences> (ServiceDomain::shared))
             preferences->setValue (PreferenceKeys::downloadFileDialog(), {});
         DatabaseTableView<Preset> presets (database);
-        // The user's own presets keep theirs: those a killed start carried already.
+        // Nothing of the user's is in it yet: the carry comes after this, and a library once set up is never taken
+        // for a new one again (a start killed after its carry keeps the likes it carried).
         meta.transaction (
-            [&presets] {
-                presets.execute ("UPDATE " + presets.getTableName()
-                                 + " SET liked = 0 WHERE hash != '' AND author != ''");
-            });
+            [&presets] { presets.execute ("UPDATE " + presets.getTableName() + " SET liked = 0 WHERE hash != ''"); });
         if (! ranWhole())
             return false;
         m_likesCleared = true;
+        // From here the library is the user's: a start after this one (this one killed, or its carry failed) carries
+        // what is owed into it and clears nothing, so that the likes of the presets carried and of those the user
+        // likes meanwhile stay.
+        if (m_file != juce::File())
+            recordSetUp (m_file.getParentDirectory());
     }
     // What the kept files still hold of the user's: after the likes were cleared, so that the own presets keep theirs.
     // A carry that failed stays owed, for the next start.
@@ -652,12 +650,15 @@ bool DatabaseInitializer::finishSetUp (Database& database)
     {
         for (const auto& kept : m_owed)
         {
+            // A kept file some connection of this process still has open (one a start of another process moved away
+            // under it) is read when nothing here has it open any more: it stays owed.
+            if (Database::mayBeOpenInThisProcess (kept))
+                continue;
             const auto carried = LibraryCarry::carry (kept, database);
             if (! ranWhole())
                 return false;
             if (! carried.written)
                 continue;
-            DatabaseInitializerDetail::stopForTest ("carried");
             recordNotice (m_file.getParentDirectory(), kept, carried);
         }
         m_carried = true;
@@ -716,28 +717,44 @@ void DatabaseInitializer::recordNotice (const juce::File& folder,
 
 void DatabaseInitializer::recordOwed (const juce::File& folder, const juce::File& kept)
 {
-    recordLine (folder, kept.getFileName() + "\towed");
+    recordLine (folder, kept.getFileName() + "\t" + owedField());
 }
 
-std::vector<juce::File> DatabaseInitializer::owedFiles (const juce::File& folder)
+DatabaseInitializer::Owed DatabaseInitializer::owedFiles (const juce::File& folder)
 {
     const auto lines = readNoticeNames (folder);
     juce::StringArray staying;
-    std::vector<juce::File> owed;
+    Owed owed;
     for (const auto& line : lines)
     {
         const auto fields = juce::StringArray::fromTokens (line, "\t", {});
-        if (fields[1] == "owed" && DatabaseInitializerDetail::namesAFileBeside (fields[0]))
+        if (fields[1] == owedField() && DatabaseInitializerDetail::namesAFileBeside (fields[0]))
         {
             if (! folder.getChildFile (fields[0]).existsAsFile())
                 continue;
-            owed.push_back (folder.getChildFile (fields[0]));
+            owed.files.push_back (folder.getChildFile (fields[0]));
+            owed.libraryToSetUp = owed.libraryToSetUp || fields[2] != setUpField();
         }
         staying.add (line);
     }
     if (staying.size() != lines.size())
         writeNoticeLines (folder, staying);
     return owed;
+}
+
+void DatabaseInitializer::recordSetUp (const juce::File& folder)
+{
+    auto lines = readNoticeNames (folder);
+    bool changed = false;
+    for (auto& line : lines)
+        if (const auto fields = juce::StringArray::fromTokens (line, "\t", {});
+            fields[1] == owedField() && fields[2] != setUpField())
+        {
+            line = fields[0] + "\t" + owedField() + "\t" + setUpField();
+            changed = true;
+        }
+    if (changed)
+        writeNoticeLines (folder, lines);
 }
 
 juce::String DatabaseInitializer::noticeText (const juce::File& folder, const juce::String& line)
@@ -748,6 +765,9 @@ juce::String DatabaseInitializer::noticeText (const juce::File& folder, const ju
     const auto carried = fields[1].getIntValue();
     const auto left = fields[2].getIntValue();
     const auto unread = fields[3].getIntValue();
+    // A carry still owed failed (it was reported): it is told as not made, never as a library without own presets.
+    if (fields[1] == owedField())
+        return userText (texts().libraryKeptAsideNotCarried, { { "file", file } });
     // Never a whole carry where anything stayed behind.
     auto text =
         left > 0
@@ -796,7 +816,8 @@ void DatabaseInitializer::noticeSeen (const juce::String& text)
     const auto before = lines.size();
     // A carry still owed stays recorded until it is made.
     for (int i = lines.size(); --i >= 0;)
-        if (noticeText (folder, lines[i]) == text && ! lines[i].endsWith ("\towed"))
+        if (noticeText (folder, lines[i]) == text
+            && juce::StringArray::fromTokens (lines[i], "\t", {})[1] != owedField())
             lines.remove (i);
     if (lines.size() != before)
         writeNoticeLines (folder, lines);

@@ -28,13 +28,16 @@ struct Outcome;
     data files are there, with their likes and pack places) is carried over row by row (`LibraryCarry`), and the
     notice says how many own presets came along, how many stay listed in the kept file, and how many presets' files
     lost their rows to the damage. The carry is recorded as owed before the file is moved aside, and a start that
-    finds it owed (the one it was owed by was killed) carries it. A damage the instance's connection meets while it runs
-   is remembered beside the library, and the next start checks the whole file with SQLite's full check. Then missing
-   tables and the indexes of the browser's joins are created, the upgrade function runs once, a new library gets its
-   likes cleared and the download dialog preference reset, and a new or upgraded file is compacted. All of this happens
-   while holding the data folder
-    (`LibraryFolderLock`), so that instances starting at once take turns, and on a connection of its own: the
-    instance's database stays closed (its statements wait as for a lock) until the library is ready.
+    finds it owed (the one it was owed by was killed, or its carry failed) carries it; once the new library is set up
+    that is recorded too, so that a carry still owed never makes a later start take the library for a new one, and a
+    carry that failed is told as one. A file another instance of this process may have open is never kept aside nor
+    read outside SQLite (closing a descriptor of it would drop the process's locks on it). A damage the instance's
+    connection meets while it runs is remembered beside the library, and the next start checks the whole file with
+    SQLite's full check. Then missing tables and the indexes of the browser's joins are created, the upgrade function
+    runs once, a new library gets its likes cleared and the download dialog preference reset, and a new or upgraded
+    file is compacted. All of this happens while holding the data folder (`LibraryFolderLock`), so that instances
+    starting at once take turns, and on a connection of its own: the instance's database stays closed (its
+    statements wait as for a lock) until the library is ready.
 
     A start that may not wait (on the message thread, or on a host's thread that builds the plug-in standing in for
     it; `Database::mayWaitForOtherProcesses`) never waits for another process:
@@ -155,15 +158,30 @@ private:
     /** Records, before the file is moved aside, that what `kept` holds is still to be carried into the library that
         takes its place: a start killed before the carry leaves it to the next start. */
     static void recordOwed (const juce::File& folder, const juce::File& kept);
-    /** The kept files whose carry is still owed, oldest first. The record of a file that is not there (a start was
-        killed before moving it aside) goes. */
-    static std::vector<juce::File> owedFiles (const juce::File& folder);
+    struct Owed
+    {
+        /** The kept files whose carry is still owed, oldest first. */
+        std::vector<juce::File> files;
+        /** Whether the library that took the place of one of them is still to be set up as the new library it is (a
+            start was killed after putting it in place, before clearing its likes). */
+        bool libraryToSetUp = false;
+    };
+    /** What the notice file says is owed. The record of a file that is not there (a start was killed before moving
+        it aside) goes. */
+    static Owed owedFiles (const juce::File& folder);
+    /** Records that the library which took the place of every file still owed is set up: from here it is the user's,
+        and a later start only carries what is owed into it. */
+    static void recordSetUp (const juce::File& folder);
+    /** The fields of a line whose carry is owed: "owed", then "set-up" once the library in its place is set up. */
+    static juce::String owedField() { return "owed"; }
+    static juce::String setUpField() { return "set-up"; }
     static juce::StringArray readNoticeNames (const juce::File& folder);
     /** Records the notice file's line of a kept file (its name first). */
     static void recordLine (const juce::File& folder, const juce::String& line);
     /** Replaces the notice file's lines, on the disk before it returns. */
     static void writeNoticeLines (const juce::File& folder, const juce::StringArray& lines);
-    /** The notice of one line of the notice file: "name"; "name", tab, "owed" while its carry is owed; or "name", tab,
+    /** The notice of one line of the notice file: "name"; "name", tab, "owed" (and tab, "set-up") while its carry is
+        owed, which a start that finds it so after its own carry tells as a carry that failed; or "name", tab,
         carried, tab, left (and tab, unread). */
     static juce::String noticeText (const juce::File& folder, const juce::String& line);
     static void removeForeignJournalNodes (const juce::File& file);

@@ -119,11 +119,13 @@ std::vector<juce::StringArray> newSeries (const juce::String& table, const Row& 
 }
 
 /** The queued commands of `rows` (in queue order) that can be sent as they were queued: every single command read
-    whole, and every "new" series whose rows all could be (begin, parts and end, one after the other, of one row).
-    A broken series is never sent in part (the service would make a row of what is left of it): `rewrite` gives the
-    whole series again for a row that is carried, in its place, and nothing for any other. */
+    whole, and every "new" series whose rows all could be (begin, parts and end, one after the other, of one row),
+    of the targets `keep` accepts (table, key, second key). A broken series is never sent in part (the service would
+    make a row of what is left of it): `rewrite` gives the whole series again for a row that is carried, in its
+    place, and nothing for any other. */
 std::vector<juce::StringArray>
 commandsToCarry (const std::vector<DatabaseSalvage::Row>& rows,
+                 const std::function<bool (const juce::StringArray& target)>& keep,
                  const std::function<std::vector<juce::StringArray> (const juce::StringArray& target)>& rewrite)
 {
     std::vector<juce::StringArray> commands;
@@ -155,6 +157,11 @@ commandsToCarry (const std::vector<DatabaseSalvage::Row>& rows,
             continue;
         }
         const auto& word = cells[0].text;
+        if (! keep (targetOf (cells)))
+        {
+            ++i;
+            continue;
+        }
         if (word == LibraryCommandQueue::newBegin())
         {
             auto end = i + 1;
@@ -180,6 +187,58 @@ commandsToCarry (const std::vector<DatabaseSalvage::Row>& rows,
         ++i;
     }
     return commands;
+}
+
+/** A preset row as the queue describes it: what its "new" series and the edits after it give of its columns. */
+struct QueuedPreset
+{
+    LibraryCommandQueue::Values values;
+    /** Whether a "new" series of it (or a part of one) is queued: it was saved here and never synced, so that the
+        queue is the only other place that knows it. */
+    bool saved = false;
+};
+
+/** The presets the queue's rows (in queue order) describe, by hash; a deleted row's commands describe none. */
+std::map<juce::String, QueuedPreset> queuedPresets (const std::vector<DatabaseSalvage::Row>& rows)
+{
+    std::map<juce::String, QueuedPreset> presets;
+    for (const auto& row : rows)
+    {
+        const auto& cells = row.cells;
+        if (! cells[0].isValue() || ! cells[1].isValue() || ! cells[2].isValue()
+            || cells[1].text != LibraryTableNames::presets())
+            continue;
+        const auto& word = cells[0].text;
+        auto& preset = presets[cells[2].text];
+        if (word == LibraryCommandQueue::remove() || word == LibraryCommandQueue::newBegin())
+            preset = {};
+        if (word == LibraryCommandQueue::newBegin() || word == LibraryCommandQueue::newPart()
+            || word == LibraryCommandQueue::newEnd())
+            preset.saved = true;
+        if ((word == LibraryCommandQueue::newPart() || word == LibraryCommandQueue::update()) && cells[4].isValue()
+            && cells[5].isValue())
+            preset.values[cells[4].text] = cells[5].text;
+    }
+    return presets;
+}
+
+/** The texts of a preset row in its table's column order: each cell read whole, else the queue's value of its column
+    (`queued`, may be null), else the value a new row has. */
+juce::StringArray presetTexts (const Cells& cells, const QueuedPreset* queued)
+{
+    static const juce::StringArray otherwise{ {}, {}, {}, "0", "74", {} };
+    const auto columns = columnsOf<Preset>();
+    juce::StringArray texts;
+    for (size_t i = 0; i < columns.size(); ++i)
+    {
+        if (i < cells.size() && cells[i].isValue())
+            texts.add (cells[i].text);
+        else if (queued != nullptr && queued->values.count (columns[i]) != 0)
+            texts.add (queued->values.at (columns[i]));
+        else
+            texts.add (otherwise[(int) i]);
+    }
+    return texts;
 }
 
 /** The hashes of the data files below `folder` (`x/y/<hash>.dat`, as `presetDataFilePath` names them). */
@@ -233,31 +292,65 @@ LibraryCarry::Outcome LibraryCarry::carry (const juce::File& kept, Database& dat
 
     auto tables = DatabaseSalvage (kept).read (shapes());
     const auto& presetTable = tables[LibraryTableNames::presets()];
+    const auto& queueRows = tables[LibraryTableNames::queue()].rows;
 
-    // Every hash a row read from the kept file names (its data file is accounted for); the own presets to carry.
-    std::set<juce::String> named;
+    // What the library has already: a queue there means a start carried this before (and was killed before it said
+    // so), or something queued since; then each command goes in only where it is not there yet.
+    DatabaseTableView<LibraryCommand> queue (database);
+    const auto queuedThere = DatabaseSingleValueCollector<int>::count (queue, DatabaseBasicFilterFactory::noFilter());
+    DatabaseTableView<Preset> presetView (database);
+    const auto hashes = collectColumnValues (presetView, DatabaseBasicFilterFactory::noFilter(), &Preset::hash);
+    DatabaseTableView<PackInfo> packView (database);
+    const auto pictures = collectColumnValues (packView, DatabaseBasicFilterFactory::noFilter(), &PackInfo::image_hash);
+    if (queuedThere.isError() || hashes.isError() || pictures.isError())
+        return outcome;
+    const std::set<juce::String> libraryHashes (hashes.getValue().begin(), hashes.getValue().end());
+
+    // The own presets to carry: each row read (a cell the damage took is the queue's value of it, else the value a
+    // new row has), and each preset saved here whose row the damage took, rebuilt from its queued series and the
+    // edits after it. The queue is no row: it accounts for no data file of its own.
+    const auto queuedRows = queuedPresets (queueRows);
+    const auto queuedOf = [&queuedRows] (const juce::String& hash) -> const QueuedPreset*
+    {
+        const auto found = queuedRows.find (hash);
+        return found != queuedRows.end() ? &found->second : nullptr;
+    };
+    std::set<juce::String> named, read, own;
     std::vector<juce::StringArray> presets;
     std::map<juce::String, Preset> ownRows;
-    std::set<juce::String> ownHashes;
-    for (const auto& row : presetTable.rows)
+    const auto carryOwn = [&] (const juce::String& hash, juce::StringArray texts)
     {
-        const auto& cells = row.cells;
-        if (! cells[0].isValue() || ! cells[2].isValue())
-            continue;
-        const auto& hash = cells[0].text;
-        named.insert (hash);
-        if (cells[2].text.isNotEmpty() || ! ownHashes.insert (hash).second)
-            continue;
         if (! LibraryDataFiles::isContentHash (hash) || ! presetDataFilePath (folder, hash).existsAsFile())
         {
             ++outcome.left;
-            continue;
+            return;
         }
-        // A cell the damage took gets the value a new row has.
-        auto texts = textsOf (cells, { {}, {}, {}, "0", "74", {} });
         ownRows[hash] = rowFrom<Preset> (texts);
         texts.remove (2);
         presets.push_back (texts);
+    };
+    for (const auto& row : presetTable.rows)
+    {
+        if (! row.cells[0].isValue())
+            continue;
+        const auto& hash = row.cells[0].text;
+        const auto* queued = queuedOf (hash);
+        const auto texts = presetTexts (row.cells, queued);
+        // An author neither the row nor the queue tells is not known to be the user's.
+        if (! row.cells[2].isValue() && (queued == nullptr || queued->values.count ("author") == 0))
+            continue;
+        named.insert (hash);
+        read.insert (hash);
+        if (texts[2].isNotEmpty() || ! own.insert (hash).second)
+            continue;
+        carryOwn (hash, texts);
+    }
+    for (const auto& [hash, queued] : queuedRows)
+    {
+        const auto author = queued.values.find ("author");
+        if (queued.saved && author != queued.values.end() && author->second.isEmpty() && read.count (hash) == 0
+            && LibraryDataFiles::isContentHash (hash) && presetDataFilePath (folder, hash).existsAsFile())
+            carryOwn (hash, presetTexts ({ Cell{ Cell::State::value, hash } }, &queued));
     }
 
     std::vector<juce::StringArray> positions, packs;
@@ -280,14 +373,27 @@ LibraryCarry::Outcome LibraryCarry::carry (const juce::File& kept, Database& dat
         }
     }
 
-    // The queue as it can be sent: a carried row whose series the damage broke gets it again whole.
-    const auto& queueRows = tables[LibraryTableNames::queue()].rows;
+    // The queue as it can be sent: a carried row whose series the damage broke gets it again whole. A preset saved
+    // here that is neither carried nor in the library has no row to send: its commands go with it.
+    const auto keep = [&] (const juce::StringArray& target)
+    {
+        if (target[0] != LibraryTableNames::presets() || ownRows.count (target[1]) != 0
+            || libraryHashes.count (target[1]) != 0)
+            return true;
+        const auto* queued = queuedOf (target[1]);
+        return queued == nullptr || ! queued->saved;
+    };
     for (const auto& row : queueRows)
-        for (const auto index : { 2, 5 })
-            if (row.cells[(size_t) index].isValue())
-                named.insert (row.cells[(size_t) index].text);
+    {
+        if (row.cells[5].isValue())
+            named.insert (row.cells[5].text);
+        if (row.cells[2].isValue() && row.cells[1].isValue()
+            && keep ({ row.cells[1].text, row.cells[2].text, juce::String() }))
+            named.insert (row.cells[2].text);
+    }
     const auto commands =
         commandsToCarry (queueRows,
+                         keep,
                          [&] (const juce::StringArray& target) -> std::vector<juce::StringArray>
                          {
                              if (target[0] == LibraryTableNames::presets() && ownRows.count (target[1]) != 0)
@@ -306,17 +412,6 @@ LibraryCarry::Outcome LibraryCarry::carry (const juce::File& kept, Database& dat
         if (allRead (row.cells) && row.cells[1].text == "1")
             marks.push_back ({ "noise", row.cells[0].text });
 
-    // What the library has already: a queue there means a start carried this before (and was killed before it said
-    // so), or something queued since; then each command goes in only where it is not there yet.
-    DatabaseTableView<LibraryCommand> queue (database);
-    const auto queued = DatabaseSingleValueCollector<int>::count (queue, DatabaseBasicFilterFactory::noFilter());
-    DatabaseTableView<Preset> presetView (database);
-    const auto hashes = collectColumnValues (presetView, DatabaseBasicFilterFactory::noFilter(), &Preset::hash);
-    DatabaseTableView<PackInfo> packView (database);
-    const auto pictures = collectColumnValues (packView, DatabaseBasicFilterFactory::noFilter(), &PackInfo::image_hash);
-    if (queued.isError() || hashes.isError() || pictures.isError())
-        return outcome;
-
     const auto& queueName = LibraryTableNames::queue();
     const juce::String columns = "command,table_name,row_key,row_subkey,column,value,state";
     const auto& files = LibraryTableNames::files();
@@ -334,7 +429,7 @@ LibraryCarry::Outcome LibraryCarry::carry (const juce::File& kept, Database& dat
                 + "(name,teaser,image_hash) SELECT ?1,?2,?3 WHERE NOT EXISTS (SELECT 1 FROM "
                 + LibraryTableNames::packs() + " WHERE name = ?4);",
             withKeys (packs, { 0 }) },
-          queued.getValue() == 0
+          queuedThere.getValue() == 0
               ? std::make_pair ("INSERT INTO " + queueName + "(" + columns + ") VALUES(?,?,?,?,?,?,?);", commands)
               : std::make_pair ("INSERT INTO " + queueName + "(" + columns
                                     + ") SELECT ?1,?2,?3,?4,?5,?6,?7 WHERE NOT EXISTS (SELECT 1 FROM " + queueName

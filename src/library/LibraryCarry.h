@@ -8,9 +8,11 @@ class Database;
     factory library that took its place: the user's own presets (empty author) whose data files are there, with their
     likes, pack places and the rows of packs the new library lacks; the queued edits not yet synced; the marks of the
     sound files already downloaded. The kept file is read page by page (`DatabaseSalvage`): a damaged page loses only
-    the rows on it, a damaged overflow page only the cells spilling into it. A series of queued commands that the
-    damage broke is never sent in part: a carried row's series is written again whole from the row, any other's is
-    dropped.
+    the rows on it, a damaged overflow page only the cells spilling into it. A preset saved here and never synced
+    whose row the damage took is rebuilt from its queued series (name, author, like, version, module keys) when its
+    data file is there; a cell the damage took of a row read is the queue's value of it where the queue has one.
+    A series of queued commands that the damage broke is never sent in part: a carried row's series is written again
+    whole from the row, any other's is dropped, and so is every command of a preset saved here that is not carried.
     Everything is written in one transaction, and each row only where the library does not have it yet, so that a
     carry that a killed start may already have written is carried again without doubling anything.
     The start's thread. */

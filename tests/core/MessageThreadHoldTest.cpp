@@ -3,10 +3,18 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <cstdlib>
+#include <cstring>
+#include <functional>
 #include <optional>
 #include <thread>
+#include <vector>
+
+#include <malloc.h>
+#include <pthread.h>
 
 namespace
 {
@@ -272,4 +280,212 @@ TEST (MessageThreadHold, AHoldForLifetimeWaitsForAJobOfThePluginsAsItsPatienceSa
         if (! c.waitsForTheJob)
             EXPECT_GE (afterHostCall, releasedAt) << "the job went on beside the host thread";
     }
+}
+
+#if defined(__SANITIZE_ADDRESS__)
+    #define KESTRELON_ADDRESS_SANITIZER 1
+#elif defined(__SANITIZE_THREAD__)
+    #define KESTRELON_THREAD_SANITIZER 1
+#elif defined(__has_feature)
+    #if __has_feature(address_sanitizer)
+        #define KESTRELON_ADDRESS_SANITIZER 1
+    #elif __has_feature(thread_sanitizer)
+        #define KESTRELON_THREAD_SANITIZER 1
+    #endif
+#endif
+// Both the watch and the stretch below read the GNU C library's allocator and mutexes. Under the sanitizers the watch
+// stays off, since their allocators must keep the allocation operators; the address build compiles JUCE without
+// instrumentation, so its checks do not see JUCE's signal write a freed lock, and only the normal build's watch does.
+// The thread sanitizer's own pthread_mutex_lock is not replaced.
+#if defined(__GLIBC__) && ! defined(KESTRELON_ADDRESS_SANITIZER) && ! defined(KESTRELON_THREAD_SANITIZER)
+    #define KESTRELON_FREED_MEMORY_WATCH 1
+#else
+    #define KESTRELON_FREED_MEMORY_WATCH 0
+#endif
+#if defined(__GLIBC__) && ! defined(KESTRELON_THREAD_SANITIZER)
+    #define KESTRELON_MUTEX_STRETCH 1
+#else
+    #define KESTRELON_MUTEX_STRETCH 0
+#endif
+
+namespace
+{
+/** While it watches (outside the sanitizers), memory freed in blocks the size of JUCE's message manager lock is kept
+    back, filled with zeros, instead of going back to the allocator; `stop` then tells how many of those blocks were
+    written after they were freed. (A mutex or a condition variable of zeros is an unused one: a late signal of the
+    lock's event writes its mark there rather than crashing.) */
+namespace FreedLockWatch
+{
+constexpr unsigned char marker = 0;
+constexpr size_t capacity = 1 << 18;
+std::atomic<bool> watching{ false };
+std::atomic<size_t> blockSize{ 0 };
+std::atomic<size_t> reserved{ 0 };
+std::atomic<size_t> stored{ 0 };
+void* blocks[capacity];
+
+bool keep (void* block) noexcept
+{
+#if ! KESTRELON_FREED_MEMORY_WATCH
+    return false;
+#endif
+    if (block == nullptr || ! watching.load (std::memory_order_acquire)
+        || malloc_usable_size (block) != blockSize.load (std::memory_order_relaxed))
+        return false;
+    const auto index = reserved.fetch_add (1);
+    if (index >= capacity)
+        return false;
+    std::memset (block, marker, blockSize.load (std::memory_order_relaxed));
+    blocks[index] = block;
+    stored.fetch_add (1, std::memory_order_release);
+    return true;
+}
+
+void start()
+{
+    if (! KESTRELON_FREED_MEMORY_WATCH)
+        return;
+    auto* probe = std::malloc (sizeof (juce::MessageManager::Lock));
+    blockSize = malloc_usable_size (probe);
+    std::free (probe);
+    reserved = 0;
+    stored = 0;
+    watching = true;
+}
+
+/** Stops watching, frees what was kept, and returns how many kept blocks were written after their free. */
+size_t stop()
+{
+    watching = false;
+    const auto kept = std::min (reserved.load(), capacity);
+    while (stored.load (std::memory_order_acquire) < kept)
+        std::this_thread::yield();
+    size_t written = 0;
+    for (size_t i = 0; i < kept; ++i)
+    {
+        const auto* bytes = static_cast<const unsigned char*> (blocks[i]);
+        if (std::any_of (bytes, bytes + blockSize.load(), [] (unsigned char b) { return b != marker; }))
+            ++written;
+        std::free (blocks[i]);
+    }
+    reserved = 0;
+    stored = 0;
+    return written;
+}
+} // namespace FreedLockWatch
+} // namespace
+
+namespace
+{
+/** While it stretches, the threads of the stress below take their mutexes late, so that what the scheduler of a
+    loaded machine does now and then happens at every cycle: a host thread, having handed the message thread the
+    lock's message, comes back from that hand-over (the message queue's lock, which JUCE takes again after waking the
+    message thread) only after the message thread has marked the lock gained, and the message thread, whose first
+    plain mutex after it woke is the lock's event, signals that event only after the host thread is done. */
+namespace MutexStretch
+{
+enum class Role
+{
+    none,
+    host,
+    messageThread
+};
+std::atomic<bool> stretching{ false };
+thread_local Role role = Role::none;
+constexpr auto hostDelay = std::chrono::milliseconds (3);
+constexpr auto messageThreadDelay = std::chrono::milliseconds (12);
+
+void wait (pthread_mutex_t* mutex) noexcept
+{
+#if KESTRELON_MUTEX_STRETCH
+    if (role == Role::none || ! stretching.load (std::memory_order_relaxed))
+        return;
+    const bool recursive = (mutex->__data.__kind & 3) == PTHREAD_MUTEX_RECURSIVE;
+    if (role == Role::host && recursive)
+        std::this_thread::sleep_for (hostDelay);
+    else if (role == Role::messageThread && ! recursive)
+        std::this_thread::sleep_for (messageThreadDelay);
+#else
+    (void) mutex;
+#endif
+}
+} // namespace MutexStretch
+} // namespace
+
+    #if KESTRELON_MUTEX_STRETCH && ! defined(KESTRELON_ADDRESS_SANITIZER)
+// The C library's own, under the name it also exports it by.
+extern "C" int kestrelonLibraryMutexLock (pthread_mutex_t* mutex);
+__asm__ (".symver kestrelonLibraryMutexLock, __pthread_mutex_lock@GLIBC_2.2.5");
+    #elif KESTRELON_MUTEX_STRETCH
+// The address sanitizer's own, which the program's runtime defines beside its weak pthread_mutex_lock.
+extern "C" int __interceptor_pthread_mutex_lock (pthread_mutex_t* mutex);
+#define kestrelonLibraryMutexLock __interceptor_pthread_mutex_lock
+    #endif
+
+    #if KESTRELON_MUTEX_STRETCH
+
+extern "C" int pthread_mutex_lock (pthread_mutex_t* mutex) noexcept
+{
+    MutexStretch::wait (mutex);
+    return kestrelonLibraryMutexLock (mutex);
+}
+    #endif
+
+#if KESTRELON_FREED_MEMORY_WATCH
+void operator delete (void* block) noexcept
+{
+    if (! FreedLockWatch::keep (block))
+        std::free (block);
+}
+
+void operator delete (void* block, std::size_t) noexcept
+{
+    if (! FreedLockWatch::keep (block))
+        std::free (block);
+}
+#endif
+
+// Host threads take and leave the message manager lock again and again while the message thread runs. JUCE's
+// message thread marks the lock gained before it signals the lock's event, so a host thread that saw it gained may
+// leave the lock and free it while that signal still runs; nothing a host thread took may be written once it is
+// freed. On a loaded machine that happens now and then; the stretch makes it happen at every cycle.
+TEST (MessageThreadHold, TakingAndLeavingTheLockFromHostThreadsNeverLeavesTheMessageThreadAFreedLock)
+{
+    constexpr int hostThreads = 2;
+    constexpr int cyclesEach = 25;
+    FreedLockWatch::start();
+    MutexStretch::role = MutexStretch::Role::messageThread;
+    MutexStretch::stretching = KESTRELON_MUTEX_STRETCH != 0;
+    std::atomic<int> finished{ 0 };
+    std::atomic<int> held{ 0 };
+    std::vector<std::thread> hosts;
+    for (int t = 0; t < hostThreads; ++t)
+        hosts.emplace_back (
+            [&, t]
+            {
+                MutexStretch::role = MutexStretch::Role::host;
+                for (int cycle = 0; cycle < cyclesEach; ++cycle)
+                {
+                    MessageThreadHold messageThread;
+                    // Building and taking down instances (a short try for the lock) beside other host calls.
+                    const bool gotIt = (cycle + t) % 4 == 0
+                                           ? messageThread.holdForLifetime (MessageThreadHold::HostCalls::waitForThem)
+                                           : messageThread.hold();
+                    held += gotIt && messageThread.isHolding() ? 1 : 0;
+                    messageThread.release();
+                }
+                ++finished;
+            });
+    const bool done = TestSupport::runMessageLoopUntil ([&] { return finished.load() == hostThreads; });
+    for (auto& host : hosts)
+        host.join();
+    // What the host threads left goes once the message thread is through with it.
+    TestSupport::runMessageLoopUntil ([] { return false; }, 200);
+    MutexStretch::stretching = false;
+    MutexStretch::role = MutexStretch::Role::none;
+    const auto writtenAfterFree = FreedLockWatch::stop();
+
+    ASSERT_TRUE (done);
+    EXPECT_GT (held.load(), 0) << "the host threads never held the message thread";
+    EXPECT_EQ (writtenAfterFree, 0u) << "the message thread wrote to a lock a host thread had freed";
 }

@@ -1,10 +1,10 @@
 #include <gtest/gtest.h>
 
 #include "DspTestRoot.h"
+#include "support/MessageLoop.h"
 #include "support/SanitizedBuild.h"
 #include "support/engine/BusTestProcessor.h"
 #include "support/engine/FlexerTestRig.h"
-#include "support/MessageLoop.h"
 #include "support/engine/UserNoiseHome.h"
 
 #include "dsp/AbstractWaveProcessor.h"
@@ -56,167 +56,16 @@
 
 #include <algorithm>
 #include <array>
-#include <cerrno>
 #include <cmath>
 #include <cstddef>
 #include <cstdlib>
 #include <functional>
 #include <iostream>
-#include <new>
 #include <thread>
 #include <vector>
 
-#include <sys/syscall.h>
-#include <unistd.h>
-
-// Counts the allocations and frees the current thread makes while counting is on: the C allocator's calls (malloc,
-// calloc, realloc, the aligned forms and free, which JUCE's containers and the C++ library use) and every form of
-// the global operators new and delete, which go through them. The C functions are replaced in this test executable
-// only and pass every call on to the C library's own allocator. `posts` counts the writes the thread makes, which is
-// how a JUCE message posted to an idle message queue wakes the message thread.
-namespace
-{
-thread_local bool counting = false;
-thread_local int allocations = 0;
-thread_local int frees = 0;
-thread_local int posts = 0;
-
-struct CountAllocations
-{
-    CountAllocations()
-    {
-        allocations = 0;
-        frees = 0;
-        posts = 0;
-        counting = true;
-    }
-    ~CountAllocations() { counting = false; }
-};
-} // namespace
-
-// clang-format off
-// The sanitizers' runtimes bring their own allocators and replace these functions and operators themselves (clang 14
-// links them whole), so their builds cannot count: there the tests run their audio paths for the sanitizers' checks,
-// and only the normal build counts.
-#if ! defined(KESTRELON_TEST_SANITIZED) && defined(__GLIBC__)
-#define KESTRELON_COUNTS_ALLOCATIONS 1
-#endif
-
-#if KESTRELON_COUNTS_ALLOCATIONS
-extern "C"
-{
-void* __libc_malloc (std::size_t);
-void* __libc_calloc (std::size_t, std::size_t);
-void* __libc_realloc (void*, std::size_t);
-void* __libc_memalign (std::size_t, std::size_t);
-void __libc_free (void*);
-
-// Thread-local flags of the executable itself live in its static TLS block: reading them allocates nothing, so these
-// are safe from the first allocation of the process on.
-void* malloc (std::size_t size) noexcept
-{
-    if (counting)
-        ++allocations;
-    return __libc_malloc (size);
-}
-
-void* calloc (std::size_t count, std::size_t size) noexcept
-{
-    if (counting)
-        ++allocations;
-    return __libc_calloc (count, size);
-}
-
-void* realloc (void* p, std::size_t size) noexcept
-{
-    if (counting)
-        ++allocations;
-    return __libc_realloc (p, size);
-}
-
-void free (void* p) noexcept
-{
-    if (p != nullptr && counting)
-        ++frees;
-    __libc_free (p);
-}
-
-void* memalign (std::size_t alignment, std::size_t size) noexcept
-{
-    if (counting)
-        ++allocations;
-    return __libc_memalign (alignment, size);
-}
-
-void* aligned_alloc (std::size_t alignment, std::size_t size) noexcept
-{
-    return memalign (alignment, size);
-}
-
-int posix_memalign (void** result, std::size_t alignment, std::size_t size) noexcept
-{
-    if (alignment < sizeof (void*) || (alignment & (alignment - 1)) != 0)
-        return EINVAL;
-    void* p = memalign (alignment, size);
-    if (p == nullptr)
-        return ENOMEM;
-    *result = p;
-    return 0;
-}
-
-ssize_t write (int fd, const void* data, std::size_t size)
-{
-    if (counting)
-        ++posts;
-    return syscall (SYS_write, fd, data, size);
-}
-}
-
-namespace
-{
-void* countedAllocate (std::size_t size, std::size_t alignment = 0) noexcept
-{
-    if (size == 0)
-        size = 1;
-    if (alignment <= alignof (std::max_align_t))
-        return std::malloc (size);
-    return memalign (alignment, size);
-}
-
-void* countedAllocateOrThrow (std::size_t size, std::size_t alignment = 0)
-{
-    if (void* p = countedAllocate (size, alignment))
-        return p;
-    throw std::bad_alloc();
-}
-} // namespace
-
-void* operator new (std::size_t size) { return countedAllocateOrThrow (size); }
-void* operator new[] (std::size_t size) { return countedAllocateOrThrow (size); }
-void* operator new (std::size_t size, const std::nothrow_t&) noexcept { return countedAllocate (size); }
-void* operator new[] (std::size_t size, const std::nothrow_t&) noexcept { return countedAllocate (size); }
-void* operator new (std::size_t size, std::align_val_t a) { return countedAllocateOrThrow (size, (std::size_t) a); }
-void* operator new[] (std::size_t size, std::align_val_t a) { return countedAllocateOrThrow (size, (std::size_t) a); }
-void* operator new (std::size_t size, std::align_val_t a, const std::nothrow_t&) noexcept { return countedAllocate (size, (std::size_t) a); }
-void* operator new[] (std::size_t size, std::align_val_t a, const std::nothrow_t&) noexcept { return countedAllocate (size, (std::size_t) a); }
-
-void operator delete (void* p) noexcept { std::free (p); }
-void operator delete[] (void* p) noexcept { std::free (p); }
-void operator delete (void* p, std::size_t) noexcept { std::free (p); }
-void operator delete[] (void* p, std::size_t) noexcept { std::free (p); }
-void operator delete (void* p, const std::nothrow_t&) noexcept { std::free (p); }
-void operator delete[] (void* p, const std::nothrow_t&) noexcept { std::free (p); }
-void operator delete (void* p, std::align_val_t) noexcept { std::free (p); }
-void operator delete[] (void* p, std::align_val_t) noexcept { std::free (p); }
-void operator delete (void* p, std::size_t, std::align_val_t) noexcept { std::free (p); }
-void operator delete[] (void* p, std::size_t, std::align_val_t) noexcept { std::free (p); }
-void operator delete (void* p, std::align_val_t, const std::nothrow_t&) noexcept { std::free (p); }
-void operator delete[] (void* p, std::align_val_t, const std::nothrow_t&) noexcept { std::free (p); }
-#define KESTRELON_SKIP_UNLESS_COUNTED()
-#else
-#define KESTRELON_SKIP_UNLESS_COUNTED() GTEST_SKIP() << "this build cannot count allocations"
-#endif
-// clang-format on
+// Last: it replaces the C allocator, which the headers above declare.
+#include "support/ThreadAllocationCount.h"
 
 // The counting sees what JUCE's containers and the C library allocate past the C++ operators, and the write with
 // which a posted message wakes an idle message thread.
@@ -504,7 +353,7 @@ struct CountedProductInstance
 };
 } // namespace
 
-TEST (AudioThread, TheProductsBlockLoopAllocatesAndFreesNothingThroughSuspensionWakingEditsAndAHostRestore)
+TEST (AudioThread, TheProductsBlockLoopAllocatesAndFreesNothingThroughSuspensionWakingBypassEditsAndAHostRestore)
 {
     for (const auto blocksOn : { BlocksOn::audioThread, BlocksOn::messageThread })
     {
@@ -539,6 +388,18 @@ TEST (AudioThread, TheProductsBlockLoopAllocatesAndFreesNothingThroughSuspension
         instance.run (300, true); // past one second of silence
         instance.run (4, false);
 
+        // The host's bypass on long enough for the modules to play on under the dry signal alone, and off again.
+        juce::AudioProcessorParameter* bypass = nullptr;
+        for (auto* parameter : instance.processor.getParameters())
+            if (parameter->getName (128) == "Bypass")
+                bypass = parameter;
+        ASSERT_NE (bypass, nullptr);
+        bypass->setValue (1.0f);
+        instance.run (16, false);
+        EXPECT_TRUE (instance.processor.isFullBypassActive());
+        bypass->setValue (0.0f);
+        instance.run (4, false);
+
         // The constant base latency switched off and on again: the block applies each new latency and tells the host.
         const auto latency = instance.processor.getProcessingLatency();
         instance.message().useConstantBaseLatency.set (false);
@@ -558,6 +419,10 @@ TEST (AudioThread, TheProductsBlockLoopAllocatesAndFreesNothingThroughSuspension
         EXPECT_EQ (data.samples.get(), tables);
         EXPECT_NEAR (data.samples->table[3000], 0.7f, 1.0e-3f);
         EXPECT_NE (audioNoise.getValue().get(), loadedNoise);
+        // A host's rename reaches the audio side between two blocks.
+        instance.processor.changeProgramName (0, "Night Drive");
+        instance.run (2, false);
+        EXPECT_EQ (audio.getMetaData().programName.getValue(), "Night Drive");
         EXPECT_EQ (instance.madeAllocations, 0) << "while running and editing";
         EXPECT_EQ (instance.madeFrees, 0) << "while running and editing";
 
@@ -888,7 +753,7 @@ TEST (AudioThread, NewImpulseResponsesInEveryReverbBandBindWithoutAllocatingOrFr
                            std::min (expected.getNumSegments(), FastConvolution::maxPartitions));
             }
             (convolution (band, 0).getBlockSize() == partitionSizes[(size_t) band] ? samePartitionSize
-                                                                                    : otherPartitionSize) = true;
+                                                                                   : otherPartitionSize) = true;
         }
         instance.run (8, false);
     }

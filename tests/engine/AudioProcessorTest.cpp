@@ -8,12 +8,14 @@
 #include "engine/SharedObjects.h"
 #include "model/FlexerLfoState.h"
 #include "model/PluginState.h"
+#include "support/MessageLoop.h"
 #include "support/core/CoreMemoryPreferenceStore.h"
 #include "support/engine/ProductTestInstance.h"
 
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <thread>
 
 namespace
 {
@@ -554,4 +556,46 @@ TEST (AudioProcessorTest, TheConstantBaseLatencyPreferenceLeavesTheDocumentUncha
     off.processor->timerCallback();
     EXPECT_FALSE (off.message().useConstantBaseLatency.getValue());
     EXPECT_FALSE (off.message().getMetaData().pluginStateDirty.getValue());
+}
+
+TEST (AudioProcessorTest, APreparationAtANewRateFromAHostThreadTellsThatRatesLatencyBeforeItReturns)
+{
+    // Under VST3 the block leaves the host to hear of a new latency from the tick's report thread; a preparation tells
+    // it inside the host's call, since the host reads it once the call returns and lines the track up by it from the
+    // first block on. The Pitch module's latency follows the rate.
+    struct Case
+    {
+        double from, to;
+    };
+    for (const auto& c : { Case{ 44100.0, 96000.0 }, Case{ 96000.0, 48000.0 }, Case{ 48000.0, 44100.0 } })
+    {
+        SCOPED_TRACE (juce::String (c.from) + " to " + juce::String (c.to));
+        juce::PluginHostType::jucePlugInClientCurrentWrapperType = juce::AudioProcessor::wrapperType_VST3;
+        juce::AudioProcessor::setTypeOfNextNewPlugin (juce::AudioProcessor::wrapperType_VST3);
+        Instance instance ({}, c.from);
+        juce::AudioProcessor::setTypeOfNextNewPlugin (juce::AudioProcessor::wrapperType_Undefined);
+        juce::PluginHostType::jucePlugInClientCurrentWrapperType = juce::AudioProcessor::wrapperType_Undefined;
+        auto& processor = *instance.processor;
+        ProductTestInstance::showOnly (instance.message(), PitchFlexerId);
+        for (int block = 0; block < 4; ++block)
+            instance.run (512);
+        TestSupport::runMessageLoopUntil ([&]
+                                          { return processor.getLatencySamples() == processor.getRequestedLatency(); });
+        const int before = processor.getLatencySamples();
+        ASSERT_EQ (before, processor.getRequestedLatency());
+
+        int told = -1;
+        std::thread host (
+            [&]
+            {
+                processor.setRateAndBufferSizeDetails (c.to, 512);
+                processor.prepareToPlay (c.to, 512);
+                told = processor.getLatencySamples();
+            });
+        host.join();
+        EXPECT_NE (told, before);
+        for (int block = 0; block < 4; ++block)
+            instance.run (512);
+        EXPECT_EQ (told, processor.getRequestedLatency()) << "the latency the blocks play at";
+    }
 }

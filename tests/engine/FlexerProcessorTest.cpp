@@ -616,7 +616,7 @@ TEST (FlexerProcessor, ResetForgetsEventsAndSelectionsAndResetsTheModule)
     processor->getWaveSet().queueModuleSlotUpdate ({ VolumeFlexerId, 0, 1 }, { 0, 3 }, false);
     ASSERT_FALSE (processor->getEvents().empty());
 
-    processor->resetProcessing();
+    processor->reset();
     EXPECT_TRUE (processor->getEvents().empty());
     EXPECT_EQ (processor->getWaveSet().getNumPending(), 0);
     EXPECT_TRUE (processor->getWaveSet().getSlot (1, 0)->lastWave.isNone());

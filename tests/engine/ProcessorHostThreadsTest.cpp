@@ -91,7 +91,9 @@ struct BusyMessageThread
                 started = true;
                 {
                     std::unique_lock<std::mutex> lock (mutex);
-                    releasedOrOver.wait_for (lock, std::chrono::milliseconds (milliseconds), [this] { return released; });
+                    releasedOrOver.wait_for (lock,
+                                             std::chrono::milliseconds (milliseconds),
+                                             [this] { return released; });
                 }
                 ended = true;
             });
@@ -1190,4 +1192,60 @@ TEST (ProcessorHostThreads, UnderVst3TheBypassedOutputFollowsTheLatencyBeforeThe
     const int start = instance->counter - 512;
     for (const int i : { 0, 15, 16, 200, 511 })
         EXPECT_FLOAT_EQ (last.getSample (0, i), static_cast<float> (start + i - 16) / 10000.0f) << i;
+}
+
+// A host saves, asks for the program name and renames on its message thread while its audio thread plays blocks of 64
+// in real time, taking the callback lock around each block call as JUCE's wrappers do: the audio thread never finds
+// the lock taken, and each save and name holds what was done just before it.
+TEST (ProcessorHostThreads, SavesNamesAndRenamesBesidePlayingBlocksNeverMakeTheAudioThreadWait)
+{
+    constexpr int blockSize = 64;
+    ProductTestInstance instance ({}, 48000.0, blockSize);
+    settle (instance);
+    std::atomic<bool> stop{ false };
+    std::atomic<int> blocks{ 0 }, contended{ 0 };
+    std::thread audio (
+        [&]
+        {
+            const auto period = std::chrono::microseconds (1333);
+            auto deadline = std::chrono::steady_clock::now();
+            while (! stop.load())
+            {
+                auto& lock = instance.processor->getCallbackLock();
+                if (! lock.tryEnter())
+                {
+                    ++contended;
+                    lock.enter();
+                }
+                instance.run (blockSize);
+                lock.exit();
+                ++blocks;
+                deadline += period;
+                std::this_thread::sleep_until (std::max (deadline, std::chrono::steady_clock::now()));
+            }
+        });
+    TestSupport::runMessageLoopUntil ([&] { return blocks.load() > 100; });
+
+    juce::MemoryBlock saved;
+    juce::StringArray names;
+    float lastMix = 0.0f;
+    for (int round = 0; round < 12; ++round)
+    {
+        lastMix = 0.25f + (float) round / 32.0f;
+        instance.message().masterMix.set (lastMix, StateUpdateContext::make (StateUpdateContext::userEdit));
+        saved.reset();
+        instance.processor->getStateInformation (saved);
+        instance.processor->changeProgramName (0, "Take " + juce::String (round));
+        names.add (instance.processor->getProgramName (0));
+        juce::MessageManager::getInstance()->runDispatchLoopUntil (20);
+    }
+    stop = true;
+    audio.join();
+
+    EXPECT_EQ (contended.load(), 0) << "blocks that found the callback lock taken, of " << blocks.load();
+    for (int round = 0; round < names.size(); ++round)
+        EXPECT_EQ (names[round], "Take " + juce::String (round));
+    ProductTestInstance restored;
+    restored.processor->setStateInformation (saved.getData(), (int) saved.getSize());
+    EXPECT_FLOAT_EQ (restored.message().masterMix.getValue(), lastMix) << "the last save missed the edit before it";
 }

@@ -9,7 +9,7 @@
 #include <cmath>
 #include <vector>
 
-// A reset of the whole plug-in (a host reset, controller 123, a full bypass) restarts the modules a few per chunk
+// A reset of the whole plug-in (a host reset, controller 123) restarts the modules a few per chunk
 // instead of all in one block. These tests check its outcome through the assembled processor: the histories are
 // gone, the chunks meanwhile are silent, and the sound afterwards is that of a processor reset in one go.
 
@@ -142,7 +142,7 @@ TEST (ProcessorResetSpread, AfterAWholePluginResetTheSoundIsThatOfAFreshlyResetP
     }
 }
 
-TEST (ProcessorResetSpread, AHostResetBetweenBlocksAndAFullBypassRestartEveryModuleOverTheNextBlocks)
+TEST (ProcessorResetSpread, AHostResetBetweenBlocksRestartsEveryModuleOverTheNextBlocksAndAFullBypassNone)
 {
     ResetSpreadRig rig (192000.0, 64);
     for (int k = 0; k < 3000; ++k)
@@ -162,13 +162,11 @@ TEST (ProcessorResetSpread, AHostResetBetweenBlocksAndAFullBypassRestartEveryMod
         sound = rig.block (2).getMagnitude (0, 64);
     EXPECT_GT (sound, 0.0f) << "sound again once every module has restarted";
 
-    // A full bypass restarts the modules while the dry signal passes; it completes during the bypass.
+    // A full bypass restarts nothing: the modules play on under the dry signal, which passes.
     auto* bypass = rig.instance.findParameter ("Bypass");
     ASSERT_NE (bypass, nullptr);
     bypass->setValueNotifyingHost (1.0f);
-    for (int k = 0;
-         k < 4000 && (! rig.instance.processor->isFullBypassActive() || rig.instance.processor->isRestartingModules());
-         ++k)
+    for (int k = 0; k < 4000 && ! rig.instance.processor->isFullBypassActive(); ++k)
         rig.block (1);
     EXPECT_TRUE (rig.instance.processor->isFullBypassActive());
     EXPECT_FALSE (rig.instance.processor->isRestartingModules());

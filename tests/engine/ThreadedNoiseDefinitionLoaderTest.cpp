@@ -192,21 +192,40 @@ TEST (ThreadedNoiseDefinitionLoader, ARestoreNamingAUserNoiseThenAnOfflineRender
     EXPECT_EQ (samples->channels[0].length, 20 * 48000);
 }
 
+namespace
+{
+/** Rendering offline with the noise playing alone, right after the project named a long user noise file for every
+    band: the next block waits for it to be decoded. */
+struct OfflineRenderNamingALongNoise
+{
+    OfflineRenderNamingALongNoise()
+    {
+        const auto path = home.writeNoise ("Long Rain.wav", 20.0);
+        playNoiseAlone (instance, head);
+        decoded = waitForDecodes (instance);
+        instance.processor->setNonRealtime (true);
+        for (auto b : allBands)
+            instance.message().noise.getBand (b)->file.set (path,
+                                                            StateUpdateContext::make (StateUpdateContext::userEdit));
+    }
+
+    bool isPreparing() { return decoded && contextOf (instance).isPreparingFiles(); }
+
+    UserNoiseHome home;
+    ProductTestInstance instance;
+    TestPlayHead head;
+    bool decoded = false;
+};
+} // namespace
+
 TEST (ThreadedNoiseDefinitionLoader, AHostsMessageThreadAsksForAStateDuringAnOfflineWaitAndIsAnsweredAtOnce)
 {
     // A host exports offline right after the project's noise file was named; while the render thread waits for the
     // file, the host's message thread (which brings the decoded file to the band) asks for a save and the program
     // name. Neither waits for the render, and the render plays the file from its first block.
-    UserNoiseHome home;
-    const auto path = home.writeNoise ("Long Rain.wav", 20.0);
-    ProductTestInstance instance;
-    TestPlayHead head;
-    playNoiseAlone (instance, head);
-    ASSERT_TRUE (waitForDecodes (instance));
-    instance.processor->setNonRealtime (true);
-    for (auto b : allBands)
-        instance.message().noise.getBand (b)->file.set (path, StateUpdateContext::make (StateUpdateContext::userEdit));
-    ASSERT_TRUE (contextOf (instance).isPreparingFiles());
+    OfflineRenderNamingALongNoise offline;
+    ASSERT_TRUE (offline.isPreparing());
+    auto& instance = offline.instance;
 
     std::vector<double> levels;
     std::atomic<bool> inBlock{ false }, rendered{ false };
@@ -241,6 +260,44 @@ TEST (ThreadedNoiseDefinitionLoader, AHostsMessageThreadAsksForAStateDuringAnOff
     ASSERT_EQ (levels.size(), 4u);
     EXPECT_GT (levels.front(), -60.0) << "the render started dry";
     EXPECT_NEAR (levels.front(), levels.back(), 3.0) << "the first block does not play the file at its level";
+}
+
+TEST (ThreadedNoiseDefinitionLoader, AHostsPrepareDuringAnOfflineWaitWaitsForTheBlockWhichPlaysTheFile)
+{
+    // While the render thread's block waits for the project's noise file, another host thread prepares the plug-in
+    // again. JUCE has a host's preparation, reset and release wait for a block under way: the preparation returns
+    // only after the block, and the block plays the file rather than a preparation's silence.
+    OfflineRenderNamingALongNoise offline;
+    ASSERT_TRUE (offline.isPreparing());
+    auto& instance = offline.instance;
+
+    double level = -200.0;
+    std::atomic<bool> inBlock{ false }, blockEnded{ false }, prepared{ false }, preparedAfterTheBlock{ false };
+    std::thread render (
+        [&]
+        {
+            // As every JUCE wrapper does, the host holds the callback lock around the block call.
+            const juce::ScopedLock wrapper (instance.processor->getCallbackLock());
+            inBlock = true;
+            level = levelOfBlocks (instance, 1);
+            blockEnded = true;
+        });
+    while (! inBlock.load())
+        std::this_thread::yield();
+    std::thread host (
+        [&]
+        {
+            instance.processor->prepareToPlay (48000.0, 512);
+            preparedAfterTheBlock = blockEnded.load();
+            prepared = true;
+        });
+    const bool finished = TestSupport::runMessageLoopUntil ([&] { return prepared.load(); });
+    render.join();
+    host.join();
+    ASSERT_TRUE (finished);
+
+    EXPECT_TRUE (preparedAfterTheBlock.load()) << "the preparation ran inside the waiting block";
+    EXPECT_GT (level, -60.0) << "the waiting block came out silent";
 }
 
 TEST (ThreadedNoiseDefinitionLoader, ABandsNewSoundCountsAsPreparedOnlyOnceItIsOnItsWayToTheAudioSide)

@@ -2,10 +2,12 @@
 
 #include "document/FxpFile.h"
 #include "document/migration/MigrationDocuments.h"
+#include "library/DatabaseInitializer.h"
 #include "library/sync/WebProtocol.h"
 #include "support/document/RootDocumentRoad.h"
 
 #include <gtest/gtest.h>
+#include <sqlite3.h>
 
 namespace
 {
@@ -29,6 +31,88 @@ void writeSeed (const juce::File& folder, const char* target, const juce::String
 juce::String replyBody (const juce::String& status, const juce::String& payload)
 {
     return WebProtocol::makeReplyBody (status, payload);
+}
+
+/** A kept-library input: the file's length (four bytes, big-endian), the file, its log. */
+juce::MemoryBlock keptLibraryInput (const juce::MemoryBlock& file, const juce::MemoryBlock& log)
+{
+    juce::MemoryBlock input;
+    const auto length = (juce::uint32) file.getSize();
+    const juce::uint8 header[] = { (juce::uint8) (length >> 24),
+                                   (juce::uint8) (length >> 16),
+                                   (juce::uint8) (length >> 8),
+                                   (juce::uint8) length };
+    input.append (header, sizeof (header));
+    input.append (file.getData(), file.getSize());
+    input.append (log.getData(), log.getSize());
+    return input;
+}
+
+/** Small libraries with the product's schema and a few own presets (their series queued, a pack, a downloaded
+    sound), at the product's page size and a small one: the file alone, and the file with its last transaction
+    still in its log. */
+void writeKeptLibrarySeeds (const juce::File& folder, const juce::File& scratch)
+{
+    ASSERT_TRUE (scratch.createDirectory());
+    for (const int pageSize : { 4096, 512 })
+    {
+        const auto file = scratch.getChildFile ("seed" + juce::String (pageSize) + ".db");
+        {
+            Database database (
+                file.getFullPathName(),
+                [] (juce::String) {},
+                false);
+            database.executeRaw ("PRAGMA page_size = " + juce::String (pageSize) + ";", nullptr);
+            DatabaseInitializer::createSchema (database);
+        }
+        sqlite3* connection = nullptr;
+        ASSERT_EQ (sqlite3_open (file.getFullPathName().toRawUTF8(), &connection), SQLITE_OK);
+        const auto run = [connection] (const juce::String& sql)
+        { EXPECT_EQ (sqlite3_exec (connection, sql.toRawUTF8(), nullptr, nullptr, nullptr), SQLITE_OK) << sql; };
+        run ("PRAGMA journal_mode = WAL; PRAGMA wal_autocheckpoint = 0;");
+        const auto preset = [] (int n)
+        {
+            const auto hash = FuzzTargets::keptLibraryPresetHash (n);
+            juce::String sql = "INSERT INTO presets(hash,name,author,liked,version,custom) VALUES('" + hash + "','Mine "
+                               + juce::String (n) + "','','" + juce::String (n % 2) + "',74,'drive');";
+            const auto command = [&hash] (const char* word, const juce::String& column, const juce::String& value)
+            {
+                return "INSERT INTO queue(command,table_name,row_key,row_subkey,column,value,state) VALUES('"
+                       + juce::String (word) + "','presets','" + hash + "','','" + column + "','" + value + "',0);";
+            };
+            sql << command ("new__begin", {}, {}) << command ("new__part", "author", {})
+                << command ("new__part", "custom", "drive") << command ("new__part", "liked", juce::String (n % 2))
+                << command ("new__part", "name", "Mine " + juce::String (n)) << command ("new__part", "version", "74")
+                << command ("new__end", {}, {});
+            return sql;
+        };
+        run ("BEGIN;" + preset (0) + preset (1) + preset (2)
+             + "INSERT INTO packs(name,teaser,image_hash) VALUES('Mine@Pack','Ours','');"
+               "INSERT INTO pack_positions(preset,pack,position) VALUES('"
+             + FuzzTargets::keptLibraryPresetHash (0)
+             + "','Mine@Pack',0);"
+               "INSERT INTO files1(kind,path,downloaded) VALUES('noise','rain.wav',1);"
+               "UPDATE queue SET state = 0; COMMIT;");
+        run ("PRAGMA wal_checkpoint(TRUNCATE);");
+        juce::MemoryBlock whole;
+        ASSERT_TRUE (file.loadFileAsData (whole));
+        writeSeed (folder, "kept_library", "library-" + juce::String (pageSize), keptLibraryInput (whole, {}));
+
+        // One more preset and a rename, committed to the log only (as a crash leaves it).
+        run ("BEGIN;" + preset (3) + "UPDATE presets SET name = 'Renamed' WHERE hash = '"
+             + FuzzTargets::keptLibraryPresetHash (1)
+             + "'; INSERT INTO queue(command,table_name,row_key,row_subkey,column,value,state) VALUES('update',"
+               "'presets','"
+             + FuzzTargets::keptLibraryPresetHash (1) + "','','name','Renamed',0); COMMIT;");
+        juce::MemoryBlock log;
+        ASSERT_TRUE (juce::File (file.getFullPathName() + "-wal").loadFileAsData (log));
+        ASSERT_TRUE (file.loadFileAsData (whole));
+        writeSeed (folder,
+                   "kept_library",
+                   "library-" + juce::String (pageSize) + "-log",
+                   keptLibraryInput (whole, log));
+        sqlite3_close (connection);
+    }
 }
 } // namespace
 
@@ -106,4 +190,7 @@ TEST (FuzzCorpus, DISABLED_WriteSeeds)
     writeSeed (folder, "web_reply", "hold", replyBody ("HOLD", "17"));
     writeSeed (folder, "web_reply", "error", replyBody ("Error", "busy"));
     writeSeed (folder, "library_dump", "dump", dump);
+
+    writeKeptLibrarySeeds (folder, folder.getChildFile ("kept_library").getChildFile ("scratch"));
+    folder.getChildFile ("kept_library").getChildFile ("scratch").deleteRecursively();
 }

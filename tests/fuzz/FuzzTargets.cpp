@@ -7,7 +7,9 @@
 #include "document/migration/DocumentConverter.h"
 #include "document/migration/StateMigration.h"
 #include "library/DatabaseInitializer.h"
+#include "library/LibraryCarry.h"
 #include "library/LibrarySyncTables.h"
+#include "library/database/LibraryTables.h"
 #include "library/sync/SyncThread.h"
 #include "library/sync/UpdateCheck.h"
 #include "library/sync/WebProtocol.h"
@@ -170,6 +172,59 @@ void library_dump (const std::uint8_t* data, std::size_t size)
     environment.settle();
 }
 
+juce::String keptLibraryPresetHash (int n)
+{
+    return juce::MD5 (("own preset " + juce::String (n)).toUTF8()).toHexString();
+}
+
+void kept_library (const std::uint8_t* data, std::size_t size)
+{
+    auto& environment = Environment::get();
+
+    struct Library
+    {
+        explicit Library (const juce::File& folderToUse)
+            : folder (folderToUse)
+            , database ((folder.createDirectory(), folder.getChildFile ("presets.db").getFullPathName()),
+                        [] (juce::String) {},
+                        false)
+        {
+            DatabaseInitializer::createSchema (database);
+            // The seeds' own presets have their data files, so that their rows are carried.
+            for (int n = 0; n < 4; ++n)
+            {
+                const auto file = presetDataFilePath (folder, keptLibraryPresetHash (n));
+                file.getParentDirectory().createDirectory();
+                file.replaceWithText ("preset " + juce::String (n));
+            }
+        }
+
+        juce::File folder;
+        Database database;
+    };
+
+    static Library library (environment.scratch.folder.getChildFile ("kept"));
+    const auto kept = library.folder.getChildFile ("presets-kept.db");
+    const juce::File log (kept.getFullPathName() + "-wal");
+    const auto length = size < 4
+                            ? (std::size_t) 0
+                            : juce::jmin ((std::size_t) ((juce::uint32) data[0] << 24 | (juce::uint32) data[1] << 16
+                                                         | (juce::uint32) data[2] << 8 | data[3]),
+                                          size - 4);
+    const auto* file = data + juce::jmin (size, (std::size_t) 4);
+    kept.replaceWithData (file, length);
+    if (const auto rest = size - (std::size_t) (file - data) - length; rest > 0)
+        log.replaceWithData (file + length, rest);
+    else
+        log.deleteFile();
+
+    LibraryCarry::carry (kept, library.database);
+    // The library as it was for the next input.
+    library.database.executeRaw ("DELETE FROM presets; DELETE FROM pack_positions; DELETE FROM packs; DELETE FROM "
+                                 "queue; DELETE FROM files1;",
+                                 nullptr);
+}
+
 Function find (const char* name)
 {
     static const std::pair<const char*, Function> table[] = {
@@ -177,6 +232,7 @@ Function find (const char* name)
         { "legacy_bank", legacy_bank },       { "fxp_file", fxp_file },
         { "wave_json", wave_json },           { "texts_file", texts_file },
         { "web_reply", web_reply },           { "library_dump", library_dump },
+        { "kept_library", kept_library },
     };
 
     for (const auto& [key, function] : table)

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/JuceHeaders.h"
+
 #include <cstddef>
 #include <cstdint>
 
@@ -37,9 +39,18 @@ void web_reply (const std::uint8_t* data, std::size_t size);
 /** A library dump reply: imported into the sync copies of a library, and on success swapped in as the live rows. */
 void library_dump (const std::uint8_t* data, std::size_t size);
 
+/** A library file kept aside with its write-ahead log (the first four bytes, big-endian, give the length of the file;
+    the log is what follows it, none when nothing does): read page by page and carried into a library beside it,
+    as a start carries a damaged library. */
+void kept_library (const std::uint8_t* data, std::size_t size);
+
 /** The names of the targets, as the corpus folders are named. */
-inline constexpr const char* names[] = { "state_document", "xml_text",   "legacy_bank", "fxp_file",
-                                         "wave_json",      "texts_file", "web_reply",   "library_dump" };
+inline constexpr const char* names[] = { "state_document", "xml_text",  "legacy_bank",  "fxp_file",    "wave_json",
+                                         "texts_file",     "web_reply", "library_dump", "kept_library" };
+
+/** The own presets of the kept-library seeds, whose data files that target's folder holds: the hash of preset `n`
+    (0 to 3). */
+juce::String keptLibraryPresetHash (int n);
 
 /** The target of a name; nullptr when there is none. */
 using Function = void (*) (const std::uint8_t*, std::size_t);

@@ -2,6 +2,7 @@
 // the user's own presets all the same.
 
 #include "../library/LibraryFileSupport.h"
+#include "../library/LibraryRepairStops.h"
 #include "support/BuiltPlugins.h"
 
 #include <gtest/gtest.h>
@@ -49,7 +50,7 @@ TEST (LibraryRepairHost, AVst3StartKilledBetweenKeepingTheLibraryAsideAndCarryin
                                    input.getFullPathName(),
                                    scratch.folder.getChildFile ("out.wav").getFullPathName() },
                                  home,
-                                 { juce::String ("KESTRELON_LIBRARY_STOP_AT=") + step });
+                                 LibraryRepairStops::environmentStoppingAt (step));
             ASSERT_TRUE (host.waitUntilStopped (120000))
                 << "it never came to " << step << ": " << host.out() << host.err();
             host.kill();

@@ -2,7 +2,9 @@
 // own start (the library tool's, and a plug-in instance's), and what it tells the user.
 
 #include "LibraryFileSupport.h"
+#include "LibraryRepairStops.h"
 #include "LibraryTestSupport.h"
+#include "library/DatabaseController.h"
 #include "library/LibraryDataFiles.h"
 
 #include <gtest/gtest.h>
@@ -43,6 +45,19 @@ void zeroPage (const juce::File& file, int page)
     overwriteBytes (file, (juce::int64) (page - 1) * 4096, 4096, true);
 }
 
+/** The rows of the factory library, which come before the own presets' in rowid order. */
+constexpr int factoryPresetRows = 65;
+
+/** A leaf page of the presets table that holds own presets' rows only (more than one). */
+Leaf ownPresetsLeaf (const Library& library)
+{
+    for (const auto& leaf : leavesOf (library.file, "presets"))
+        if (leaf.first >= factoryPresetRows && leaf.count > 1)
+            return leaf;
+    ADD_FAILURE() << "no page of own presets alone";
+    return {};
+}
+
 /** What the next start must have carried, and what it must have said. */
 struct Expected
 {
@@ -80,25 +95,104 @@ Expected fourOwnPresets (const Library& library)
 std::vector<RepairCase> repairCases()
 {
     std::vector<RepairCase> cases;
-    cases.push_back ({ "104 own presets over several pages, one of their pages zeroed",
+    // Own presets saved here and never synced (every user without the service) have their series queued; a user's
+    // synced presets have none.
+    for (const bool queued : { true, false })
+        cases.push_back (
+            { queued ? "104 own presets never synced, one of their pages zeroed"
+                     : "104 own presets synced, one of their pages zeroed",
+              [queued] (const Library& library)
+              {
+                  addOwnPresets (library, 0, 104, "flexer,filter", queued);
+                  // Every tenth renamed since it was saved: its row and a queued edit say so.
+                  const auto renamed = [] (int n) { return n % 10 == 0; };
+                  const auto nameOf = [renamed] (int n)
+                  { return (renamed (n) ? "Renamed " : "Mine ") + juce::String (n); };
+                  if (queued)
+                  {
+                      juce::StringArray edits;
+                      for (int n = 0; n < 104; n += 10)
+                          edits.add ("UPDATE presets SET name = '" + nameOf (n) + "' WHERE hash = '" + ownHash (n)
+                                     + "'; INSERT INTO queue(command,table_name,row_key,row_subkey,column,value,state) "
+                                       "VALUES('update','presets','"
+                                     + ownHash (n) + "','','name','" + nameOf (n) + "',0);");
+                      library.run (edits);
+                  }
+                  const auto lost = ownPresetsLeaf (library);
+                  zeroPage (library.file, lost.page);
+                  Expected expected;
+                  expected.ownPresetsBefore = 104;
+                  expected.queueRowsBefore = queued ? 104 * 7 + 11 : 0;
+                  expected.took = juce::String (lost.count) + " own presets' rows";
+                  if (queued)
+                  {
+                      // Each row the damage took is rebuilt from its series and the edits after it, which go
+                      // along whole.
+                      expected.ownPresets = 104;
+                      expected.queueRows = 104 * 7 + 11;
+                      expected.more = [nameOf] (const Library& after)
+                      {
+                          for (int n = 0; n < 104; ++n)
+                              EXPECT_EQ (
+                                  single (after.file,
+                                          "SELECT name, author, liked, version, custom FROM presets WHERE hash = '"
+                                              + ownHash (n) + "';"),
+                                  nameOf (n) + "||" + (n % 3 == 0 ? "1" : "0") + "|74|flexer,filter")
+                                  << "preset " << n;
+                      };
+                  }
+                  else
+                  {
+                      expected.ownPresets = 104 - lost.count;
+                      expected.unread = lost.count;
+                      expected.queueRows = 0;
+                  }
+                  return expected;
+              } });
+    cases.push_back ({ "104 own presets never synced, a page of their rows and a page of their series zeroed",
                        [] (const Library& library)
                        {
-                           addOwnPresets (library, 0, 104, "flexer,filter", false);
-                           const auto factoryRows = 65;
-                           // A page that holds own presets only.
-                           for (const auto& leaf : leavesOf (library.file, "presets"))
-                               if (leaf.first >= factoryRows && leaf.count > 1)
-                               {
-                                   zeroPage (library.file, leaf.page);
-                                   Expected expected;
-                                   expected.ownPresetsBefore = 104;
-                                   expected.ownPresets = 104 - leaf.count;
-                                   expected.unread = leaf.count;
-                                   expected.took = juce::String (leaf.count) + " own presets' rows";
-                                   return expected;
-                               }
-                           ADD_FAILURE() << "no page of own presets alone";
-                           return Expected{};
+                           addOwnPresets (library, 0, 104, "flexer,filter", true);
+                           const auto lost = ownPresetsLeaf (library);
+                           // Presets a to b - 1 lost their rows; the queue's page that holds the middle one's series
+                           // (ranks 7n to 7n + 6, its author at 7n + 1) loses series of some of them too.
+                           const auto a = lost.first - factoryPresetRows, b = a + lost.count;
+                           const auto middle = 7 * ((a + b) / 2) + 1;
+                           Leaf series;
+                           for (const auto& leaf : leavesOf (library.file, "queue"))
+                               if (middle >= leaf.first && middle < leaf.first + leaf.count)
+                                   series = leaf;
+                           EXPECT_GT (series.page, 1);
+                           zeroPage (library.file, lost.page);
+                           zeroPage (library.file, series.page);
+                           const auto isLost = [&series] (int rank)
+                           { return rank >= series.first && rank < series.first + series.count; };
+
+                           // A row the damage took is rebuilt while its series still tells its author (it is the user's
+                           // own); the others are lost, their data files told. A carried preset's series goes whole
+                           // unless the damage took all of it; a lost one's goes with it.
+                           Expected expected;
+                           expected.ownPresetsBefore = 104;
+                           expected.queueRowsBefore = 104 * 7;
+                           expected.queueRows = 0;
+                           int rebuilt = 0;
+                           for (int n = 0; n < 104; ++n)
+                           {
+                               const bool carried = n < a || n >= b || ! isLost (7 * n + 1);
+                               rebuilt += carried && n >= a && n < b ? 1 : 0;
+                               expected.unread += carried ? 0 : 1;
+                               int lostRows = 0;
+                               for (int rank = 7 * n; rank < 7 * n + 7; ++rank)
+                                   lostRows += isLost (rank) ? 1 : 0;
+                               expected.queueRows += carried && lostRows < 7 ? 7 : 0;
+                           }
+                           expected.ownPresets = 104 - expected.unread;
+                           EXPECT_GT (expected.unread, 0);
+                           EXPECT_GT (rebuilt, 0);
+                           expected.took = juce::String (lost.count) + " own presets' rows and "
+                                           + juce::String (series.count) + " queued commands; " + juce::String (rebuilt)
+                                           + " rows rebuilt from their series";
+                           return expected;
                        } });
     cases.push_back ({ "the presets' interior page zeroed",
                        [] (const Library& library)
@@ -366,10 +460,21 @@ TEST (LibraryRepair, AStartKilledBetweenKeepingTheLibraryAsideAndCarryingItLeave
                 SpawnedProgram killed (KESTRELON_LIBRARY_TOOL,
                                        { "list", "--config", library.config.getFullPathName() },
                                        library.config,
-                                       { juce::String ("KESTRELON_LIBRARY_STOP_AT=") + step });
+                                       LibraryRepairStops::environmentStoppingAt (step));
                 ASSERT_TRUE (killed.waitUntilStopped (60000)) << "it never came to " << step << ": " << killed.err();
                 killed.kill();
             }
+            // Where it was killed: the carry recorded as owed, the file moved aside, the factory library in place,
+            // the carry written.
+            const juce::String at (step);
+            const auto record = library.folder.getChildFile (".kept-aside").loadFileAsString();
+            EXPECT_TRUE (record.contains ("\towed")) << record;
+            EXPECT_EQ (library.folder.findChildFiles (juce::File::findFiles, false, "presets-*.db").size(),
+                       at == "kept-aside-recorded" ? 0 : 1);
+            EXPECT_EQ (library.file.existsAsFile(), at != "kept-aside");
+            if (at == "factory-installed" || at == "carried")
+                EXPECT_EQ (single (library.file, "SELECT COUNT(*) FROM presets WHERE author = '';"),
+                           at == "carried" ? "4" : "0");
 
             // The next start: a plug-in instance's (the tool then lists what it made), or the tool's.
             if (plugIn)
@@ -384,4 +489,194 @@ TEST (LibraryRepair, AStartKilledBetweenKeepingTheLibraryAsideAndCarryingItLeave
             }
             expectTheFourOwnPresetsCarriedByTheNextStart (library, library.config);
         }
+}
+
+namespace LibraryRepairTestDetail
+{
+/** One frame of a write-ahead log: the page it holds, the database's size in pages when it ends a transaction (0
+    when it does not), the page's bytes. */
+struct Frame
+{
+    juce::uint32 page = 0;
+    juce::uint32 commitSize = 0;
+    juce::MemoryBlock bytes;
+};
+
+/** Writes a write-ahead log of 4096-byte pages that SQLite's checks accept (salts, and checksums chained over the
+    header and every frame). */
+void writeLog (const juce::File& file, const std::vector<Frame>& frames)
+{
+    juce::MemoryOutputStream out;
+    const auto putBig = [&out] (juce::uint32 value) { out.writeIntBigEndian ((int) value); };
+    juce::uint32 s0 = 0, s1 = 0;
+    // Little-endian words (the magic's low bit clear).
+    const auto sum = [&s0, &s1] (const void* data, size_t size)
+    {
+        const auto* bytes = static_cast<const juce::uint8*> (data);
+        for (size_t i = 0; i + 8 <= size; i += 8)
+        {
+            s0 += juce::ByteOrder::littleEndianInt (bytes + i) + s1;
+            s1 += juce::ByteOrder::littleEndianInt (bytes + i + 4) + s0;
+        }
+    };
+    for (const auto word : { 0x377f0682u, 3007000u, 4096u, 0u, 0x1234abcdu, 0x5678ef01u })
+        putBig (word);
+    sum (out.getData(), 24);
+    putBig (s0);
+    putBig (s1);
+    for (const auto& frame : frames)
+    {
+        juce::uint8 header[8];
+        for (int i = 0; i < 4; ++i)
+        {
+            header[i] = (juce::uint8) (frame.page >> (24 - 8 * i));
+            header[4 + i] = (juce::uint8) (frame.commitSize >> (24 - 8 * i));
+        }
+        sum (header, 8);
+        sum (frame.bytes.getData(), frame.bytes.getSize());
+        out.write (header, 8);
+        for (const auto word : { 0x1234abcdu, 0x5678ef01u, s0, s1 })
+            putBig (word);
+        out.write (frame.bytes.getData(), frame.bytes.getSize());
+    }
+    ASSERT_TRUE (file.replaceWithData (out.getData(), out.getDataSize()));
+}
+} // namespace LibraryRepairTestDetail
+
+TEST (LibraryRepair, AKeptFileWhoseLogNamesPagesBeyondItsDatabaseIsCarriedAndTheStartEnds)
+{
+    using namespace LibraryRepairTestDetail;
+    using namespace LibraryRepairSupport;
+    TestSupport::ScratchFolder scratch;
+    const juce::MemoryBlock zeros (4096, true);
+    const struct
+    {
+        const char* name;
+        std::function<std::vector<Frame> (const juce::MemoryBlock& secondPage, juce::uint32 pages)> log;
+    } cases[] = {
+        { "page 4,294,967,295 in a transaction whose commit gives the file's size",
+          [&zeros] (const juce::MemoryBlock& second, juce::uint32 pages) {
+              return std::vector<Frame>{ { 4294967295u, 0, zeros }, { 2, pages, second } };
+          } },
+        { "page 4,294,967,295 committed with that size",
+          [&zeros] (const juce::MemoryBlock&, juce::uint32) {
+              return std::vector<Frame>{ { 4294967295u, 4294967295u, zeros } };
+          } },
+        { "pages near 2^32 committed with the largest size",
+          [&zeros] (const juce::MemoryBlock& second, juce::uint32) {
+              return std::vector<Frame>{ { 4294967000u, 0, zeros },
+                                         { 4294967290u, 0, zeros },
+                                         { 2, 4294967294u, second } };
+          } },
+    };
+    int index = 0;
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        const Library library (scratch.folder.getChildFile ("case" + juce::String (index++)));
+        addOwnPresets (library, 0, 4, "flexer,filter", true);
+
+        // A file a start kept aside and was killed before it carried it (its carry is owed), with a page of the
+        // sound-file list zeroed and a crafted log beside it.
+        const auto kept = library.folder.getChildFile ("presets-20261219-101500.db");
+        ASSERT_TRUE (library.file.copyFileTo (kept));
+        zeroPage (kept, leavesOf (library.file, "files1").front().page);
+        juce::MemoryBlock whole;
+        ASSERT_TRUE (kept.loadFileAsData (whole));
+        const juce::MemoryBlock second (static_cast<const char*> (whole.getData()) + 4096, 4096);
+        writeLog (juce::File (kept.getFullPathName() + "-wal"),
+                  c.log (second, (juce::uint32) (whole.getSize() / 4096)));
+        ASSERT_TRUE (library.folder.getChildFile (".kept-aside").replaceWithText (kept.getFileName() + "\towed\n"));
+        // The library that took its place holds nothing of it yet.
+        library.run ({ "DELETE FROM presets WHERE author = '';", "DELETE FROM queue;" });
+
+        // The next start carries it and ends (a hang is killed after a minute).
+        SpawnedProgram tool (KESTRELON_LIBRARY_TOOL,
+                             { "list", "--config", library.config.getFullPathName() },
+                             library.config);
+        ASSERT_TRUE (tool.started());
+        EXPECT_EQ (tool.finish (60000), 0) << tool.err();
+        EXPECT_EQ (ownListed (tool.out()), 4);
+        EXPECT_TRUE (tool.err().contains (kept.getFullPathName())) << tool.err();
+        EXPECT_TRUE (tool.err().contains ("(4)")) << tool.err();
+        EXPECT_EQ (single (library.file, "SELECT COUNT(*) FROM queue;"), "28");
+        EXPECT_FALSE (library.folder.getChildFile (".kept-aside").loadFileAsString().contains ("owed"));
+    }
+}
+
+TEST (LibraryRepair, ACarryThatStaysOwedIsToldAsNotMadeAndNeverMakesAStartTakeTheLibraryForANewOne)
+{
+    using namespace LibraryRepairSupport;
+    TestSupport::ScratchFolder scratch;
+    const Library library (scratch.folder.getChildFile ("library"));
+    writeDamagedLibraryWithFourOwnPresets (library);
+    const auto start = [&library]
+    {
+        SpawnedProgram tool (KESTRELON_LIBRARY_TOOL,
+                             { "list", "--config", library.config.getFullPathName() },
+                             library.config);
+        EXPECT_EQ (tool.finish(), 0) << tool.err();
+        return std::make_pair (tool.out(), tool.err());
+    };
+
+    // A start killed once the factory library is in place; then another program adds a trigger to the library that
+    // refuses every new preset row, so that each start's carry fails.
+    {
+        SpawnedProgram killed (KESTRELON_LIBRARY_TOOL,
+                               { "list", "--config", library.config.getFullPathName() },
+                               library.config,
+                               LibraryRepairStops::environmentStoppingAt ("factory-installed"));
+        ASSERT_TRUE (killed.waitUntilStopped (60000)) << killed.err();
+        killed.kill();
+    }
+    library.run ({ "CREATE TRIGGER refuse_rows BEFORE INSERT ON presets BEGIN SELECT RAISE(ABORT, 'refused'); END;" });
+    const auto kept = library.folder.findChildFiles (juce::File::findFiles, false, "presets-*.db");
+    ASSERT_EQ (kept.size(), 1);
+    const auto notCarried = productText (texts().libraryKeptAsideNotCarried, { { "file", kept[0].getFullPathName() } });
+    const auto nothingToCarry = productText (texts().libraryKeptAside, { { "file", kept[0].getFullPathName() } });
+
+    // The next start sets the factory library up (its likes cleared) and tells the carry that failed as such.
+    const auto [firstList, firstTold] = start();
+    EXPECT_EQ (ownListed (firstList), 0);
+    EXPECT_TRUE (firstTold.contains (notCarried)) << firstTold;
+    EXPECT_FALSE (firstTold.contains (nothingToCarry)) << firstTold;
+
+    // The user likes a factory preset in a plug-in instance; another program leaves free pages in the file.
+    const auto liked = single (library.file, "SELECT hash FROM presets WHERE author != '' ORDER BY hash LIMIT 1;");
+    {
+        KestrelonContext::setApplicationDataFolder (library.config);
+        const juce::ScopeGuard unset{ [] { KestrelonContext::setApplicationDataFolder ({}); } };
+        ProductTestInstance instance;
+        auto* manager = instance.processor->getProductFactory().findService<PresetManager> (ServiceDomain::shared);
+        ASSERT_NE (manager, nullptr);
+        ASSERT_TRUE (TestSupport::runMessageLoopUntil ([manager] { return manager->isLibraryReady(); }));
+        EXPECT_EQ (manager->getDatabaseController().setPresetLiked (liked, true), DatabaseController::Outcome::written);
+    }
+    library.run ({ "CREATE TABLE scratch AS SELECT * FROM presets;", "DROP TABLE scratch;" });
+    const auto freePages = single (library.file, "PRAGMA freelist_count;");
+    ASSERT_GT (freePages.getIntValue(), 0);
+
+    // A later start with the carry still owed: the like stays, nothing is compacted, and the failure is told again.
+    const auto [secondList, secondTold] = start();
+    const auto likeAfter = single (library.file, "SELECT liked FROM presets WHERE hash = '" + liked + "';");
+    const auto freeAfter = single (library.file, "PRAGMA freelist_count;");
+    std::printf ("a start with the carry owed: the factory preset's like %s, free pages %s of %s, told as not carried: "
+                 "%s\n",
+                 likeAfter.toRawUTF8(),
+                 freeAfter.toRawUTF8(),
+                 freePages.toRawUTF8(),
+                 secondTold.contains (notCarried) ? "yes" : "no");
+    EXPECT_EQ (likeAfter, "1");
+    EXPECT_EQ (freeAfter, freePages);
+    EXPECT_TRUE (secondTold.contains (notCarried)) << secondTold;
+    EXPECT_FALSE (secondTold.contains (nothingToCarry)) << secondTold;
+
+    // Once the trigger is gone the next start carries the own presets with their likes and says so.
+    library.run ({ "DROP TRIGGER refuse_rows;" });
+    const auto [thirdList, thirdTold] = start();
+    EXPECT_EQ (ownListed (thirdList), 4);
+    EXPECT_EQ (thirdTold.trim(), keptAsideNotice (kept[0], 4, 0));
+    EXPECT_EQ (single (library.file, "SELECT COUNT(*) FROM presets WHERE author = '' AND liked = '1';"), "2");
+    EXPECT_EQ (single (library.file, "SELECT liked FROM presets WHERE hash = '" + liked + "';"), "1");
+    EXPECT_FALSE (library.folder.getChildFile (".kept-aside").loadFileAsString().contains ("owed"));
 }

@@ -1,4 +1,5 @@
 #include "library/PresetManager.h"
+#include "LibraryFileSupport.h"
 #include "LibraryTestSupport.h"
 #include "core/EventFactory.h"
 #include "library/LibraryDataFiles.h"
@@ -19,6 +20,7 @@
 #include <linux/audit.h>
 #include <linux/filter.h>
 #include <linux/seccomp.h>
+#include <optional>
 #include <sys/file.h>
 #include <sys/prctl.h>
 #include <sys/syscall.h>
@@ -149,6 +151,64 @@ const TestSupport::ChildRoleRegistration
                         manager.addPreset ("Killed Save", 1700000000123);
                         return static_cast<int> (notKilled);
                     });
+
+/** A plug-in instance of another process (a second host, the Standalone): "APPLICATION-DATA-FOLDER NAME RESULT" starts,
+    saves a preset of that name, closes, and then writes the preset's hash into RESULT once it was stored. */
+const TestSupport::ChildRoleRegistration otherProcessSaveRole (
+    "library-other-process-save",
+    [] (const juce::StringArray& arguments)
+    {
+        if (arguments.size() != 3)
+            return 2;
+        KestrelonContext::setApplicationDataFolder (juce::File (arguments[0]));
+        juce::String hash;
+        {
+            ProductTestInstance instance;
+            auto& manager = managerOf (instance);
+            if (! TestSupport::runMessageLoopUntil ([&] { return manager.isLibraryReady(); }))
+                return static_cast<int> (noLibrary);
+            std::optional<PresetManager::AddStatus> landed;
+            const auto added = manager.addPreset (arguments[1],
+                                                  1700000002000,
+                                                  [&landed] (PresetManager::AddStatus status) { landed = status; });
+            if (added.first == PresetManager::AddStatus::queued)
+                TestSupport::runMessageLoopUntil ([&landed] { return landed.has_value(); });
+            if (added.first != PresetManager::AddStatus::stored && landed != PresetManager::AddStatus::stored)
+                return 6;
+            hash = added.second;
+        }
+        return juce::File (arguments[2]).replaceWithText (hash) ? 0 : 1;
+    });
+
+/** Waits for the instance's library and reads a page of it as its browser does (its connection is then open); false
+    when it could not. */
+bool showsItsBrowser (const ProductTestInstance& instance)
+{
+    return TestSupport::runMessageLoopUntil ([&] { return managerOf (instance).isLibraryReady(); })
+           && RowsCollector<Preset>::collect (managerOf (instance).getDatabaseController().getPresets(),
+                                              DatabaseBasicFilterFactory::noFilter(),
+                                              0,
+                                              10)
+                  .hasValue();
+}
+
+/** The library's files (below `folder`) that this process still has open although their names are gone: a log or
+    shared-memory file another process removed under this process's connections. */
+juce::StringArray removedLibraryFilesStillOpen (const juce::File& folder)
+{
+    juce::StringArray found;
+    for (const auto& descriptor : juce::File ("/proc/self/fd").findChildFiles (juce::File::findFiles, false))
+    {
+        char target[4096];
+        const auto length = ::readlink (descriptor.getFullPathName().toRawUTF8(), target, sizeof (target) - 1);
+        if (length <= 0)
+            continue;
+        const juce::String path (juce::CharPointer_UTF8 (target), static_cast<size_t> (length));
+        if (path.startsWith (folder.getFullPathName()) && path.endsWith (" (deleted)"))
+            found.addIfNotAlreadyThere (path);
+    }
+    return found;
+}
 } // namespace PresetManagerTestDetail
 
 TEST (PresetManager, APresetSavedWhileAnotherProcessHoldsTheLibraryPastTheGiveUpTimeLandsWhenItLetsGo)
@@ -560,4 +620,97 @@ TEST (PresetManager, ANoteOlderThanItsRowsLastEditOrForARowGoneMeanwhileChangesN
     EXPECT_EQ (home.row (renamed), juce::StringArray ("Newer Name|"));
     EXPECT_TRUE (home.row (deleted).isEmpty());
     EXPECT_EQ (home.rows ("SELECT COUNT(*) FROM queue;"), queued) << "a stale note queued an edit";
+}
+
+TEST (PresetManager, TwoInstancesInOneHostBesideAnotherProcessKeepEverySaveWhereEveryProcessSeesIt)
+{
+    using namespace PresetManagerTestDetail;
+    ProductLibraryHome home;
+    // A host with the plug-in on one track, its browser shown: the instance's connection is open and its log empty.
+    ProductTestInstance first;
+    ASSERT_TRUE (showsItsBrowser (first));
+    // The plug-in put on a second track: another instance in the same process starts.
+    ProductTestInstance second;
+    ASSERT_TRUE (TestSupport::runMessageLoopUntil ([&] { return managerOf (second).isLibraryReady(); }));
+
+    // Each instance saves in turn; after each save another process lists the library (the library tool: a host's
+    // scanner or the Standalone opens and closes it alike), and another process's instance saves one of its own.
+    juce::StringArray saved;
+    int listedByOthers = 0, seenHere = 0, saves = 0;
+    for (int round = 0; round < 2; ++round)
+        for (auto* instance : { &first, &second })
+        {
+            const auto name = "Round " + juce::String (round) + (instance == &first ? " First" : " Second");
+            const auto [status, hash] = managerOf (*instance).addPreset (name, 1700000001000 + saves++);
+            ASSERT_EQ (status, PresetManager::AddStatus::stored) << name;
+            saved.add (hash);
+            const auto run = listWith (home.scratch.folder);
+            EXPECT_EQ (run.exitCode, 0) << run.output;
+            const bool listed = run.output.contains (hash + "\t" + name + "\t");
+            listedByOthers += listed ? 1 : 0;
+            EXPECT_TRUE (listed) << name << ": another process does not see this save";
+
+            const auto result = home.scratch.folder.getChildFile ("other-save.txt");
+            result.deleteFile();
+            juce::ChildProcess other;
+            ASSERT_TRUE (TestSupport::startChildRole (
+                other,
+                "library-other-process-save",
+                { home.scratch.folder.getFullPathName(), name + " Elsewhere", result.getFullPathName() }));
+            ASSERT_TRUE (other.waitForProcessToFinish (TestSupport::generousWaitMs * 4));
+            ASSERT_EQ (other.getExitCode(), 0u) << name << " Elsewhere";
+            const auto otherHash = result.loadFileAsString();
+            ASSERT_TRUE (LibraryDataFiles::isContentHash (otherHash));
+            saved.add (otherHash);
+            const bool seen = queryRows (managerOf (first).getDatabase(),
+                                         "SELECT name FROM presets WHERE hash = '" + otherHash + "';")
+                              == juce::StringArray (name + " Elsewhere");
+            seenHere += seen ? 1 : 0;
+            EXPECT_TRUE (seen) << name << " Elsewhere: the host's instances do not see the other process's save";
+        }
+    const auto removed = removedLibraryFilesStillOpen (home.folder);
+    std::printf ("own saves listed by another process: %d of 4, another process's saves seen here: %d of 4, library "
+                 "files removed under the host: %d\n",
+                 listedByOthers,
+                 seenHere,
+                 removed.size());
+    EXPECT_TRUE (removed.isEmpty()) << removed.joinIntoString (", ");
+
+    // The host closes both instances: every save is in the library file.
+    first.processor.reset();
+    second.processor.reset();
+    int kept = 0;
+    for (const auto& hash : saved)
+        kept +=
+            home.rows ("SELECT COUNT(*) FROM presets WHERE hash = '" + hash + "';") == juce::StringArray ("1") ? 1 : 0;
+    EXPECT_EQ (kept, saved.size());
+}
+
+TEST (PresetManager, AStartBesideAnInstanceOfTheSameHostNeverMovesTheLibraryAwayFromUnderIt)
+{
+    using namespace PresetManagerTestDetail;
+    ProductLibraryHome home;
+    ProductTestInstance first;
+    ASSERT_TRUE (showsItsBrowser (first));
+    // Another program empties the library the first instance has open: a start on its own keeps such a file aside.
+    runRaw (home.file(), "DELETE FROM presets;");
+
+    // A second instance of the same host starts beside it; then the first saves.
+    ProductTestInstance second;
+    ASSERT_TRUE (TestSupport::runMessageLoopUntil ([&] { return managerOf (second).isLibraryReady(); }));
+    const auto movedAway = home.folder.findChildFiles (juce::File::findFiles, false, "presets-*.db").size();
+    const auto [status, hash] = managerOf (first).addPreset ("Saved Beside", 1700000003000);
+    ASSERT_EQ (status, PresetManager::AddStatus::stored);
+    const auto run = listWith (home.scratch.folder);
+    std::printf ("library files moved away under the first instance: %d, its save listed by another process: %s\n",
+                 movedAway,
+                 run.output.contains (hash) ? "yes" : "no");
+    EXPECT_EQ (movedAway, 0);
+    EXPECT_TRUE (run.output.contains (hash + "\tSaved Beside\t")) << run.output;
+    EXPECT_EQ (queryRows (managerOf (second).getDatabase(), "SELECT name FROM presets WHERE hash = '" + hash + "';"),
+               juce::StringArray ("Saved Beside"));
+
+    first.processor.reset();
+    second.processor.reset();
+    EXPECT_EQ (home.row (hash), juce::StringArray ("Saved Beside|"));
 }

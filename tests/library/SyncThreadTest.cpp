@@ -358,6 +358,21 @@ TEST (SyncThread, ASecondInstanceWithinTwoSecondsOfAHeartbeatIsRefused)
     ASSERT_TRUE (TestSupport::runMessageLoopUntil ([&] { return ! second->isRunning(); }));
 }
 
+// A pass that ended leaves no heartbeat behind: a sync started again at once, by the same instance or another, is not
+// refused as if another instance were synchronising.
+TEST (SyncThread, ASyncStartedAtOnceAfterAPassEndedIsNotRefused)
+{
+    LoopbackServer server;
+    SyncFixture fixture (server.endpoint(), false);
+    auto* second = fixture.addWorker (server.endpoint());
+    ASSERT_TRUE (fixture.pass());
+    EXPECT_TRUE (fixture.preferences->getValue (PreferenceKeys::sync()).isEmpty()) << "the heartbeat outlived its pass";
+    ASSERT_TRUE (fixture.pass()) << "the same instance was refused";
+    ASSERT_TRUE (second->startSync()) << "another instance was refused";
+    ASSERT_TRUE (TestSupport::runMessageLoopUntil ([&] { return ! second->isRunning(); }));
+    fixture.drain();
+}
+
 TEST (SyncThread, FaultsLeaveTheLiveTablesAndFilesAsTheyWereWithAClearError)
 {
     ServerLibrary serverLibrary (60);

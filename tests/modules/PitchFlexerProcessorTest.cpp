@@ -410,28 +410,42 @@ TEST (PitchFlexerProcessor, DrumModeWithoutFormantLinkRemovesOffsetsBelowTenHert
     }
 }
 
-TEST (PitchFlexerProcessor, EnteringFullBypassArmsTheCyclicEnginesFadeIn)
+TEST (PitchFlexerProcessor, EveryModePlaysOnUnderAFullBypass)
 {
-    // When the plug-in stops processing in full bypass the module restarts: after the reset, the cyclic engines fade
-    // their input in over 2 ms once processing resumes, so the cleared history does not meet the signal with a step.
-    ProductTestInstance instance ("N", 44100.0);
-    auto* pitch = processorOf<PitchFlexerProcessor> (instance, PitchFlexerId);
-    showPitch (instance, 3);
-    drawShift (instance, 0.0);
-    runSine (instance, 220.0, 4);
-    for (int band = 0; band < 3; ++band)
-        ASSERT_FALSE (pitch->getBandClient (band).getCyclic().isFadeInArmed());
-
-    auto* bypass = instance.findParameter ("Bypass");
-    ASSERT_NE (bypass, nullptr);
-    bypass->setValueNotifyingHost (1.0f);
-    runSine (instance, 220.0, 20); // the bypass fade settles at the dry end, then chunks are skipped
-    for (int band = 0; band < 3; ++band)
-        EXPECT_TRUE (pitch->getBandClient (band).getCyclic().isFadeInArmed()) << band;
-
-    bypass->setValueNotifyingHost (0.0f);
-    runSine (instance, 220.0, 2);
-    EXPECT_FALSE (pitch->getBandClient (1).getCyclic().isFadeInArmed()) << "the fade has run";
+    // Under the host's full bypass the module goes on processing beneath the dry signal: once the bypass has ended and
+    // its fade is over, the output is what a module that was never bypassed gives, with no cold engine between.
+    for (const int mode : { 0, 1, 2, 3 })
+    {
+        SCOPED_TRACE (mode);
+        ProductTestInstance bypassed ("N", 44100.0);
+        ProductTestInstance played ("N", 44100.0);
+        for (auto* instance : { &bypassed, &played })
+        {
+            showPitch (*instance, mode);
+            drawShift (*instance, 7.0);
+            runSine (*instance, 220.0, 4);
+        }
+        auto* bypass = bypassed.findParameter ("Bypass");
+        ASSERT_NE (bypass, nullptr);
+        bypass->setValueNotifyingHost (1.0f);
+        runSine (bypassed, 220.0, 20); // the bypass fade settles at the dry end: full bypass
+        runSine (played, 220.0, 20);
+        EXPECT_TRUE (bypassed.processor->isFullBypassActive());
+        bypass->setValueNotifyingHost (0.0f);
+        // The latency (at most 2,628 samples here) and the 2 ms fade lie within the first six blocks.
+        runSine (bypassed, 220.0, 6);
+        runSine (played, 220.0, 6);
+        const auto after = runSine (bypassed, 220.0, 4);
+        const auto reference = runSine (played, 220.0, 4);
+        float largest = 0.0f, difference = 0.0f;
+        for (size_t i = 0; i < after.size(); ++i)
+        {
+            largest = std::max (largest, std::abs (reference[i]));
+            difference = std::max (difference, std::abs (after[i] - reference[i]));
+        }
+        EXPECT_GT (largest, 0.1f);
+        EXPECT_LT (difference, 1.0e-5f);
+    }
 }
 
 TEST (PitchFlexerProcessor, AnUnknownModeLeavesTheBandsUnprocessed)

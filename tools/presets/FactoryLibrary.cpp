@@ -28,6 +28,7 @@
 #include "modules/crush/CrushFlexerModulation.h"
 #include "modules/filter/FilterEngineResponse.h"
 #include "modules/noise/NoiseFlexerModulation.h"
+#include "modules/time/TimeFlexerModulation.h"
 #include "resources/Resources.h"
 #include "sounds/FactorySounds.h"
 #include "tables/FilePathProviderIds.h"
@@ -242,13 +243,6 @@ void setDeepestRead (PluginState& state, double fraction)
                          lane->lfo.wave.setPointValues (points);
                      }
                  });
-}
-
-/** A slow, smooth pitch drift for the Time module: the offset swings as a sine over the lane's length, so the pitch
-    rises and falls by a few cents without a jump at the turn of the cycle. */
-void setWobble (PluginState& state)
-{
-    setLaneWave (state.time, 0, { { 0.0f, -1.0f, WavePoint::soft }, { 0.5f, 1.0f, WavePoint::soft } });
 }
 
 /** The wet level of the Reverb (its Volume lane held at a level, 0..1 as a factor) in every band. */
@@ -1381,6 +1375,35 @@ std::vector<float> laneValuesOf (const FlexerSectionState& section)
     return values;
 }
 
+/** A tape's or a record's wow for the Time module: the read rests on the live sound at the start of the lane's cycle
+    and swings smoothly behind it and back, `deepest` seconds at its deepest, so that the pitch falls and rises by a
+    few cents without a jump and the preset's sound lies at the latency it reports, never after it. The lane's soft
+    points (eight, evenly spaced) steer the spline the product plays: three at the top (the last, the first and the
+    second) hold it on the live read without a kink, the others dip as a squared sine, scaled so that the rendered
+    lane's lowest value reads `deepest` back. */
+void setWow (PluginState& state, double deepest)
+{
+    const auto pointsFor = [] (double dip)
+    {
+        std::vector<std::tuple<float, float, int>> points;
+        for (int k = 0; k < 8; ++k)
+        {
+            const double s = k == 0 ? 0.0 : std::sin (juce::MathConstants<double>::pi * (k - 1) / 6.0);
+            points.push_back ({ (float) k / 8.0f, (float) (1.0 - dip * s * s), WavePoint::soft });
+        }
+        return points;
+    };
+    // The lane's bottom reads a whole reach back (twice the half-span), its top the live sound.
+    const auto& mid = *state.time.getBand (Defs::Band::mid);
+    const double reach =
+        2.0 * TimeFlexerModulation::halfSpanSeconds ((int) mid.delayTimeMax.getValueIndex(), 120.0, 0.0);
+    setLaneWave (state.time, 0, pointsFor (1.0));
+    const auto lane = laneValuesOf (*mid.getSection (0));
+    const auto lowest = *std::min_element (lane.begin(), lane.end());
+    jassert (*std::max_element (lane.begin(), lane.end()) == 1.0f);
+    setLaneWave (state.time, 0, pointsFor (deepest / reach / (1.0 - (double) lowest)));
+}
+
 /** What a design's balance (the Pan module's "0dB" law: the near ear at unity, the far one fading) takes from mono
     material's loudness over its wave, through the band mix, dB. */
 double balanceLossOf (const PluginState& state)
@@ -1657,15 +1680,17 @@ void tune (const juce::String& name, PluginState& state)
                        { 1.0f, 1.0f, WavePoint::hard } });
     else if (name == "Tape Wobble")
     {
+        // Its read swings up to 5 ms behind the live sound and back over a bar: its pitch 18 cents off at most.
         setTime (state, Steps::smooth, Reach::tenMs);
-        setWobble (state);
+        setWow (state, 0.005);
         // A flanger's comb on the drift, its feedback and trim held for the room a delay read between samples needs.
         makeUp (state, (float) setBoundedFlanger (state, 0.3f, 0.6f, boundedCeiling - bandLimitRoom));
     }
     else if (name == "Worn Cassette")
     {
+        // Its read swings up to 5 ms behind the live sound and back over two bars: its pitch 9 cents off at most.
         setTime (state, Steps::smooth, Reach::tenMs);
-        setWobble (state);
+        setWow (state, 0.005);
         setCrush (state, true, true, 0.3f, 0.1f);
         // A worn tape still plays up to about 3 kHz: the hold at 6 kHz with its pre-filter, at 40 % beside the dry
         // sound, dulls bright material without taking its level (a hold at 3 kHz kept a band of 1.5 kHz and took
@@ -1763,15 +1788,12 @@ void tune (const juce::String& name, PluginState& state)
         setNoise (state, 0.0f, 0.85f, 0.72f, LoFi::vinyl);
         setFilter (state, warmLp12, 0.15f);
         keepCutoffAbove (state, 800.0);
-        // A worn record's wow: the read swings smoothly up to 1.5 ms behind the live sound and back over a bar (about
+        // A worn record's wow: the read swings smoothly up to 1.1 ms behind the live sound and back over a bar (about
         // one turn of a record at 120 BPM), its speed off by at most a quarter of a percent (4 cents). It pulls held
         // tones and a bass or a kick's sub, which lie under the tone filter and through the crackle's gaps, gently
         // out of tune and back; the crackle and the tone alone leave such material nearly as it was.
         setTime (state, Steps::smooth, Reach::twoAndAHalfMs);
-        const auto wow = 1.5 / 2.5;
-        setLaneWave (state.time,
-                     0,
-                     { { 0.0f, 1.0f, WavePoint::soft }, { 0.5f, (float) (1.0 - 2.0 * wow), WavePoint::soft } });
+        setWow (state, 0.0011);
         makeUp (state, (float) -decibelsOf (filterLargestGainOf (state)));
     }
     else if (name == "It's Warm")

@@ -79,6 +79,26 @@ bool playsAnything (const juce::uint8* chunk, int version)
     return false;
 }
 
+/** Brings every band mix level of a record in the latest layout (each module block's parameters 78 to 80) within
+    0 to 1, the range of a band's mix: a stored level far outside it (1.7e38 from a top byte of 0x7f, or not a number)
+    would otherwise reach every reader of the converted document, the migrate tool's output among them, as it was. */
+void clampBandMixLevels (juce::uint8* record)
+{
+    for (int block = 600; block + 80 < legacyNumParameters; block += 600)
+        for (int n = block + 78; n <= block + 80; ++n)
+        {
+            auto* at = record + legacyParametersOffset + 4 * (size_t) n;
+            const auto value = readLegacyFloat (at);
+            const auto clamped = value >= 0.0f ? std::min (value, 1.0f) : 0.0f;
+            if (std::memcmp (&clamped, &value, sizeof (value)) == 0)
+                continue;
+            juce::uint32 bits;
+            std::memcpy (&bits, &clamped, sizeof (bits));
+            bits = juce::ByteOrder::swapIfBigEndian (bits);
+            std::memcpy (at, &bits, sizeof (bits));
+        }
+}
+
 juce::ValueTree makeUserWaveTree (const juce::uint8* record)
 {
     return makeIdValueTreeWithChildren (
@@ -175,6 +195,7 @@ readRecord (const void* data, size_t size, LegacyBankState& bank, const Abstract
 
     if (record.size() != LegacyBankState::recordSize)
         return "Legacy document cannot be converted.";
+    clampBandMixLevels (record.data());
     bank.record.replaceAll (record.data(), record.size());
     return {};
 }

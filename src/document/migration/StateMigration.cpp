@@ -22,6 +22,26 @@ const VersionedTypeDescriptor& getMigrationDescriptor()
     return dynamic_cast<const VersionedTypeDescriptor&> (PluginState::getStaticDescriptor());
 }
 
+/** Why a packed document was refused, with the bound it met: its levels together (each level of packing costing at
+    least its unpacker's window, so that a document packed too deep meets the same bound as one too large). */
+juce::String unpackRefusal (DocumentBytes::UnpackOutcome outcome)
+{
+    const juce::String refused ("The packed document cannot be unpacked: ");
+    switch (outcome)
+    {
+        case DocumentBytes::UnpackOutcome::tooLarge:
+            return refused + "its levels of packing together unpack to more than "
+                   + juce::String (DocumentBytes::maxUnpackedSize / (1024 * 1024)) + " MB (each level counts at least "
+                   + juce::String (DocumentBytes::minimumPackingLevelCost / 1024) + " KB).";
+        case DocumentBytes::UnpackOutcome::outOfMemory:
+            return refused + "memory ran out.";
+        case DocumentBytes::UnpackOutcome::broken:
+        case DocumentBytes::UnpackOutcome::ok:
+            break;
+    }
+    return refused + "a level of packing is truncated, damaged, empty or without its entry.";
+}
+
 juce::ValueTree readMigrationDocument (const char* bytes, size_t size, juce::String& error)
 {
     if (bytes == nullptr || size == 0)
@@ -33,9 +53,10 @@ juce::ValueTree readMigrationDocument (const char* bytes, size_t size, juce::Str
     if (DocumentBytes::isPacked (bytes, size))
     {
         juce::MemoryBlock unpacked;
-        if (DocumentBytes::unpack (bytes, size, unpacked) != DocumentBytes::UnpackOutcome::ok)
+        const auto outcome = DocumentBytes::unpack (bytes, size, unpacked);
+        if (outcome != DocumentBytes::UnpackOutcome::ok)
         {
-            error = "The packed document cannot be unpacked.";
+            error = unpackRefusal (outcome);
             return {};
         }
         return readMigrationDocument (static_cast<const char*> (unpacked.getData()), unpacked.getSize(), error);

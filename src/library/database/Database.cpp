@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <sys/stat.h>
 #include <thread>
 
 namespace DatabaseDetail
@@ -32,7 +33,84 @@ juce::String textOf (const char* text)
     return text != nullptr ? BoundedInput::textFromBytes (text, std::strlen (text)) : juce::String();
 }
 
+/** Which file a path names (device and inode), whatever its name is later. */
+struct FileIdentity
+{
+    dev_t device = 0;
+    ino_t inode = 0;
+    bool known = false;
+
+    bool operator== (const FileIdentity& other) const noexcept
+    {
+        return known && other.known && device == other.device && inode == other.inode;
+    }
+};
+
+FileIdentity identityOf (const juce::String& path)
+{
+    struct stat info = {};
+    if (path.isEmpty() || ::stat (path.toRawUTF8(), &info) != 0)
+        return {};
+    return { info.st_dev, info.st_ino, true };
+}
+
+/** Every database of this process, with the file its connection has open (unknown while it has none). */
+struct Connections
+{
+    struct Entry
+    {
+        const Database* database;
+        juce::File file;
+        FileIdentity open;
+    };
+    std::mutex lock;
+    std::vector<Entry> entries;
+
+    static Connections& ofThisProcess()
+    {
+        static Connections connections;
+        return connections;
+    }
+
+    void add (const Database* database, const juce::String& path)
+    {
+        const std::lock_guard<std::mutex> held (lock);
+        entries.push_back ({ database, path.isEmpty() ? juce::File() : juce::File (path), {} });
+    }
+
+    void remove (const Database* database)
+    {
+        const std::lock_guard<std::mutex> held (lock);
+        entries.erase (std::remove_if (entries.begin(),
+                                       entries.end(),
+                                       [database] (const Entry& entry) { return entry.database == database; }),
+                       entries.end());
+    }
+
+    void setOpen (const Database* database, const FileIdentity& identity)
+    {
+        const std::lock_guard<std::mutex> held (lock);
+        for (auto& entry : entries)
+            if (entry.database == database)
+                entry.open = identity;
+    }
+};
 } // namespace DatabaseDetail
+
+bool Database::mayBeOpenInThisProcess (const juce::File& file, std::initializer_list<const Database*> besides)
+{
+    using namespace DatabaseDetail;
+    const auto identity = identityOf (file.getFullPathName());
+    auto& connections = Connections::ofThisProcess();
+    const std::lock_guard<std::mutex> held (connections.lock);
+    return std::any_of (connections.entries.begin(),
+                        connections.entries.end(),
+                        [&] (const Connections::Entry& entry)
+                        {
+                            return std::find (besides.begin(), besides.end(), entry.database) == besides.end()
+                                   && ((entry.file != juce::File() && entry.file == file) || entry.open == identity);
+                        });
+}
 
 Database::ShortWaits::ShortWaits (const Database& database)
     : m_database (database)
@@ -128,10 +206,13 @@ Database::Database (juce::String path, std::function<void (juce::String)> errorC
     , m_closeOnError (closeOnError)
 {
     m_random.setSeedRandomly();
+    DatabaseDetail::Connections::ofThisProcess().add (this, m_path);
 }
 
 Database::~Database()
 {
+    // Counted as open until its close (and the closing checkpoint) is over.
+    const juce::ScopeGuard unlisted{ [this] { DatabaseDetail::Connections::ofThisProcess().remove (this); } };
     if (m_connection != nullptr)
     {
         // The last connection to close folds the write-ahead log back into the file (SQLite's closing checkpoint), so
@@ -177,6 +258,7 @@ void Database::openIfNeeded (DatabaseStatus& status)
     if (m_writeAheadLog && m_path.isNotEmpty())
         sqlite3_exec (handle, "PRAGMA journal_mode=WAL;", nullptr, nullptr, nullptr);
     m_connection = handle;
+    DatabaseDetail::Connections::ofThisProcess().setOpen (this, DatabaseDetail::identityOf (m_path));
 }
 
 void Database::noteCode (int code)
@@ -192,6 +274,7 @@ void Database::closeConnection()
     {
         sqlite3_close (m_connection);
         m_connection = nullptr;
+        DatabaseDetail::Connections::ofThisProcess().setOpen (this, {});
     }
 }
 

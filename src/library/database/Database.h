@@ -5,6 +5,7 @@
 #include <atomic>
 #include <chrono>
 #include <functional>
+#include <initializer_list>
 #include <mutex>
 #include <utility>
 #include <vector>
@@ -134,6 +135,13 @@ public:
     /** Whether SQLite has an open transaction on the connection (autocommit off). */
     bool hasOpenSqliteTransaction();
     const juce::String& getPath() const noexcept { return m_path; }
+    /** Whether a connection of this process other than those of `besides` may have the database file `file` open: a
+        `Database` of its path (open, or opening at its next statement), or an open connection to the same file under
+        another name (one the file was renamed away from). Nothing may open, read or close such a file outside SQLite:
+        closing any descriptor of it drops every lock this process holds on it (locks belong to a process, not to a
+        descriptor), and another process then takes itself for the file's last user and removes the log and shared
+        memory the connections here still write into. Any thread. */
+    static bool mayBeOpenInThisProcess (const juce::File& file, std::initializer_list<const Database*> besides = {});
 
     /** Called (on the statement's thread, under the lock) each time a statement finds the file damaged (SQLite's
         SQLITE_CORRUPT or SQLITE_NOTADB), so that the owner can have the library repaired. Set before the first

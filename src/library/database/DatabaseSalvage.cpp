@@ -4,6 +4,7 @@
 
 #include <cstdio>
 #include <cstring>
+#include <limits>
 #include <set>
 
 namespace DatabaseSalvageDetail
@@ -223,9 +224,13 @@ struct DatabaseSalvage::Pages
         if (pageSize == 0)
             return;
         usable = pageSize - reserved;
-        pageCount = (juce::uint32) ((size + (size_t) pageSize - 1) / (size_t) pageSize);
-        for (const auto& [number, image] : logged)
-            pageCount = juce::jmax (pageCount, number);
+        // The pages there are: the file's, and those the log adds beyond it, up to the size of the database its last
+        // commit gave (which may also have cut the file's).
+        filePages = (juce::uint32) juce::jmin ((size + (size_t) pageSize - 1) / (size_t) pageSize,
+                                               (size_t) std::numeric_limits<juce::uint32>::max());
+        pageCount = filePages;
+        if (logSize != 0)
+            pageCount = juce::jmin (logSize, juce::jmax (filePages, logged.empty() ? 0u : logged.rbegin()->first));
         if (size % (size_t) pageSize != 0)
         {
             // A file cut inside its last page: what is there, and zeros for the rest (as SQLite reads it).
@@ -290,7 +295,8 @@ struct DatabaseSalvage::Pages
     }
 
     /** The page images of the write-ahead log's committed transactions (each frame's checksum and salt checked, as
-        SQLite checks them; frames after the last commit are left out). */
+        SQLite checks them; frames after the last commit are left out, and so is every page beyond the size of the
+        database that a later commit gave: that commit cut it off). */
     void readLog (const juce::File& file)
     {
         using namespace DatabaseSalvageDetail;
@@ -335,14 +341,16 @@ struct DatabaseSalvage::Pages
             if (s0 != bigEndian32 (frame + 16) || s1 != bigEndian32 (frame + 20) || bigEndian32 (frame) == 0)
                 break;
             pending[bigEndian32 (frame)] = frame + 24;
-            if (bigEndian32 (frame + 4) != 0)
+            if (const auto databaseSize = bigEndian32 (frame + 4); databaseSize != 0)
             {
                 for (const auto& [number, image] : pending)
                     logged[number] = image;
                 pending.clear();
+                logged.erase (logged.upper_bound (databaseSize), logged.end());
+                logSize = databaseSize;
             }
         }
-        if (! logged.empty())
+        if (logSize != 0)
             logPageSize = (int) frameSize;
     }
 
@@ -419,7 +427,12 @@ struct DatabaseSalvage::Pages
     int pageSize = 0;
     int logPageSize = 0;
     int usable = 0;
+    /** The pages the file holds (the last one perhaps cut short). */
+    juce::uint32 filePages = 0;
+    /** The pages the database has: those of the file and those the log adds, as far as its last commit's size. */
     juce::uint32 pageCount = 0;
+    /** The size of the database in pages that the log's last commit gave (when anything of it was taken). */
+    juce::uint32 logSize = 0;
     std::map<juce::uint32, const Byte*> logged;
     std::vector<Byte> lastPage;
     std::set<juce::uint32> free;
@@ -594,7 +607,16 @@ std::map<juce::String, DatabaseSalvage::Table> DatabaseSalvage::read (const std:
     for (const auto& shape : shapes)
         if (! tables[shape.name].whole && (schema.count (shape.name) != 0 || ! master.whole))
             open.push_back (&shape);
-    for (juce::uint32 number = 2; ! open.empty() && number <= pages.pageCount; ++number)
+    // The pages there are, each once: the file's, then those the log adds beyond it (however large their numbers).
+    std::vector<juce::uint32> candidates;
+    if (! open.empty())
+    {
+        for (juce::uint64 number = 2; number <= juce::jmin (pages.filePages, pages.pageCount); ++number)
+            candidates.push_back ((juce::uint32) number);
+        for (auto logged = pages.logged.upper_bound (pages.filePages); logged != pages.logged.end(); ++logged)
+            candidates.push_back (logged->first);
+    }
+    for (const auto number : candidates)
     {
         if (reached.count (number) != 0 || pages.free.count (number) != 0 || ! pages.isPageOf (number, tableLeaf))
             continue;

@@ -8,8 +8,10 @@
 #include <vector>
 
 /** Reads what can still be read of a damaged SQLite database file without SQLite: its pages one by one (with the
-    committed pages of its write-ahead log over them), each table's rows row by row and each row cell by cell, so that
-    a damaged page loses only the rows on it, and a damaged overflow page only the cells that spill into it.
+    committed pages of its write-ahead log over them, none beyond the database size a commit gives), each table's rows
+    row by row and each row cell by cell, so that a damaged page loses only the rows on it, and a damaged overflow page
+    only the cells that spill into it. Only pages the file or its log holds are ever looked at, whatever page numbers
+    they name.
 
     SQLite itself gives up on a table at its first damaged page, and on the whole file when its first page or its
     page size is damaged. Here the page size is taken from whatever pages can be read; the tables are found through

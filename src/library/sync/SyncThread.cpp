@@ -131,6 +131,7 @@ bool SyncThread::stop (int timeoutMilliseconds)
 {
     // The heartbeat goes with the pass: a stopped worker (even one whose thread outlives the instance) writes nothing.
     stopTimer();
+    endHeartbeat (false);
     return WebThread::stop (timeoutMilliseconds);
 }
 
@@ -171,18 +172,50 @@ void SyncThread::status (const juce::String& message, float progress, int state)
 bool SyncThread::startSync()
 {
     const auto now = juce::Time::currentTimeMillis();
-    if (m_preferences != nullptr
-        && PreferenceKeys::isSyncRunningElsewhere (now, m_preferences->getValue (PreferenceKeys::sync())))
+    if (m_preferences != nullptr)
     {
-        reportError (texts().syncMessageOtherInstance.value);
-        return false;
+        const auto stored = m_preferences->getValue (PreferenceKeys::sync());
+        // A heartbeat this instance wrote itself is left by a pass of its own that ended (its callers start no pass
+        // while one runs): another instance is synchronising only when the heartbeat is someone else's.
+        bool own = false;
+        {
+            const std::lock_guard<std::mutex> lock (m_heartbeatLock);
+            own = stored.isNotEmpty() && stored == m_heartbeat;
+        }
+        if (! own && PreferenceKeys::isSyncRunningElsewhere (now, stored))
+        {
+            reportError (texts().syncMessageOtherInstance.value);
+            return false;
+        }
     }
     if (! isStopRequested())
         m_status.update ({ {}, 0.0f, 1 });
+    {
+        const std::lock_guard<std::mutex> lock (m_heartbeatLock);
+        m_heartbeatOn = true;
+    }
     start();
-    if (m_preferences != nullptr)
-        m_preferences->setValue (PreferenceKeys::sync(), juce::String (now));
+    writeHeartbeat (now);
     return true;
+}
+
+void SyncThread::writeHeartbeat (juce::int64 now)
+{
+    const std::lock_guard<std::mutex> lock (m_heartbeatLock);
+    if (! m_heartbeatOn || m_preferences == nullptr)
+        return;
+    m_heartbeat = juce::String (now);
+    m_preferences->setValue (PreferenceKeys::sync(), m_heartbeat);
+}
+
+void SyncThread::endHeartbeat (bool clearStored)
+{
+    const std::lock_guard<std::mutex> lock (m_heartbeatLock);
+    m_heartbeatOn = false;
+    // Cleared only while it is still this instance's: another instance may have started a pass since.
+    if (clearStored && m_preferences != nullptr && m_heartbeat.isNotEmpty()
+        && m_preferences->getValue (PreferenceKeys::sync()) == m_heartbeat)
+        m_preferences->setValue (PreferenceKeys::sync(), {});
 }
 
 void SyncThread::timerCallback()
@@ -192,8 +225,7 @@ void SyncThread::timerCallback()
         stopTimer();
         return;
     }
-    if (m_preferences != nullptr)
-        m_preferences->setValue (PreferenceKeys::sync(), juce::String (juce::Time::currentTimeMillis()));
+    writeHeartbeat (juce::Time::currentTimeMillis());
 }
 
 WebThread::Result SyncThread::sendRequest (const juce::String& action, const WebProtocol::Parameters& parameters)
@@ -253,6 +285,9 @@ void SyncThread::run()
     }();
 
     endDeadline();
+    // The pass is over: the heartbeat goes, so that no instance takes it for a pass still running. Once stopped the
+    // pass leaves the instance's services alone.
+    endHeartbeat (! isStopRequested());
     status ({}, 0.0f, 4);
     status ({}, 0.0f, 0);
 }

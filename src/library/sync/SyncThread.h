@@ -6,6 +6,7 @@
 #include "library/sync/SyncStatusInWorkerWrapper.h"
 #include "library/sync/WebThread.h"
 
+#include <mutex>
 #include <unordered_map>
 
 class Database;
@@ -41,7 +42,8 @@ public:
     ~SyncThread() override;
 
     /** Starts a pass unless another instance's heartbeat is younger than 2000 ms (then it posts
-        "syncMessageOtherInstance" and returns false). Message thread. */
+        "syncMessageOtherInstance" and returns false); a heartbeat of this instance's own, and one a pass cleared
+        when it ended, refuse nothing. Message thread. */
     bool startSync();
 
     /** The progress of the current or last pass. Message thread. */
@@ -93,6 +95,11 @@ public:
 
 private:
     void timerCallback() override;
+    /** Writes the heartbeat while a pass is on. Message thread. */
+    void writeHeartbeat (juce::int64 now);
+    /** Ends the heartbeat's writes; with `clearStored`, clears the stored heartbeat if it is still this instance's.
+        Any thread. */
+    void endHeartbeat (bool clearStored);
     void status (const juce::String& message, float progress, int state);
     void postToMessageThread (std::function<void()> call);
     /** Marks an import as broken with a clear text (a row naming an invalid data file). */
@@ -115,4 +122,8 @@ private:
     std::vector<TemporaryTableHandler::Pointer> m_temporaryTables;
     std::unordered_map<juce::String, TemporaryTableHandler::Pointer> m_importTargets;
     std::shared_ptr<Alive> m_alive;
+    std::mutex m_heartbeatLock;
+    /** The heartbeat this instance wrote last, and whether a pass writes it now. */
+    juce::String m_heartbeat;
+    bool m_heartbeatOn = false;
 };

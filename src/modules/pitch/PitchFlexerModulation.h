@@ -55,9 +55,6 @@ public:
         at ratio 1 and a settled engine. Audio thread, before the block's process. */
     bool ignoresOnsets() const noexcept;
 
-    /** Arms the cyclic engine's 2 ms input fade-in. */
-    void armFadeIn() noexcept { m_cyclic->armFadeIn(); }
-
     /** Rate changes of the three engines. Prepare call. */
     void sampleRateChanged (double sampleRate);
 

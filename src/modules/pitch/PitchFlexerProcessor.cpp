@@ -124,10 +124,3 @@ void PitchFlexerProcessor::resetModule() noexcept
     m_transients.clear();
     m_scopeDelay->clear();
 }
-
-void PitchFlexerProcessor::resetProcessing() noexcept
-{
-    reset();
-    for (auto& client : m_clients)
-        client->armFadeIn();
-}

@@ -32,8 +32,6 @@ public:
 
     void processAudio (int numSamples) noexcept override;
     void resetModule() noexcept override;
-    /** A reset, then the cyclic engines fade their input in over 2 ms. */
-    void resetProcessing() noexcept override;
 
     bool hasLatency() const noexcept override { return true; }
     int getMaxLatency() const noexcept override { return m_clients[1]->getMaxLatency(); }

@@ -442,6 +442,7 @@ public:
     Text libraryKeptAsidePartlyCarried{ *this, "libraryKeptAsidePartlyCarried", { "file", "carried", "left" } };
     Text libraryKeptAsideSomeCarried{ *this, "libraryKeptAsideSomeCarried", { "file", "carried" } };
     Text libraryKeptAsideUnread{ *this, "libraryKeptAsideUnread", { "unread", "folder" } };
+    Text libraryKeptAsideNotCarried{ *this, "libraryKeptAsideNotCarried", { "file" } };
     Text libraryWriteWaiting{ *this, "libraryWriteWaiting" };
     Text libraryWriteWaitingSync{ *this, "libraryWriteWaitingSync" };
     Text libraryFolderNotMade{ *this, "libraryFolderNotMade", { "folder", "reason" } };

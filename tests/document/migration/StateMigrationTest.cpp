@@ -8,9 +8,12 @@
 #include "support/document/DocumentBytesBuilders.h"
 #include "support/document/RootDocumentRoad.h"
 
+#include <algorithm>
 #include <bit>
+#include <functional>
 #include <cmath>
 #include <thread>
+#include <tuple>
 
 using namespace MigrationDocuments;
 using Format = PluginStateTransmitter::Format;
@@ -274,6 +277,41 @@ TEST (UpgradeChain, TheToolReadsDocumentsPackedInsidePackedForms)
     }
 }
 
+// A packed document the tool refuses is told with the bound it met: too large unpacked, or packed so deep that its
+// levels together cost as much; or broken.
+TEST (UpgradeChain, TheToolTellsWhichBoundAPackedDocumentMet)
+{
+    using namespace DocumentBytesBuilders;
+    auto deep = streamOf (documentAt ("74"));
+    for (int i = 0; i < 600; ++i)
+        deep = zipOf (deep);
+    auto broken = zipOf (streamOf (documentAt ("74")));
+    broken.setSize (broken.getSize() / 2);
+    const auto* tooLarge = "The packed document cannot be unpacked: its levels of packing together unpack to more "
+                           "than 16 MB (each level counts at least 32 KB).";
+    const std::tuple<const char*, juce::MemoryBlock, const char*> forms[] = {
+        { "too large unpacked", zipOf (largePlainDocument()), tooLarge },
+        { "600 levels deep", deep, tooLarge },
+        { "cut in half",
+          broken,
+          "The packed document cannot be unpacked: a level of packing is truncated, damaged, empty or without its "
+          "entry." },
+    };
+    const TestSupport::ScratchFolder scratch ("kestrelon-migrate");
+    for (const auto& [name, bytes, text] : forms)
+    {
+        SCOPED_TRACE (name);
+        juce::String error;
+        EXPECT_FALSE (StateMigration::readDocument (bytes.getData(), bytes.getSize(), error).isValid());
+        EXPECT_EQ (error, text);
+        const auto document = scratch.folder.getChildFile ("document");
+        ASSERT_TRUE (document.replaceWithData (bytes.getData(), bytes.getSize()));
+        const auto [exitCode, output] = runMigrateTool ({ document.getFullPathName() });
+        EXPECT_EQ (exitCode, 1);
+        EXPECT_TRUE (output.contains (text)) << output;
+    }
+}
+
 // Outside bytes become text only as valid UTF-8, on the road as everywhere: a stray byte is one U+FFFD.
 TEST (UpgradeChain, TheToolReadsOutsideBytesAsValidUtf8)
 {
@@ -396,6 +434,51 @@ TEST (LegacyBank, RecordsAndChunksLoadAndBrokenOnesFailWithAnError)
             LegacyBankState bank;
             EXPECT_EQ (LegacyBank::readRecord (c.bytes.getData(), c.bytes.getSize(), bank), c.error);
         }
+    }
+}
+
+// A legacy program whose mix level holds a top byte of 0x7f (1.7e38): the plug-in and the migrate tool both give the
+// largest mix a band may have, and the same mixes.
+TEST (LegacyBank, AMixLevelFarBeyondItsRangeIsClampedOnEveryRoad)
+{
+    const auto mixes = [] (const juce::ValueTree& tree)
+    {
+        std::vector<double> found;
+        std::function<void (const juce::ValueTree&)> collect = [&] (const juce::ValueTree& node)
+        {
+            if (node[StateIdentifiers::id].toString() == "mix" && node.hasProperty (StateIdentifiers::value))
+                found.push_back ((double) node[StateIdentifiers::value]);
+            for (const auto& child : node)
+                collect (child);
+        };
+        collect (tree);
+        return found;
+    };
+    // The first generations' one mix level (parameter 36 of the chunk) and the latest layout's band 2 mix of the
+    // first module (parameter 680 of the record).
+    const std::pair<const char*, juce::MemoryBlock> programs[] = {
+        { "first-generation chunk", DocumentBytesBuilders::firstGenerationChunkWithOneByte (28 + 4 * 36 + 3, 0x7f) },
+        { "record", DocumentBytesBuilders::legacyRecordWithOneByte (32 + 4 * 680 + 3, 0x7f) },
+    };
+    const TestSupport::ScratchFolder scratch ("kestrelon-migrate");
+    for (const auto& [name, bytes] : programs)
+    {
+        SCOPED_TRACE (name);
+        const auto live = mixes (migrationTreeOf (loadAndWriteMigrated (bytes)));
+        ASSERT_FALSE (live.empty());
+        EXPECT_EQ (*std::max_element (live.begin(), live.end()), 1.0) << "the plug-in's largest mix";
+
+        juce::String error;
+        auto document = StateMigration::readDocument (bytes.getData(), bytes.getSize(), error);
+        ASSERT_TRUE (document.isValid()) << error;
+        ASSERT_TRUE (StateMigration::upgrade (document, {}, error)) << error;
+        EXPECT_EQ (mixes (document), live) << "the migrated document's mixes";
+
+        const auto file = scratch.folder.getChildFile ("program");
+        ASSERT_TRUE (file.replaceWithData (bytes.getData(), bytes.getSize()));
+        const auto [exitCode, output] = runMigrateTool ({ file.getFullPathName() });
+        EXPECT_EQ (exitCode, 0) << output;
+        EXPECT_FALSE (output.contains ("e38")) << "the tool printed the mix as it was stored";
     }
 }
 

@@ -53,6 +53,7 @@ const std::map<juce::String, std::set<juce::String>> expectedPlaceholders{
     { "libraryKeptAsidePartlyCarried", { "file", "carried", "left" } },
     { "libraryKeptAsideSomeCarried", { "file", "carried" } },
     { "libraryKeptAsideUnread", { "unread", "folder" } },
+    { "libraryKeptAsideNotCarried", { "file" } },
     { "libraryFolderNotMade", { "folder", "reason" } },
     { "libraryFileNotWritten", { "folder", "reason" } },
     { "standaloneSettingsKeptAside", { "file" } },
@@ -69,7 +70,7 @@ TEST (Texts, CatalogueHoldsEveryKeyOnceWithItsPlaceholders)
     Texts catalogue;
     const auto members = catalogue.getTexts();
 
-    ASSERT_EQ (members.size(), 418u);
+    ASSERT_EQ (members.size(), 419u);
     EXPECT_EQ (members.front(), &catalogue.emptyText);
     EXPECT_EQ (members.back(), &catalogue.lfoTriggerIndicator);
     EXPECT_EQ (members[21]->key, "dryFullWetMixKestrelon");
@@ -175,6 +176,6 @@ TEST (Texts, AccessorBuildsOneCatalogueAcrossThreads)
     for (auto& result : results)
         EXPECT_EQ (result.get(), &texts());
 
-    EXPECT_EQ (texts().getTexts().size(), 418u);
+    EXPECT_EQ (texts().getTexts().size(), 419u);
 }
 } // namespace
