@@ -92,6 +92,10 @@ public:
         {
             m_model->notifyListeners (context);
         }
+        else if (context.isQuietWhenUnchanged())
+        {
+            context.word |= StateUpdateContext::keptUnchangedBit;
+        }
     }
 
     void notify (StateUpdateContext context) override
