@@ -40,18 +40,8 @@ enum class Road
 
 const char* nameOf (Road road)
 {
-    switch (road)
-    {
-        case Road::hostThread:
-            return "host thread";
-        case Road::hostThreadBusy:
-            return "host thread, message thread busy";
-        case Road::messageThread:
-            return "message thread";
-        case Road::browserArrow:
-            return "browser arrow";
-    }
-    return "";
+    constexpr const char* names[] = { "host thread", "host thread, message thread busy", "message thread", "browser arrow" };
+    return names[static_cast<int> (road)];
 }
 
 enum class Input
@@ -100,18 +90,8 @@ const juce::AudioBuffer<float>& inputOf (Input input)
 
 const char* nameOf (Input input)
 {
-    switch (input)
-    {
-        case Input::sine:
-            return "sine";
-        case Input::sawLead:
-            return "saw lead";
-        case Input::noiseBursts:
-            return "noise bursts";
-        case Input::denseMix:
-            return "dense mix";
-    }
-    return "";
+    constexpr const char* names[] = { "sine", "saw lead", "noise bursts", "dense mix" };
+    return names[static_cast<int> (input)];
 }
 
 struct SwitchCase
