@@ -42,6 +42,7 @@
 
 #include <cmath>
 #include <emmintrin.h>
+#include <utility>
 
 namespace AudioProcessorDetail
 {
@@ -234,6 +235,8 @@ AudioProcessor::~AudioProcessor()
     holdMessageThread();
     m_actionResponder.reset();
     getProductFactory().teardownHook();
+    if (auto* queue = getReferences().audioTaskQueue; queue != nullptr && m_deferredUpdates != nullptr)
+        queue->removePostTask (m_deferredUpdates, true);
     m_bandLinking.reset();
     m_listeners.clear();
 }
@@ -842,7 +845,11 @@ int AudioProcessor::decideAutoSuspendLevel() const noexcept
 
 void AudioProcessor::autoSuspendLevelChanged() noexcept
 {
-    switch (m_state->autoSuspendLevel.getValue())
+    const auto level = m_state->autoSuspendLevel.getValue();
+    if (level == m_actedSuspendLevel)
+        return;
+    m_actedSuspendLevel = level;
+    switch (level)
     {
         case Defs::AutoSuspendLevel::aboutToSuspend:
             m_suspendCount = 0;
@@ -882,7 +889,33 @@ void AudioProcessor::registerStateListeners()
 {
     auto& state = *m_state;
     const auto keep = [this] (auto listener) { m_listeners.push_back (std::move (listener)); };
-    const auto latency = [this] { updateLatency(); };
+    // A load assigns every leaf with the forced kind, each one notifying: what follows from many leaves at once (the
+    // latency, the MIDI and audio triggering) is worked out once, after the drain that brought the load, rather than
+    // once per leaf.
+    struct DeferredUpdates final : TaskQueue::Task
+    {
+        explicit DeferredUpdates (AudioProcessor& owner) noexcept
+            : processor (owner)
+        {
+        }
+        void run() override { processor.runDeferredUpdates(); }
+        AudioProcessor& processor;
+    };
+    if (auto* queue = getReferences().audioTaskQueue)
+    {
+        auto task = std::make_unique<DeferredUpdates> (*this);
+        m_deferredUpdates = task.get();
+        queue->addPostTask (std::move (task));
+    }
+    const auto deferred = [this] (StateUpdateContext context)
+    { return context.getKind() == StateUpdateContext::forced && m_deferredUpdates != nullptr; };
+    const auto latency = [this, deferred] (StateUpdateContext context)
+    {
+        if (deferred (context))
+            m_deferredLatency = true;
+        else
+            updateLatency();
+    };
 
     // The master gain follows the audio side's "mainVolume".
     const auto volume = [this] { getMasterVolume()->setGain (m_state->getMainVolume().getValue()); };
@@ -893,15 +926,26 @@ void AudioProcessor::registerStateListeners()
     registerWaveButtonListeners();
 
     // Whether MIDI notes trigger some LFO follows the LFOs' trigger settings and the set of active modules.
-    const auto midiTriggering = [this]
-    { KestrelonPluginStateConsistencyService::updateMidiTriggeringActive (*m_state); };
+    const auto midiTriggering = [this, deferred] (StateUpdateContext context)
+    {
+        if (deferred (context))
+            m_deferredMidiTriggering = true;
+        else
+            KestrelonPluginStateConsistencyService::updateMidiTriggeringActive (*m_state);
+    };
     forEachStandardSectionLfo (
         [&] (FlexerId, FlexerLfoState& lfo)
         { keep (makeMultiStateListener (midiTriggering, lfo.timingMode, lfo.triggerMode, lfo.triggerSource)); });
-    midiTriggering();
+    KestrelonPluginStateConsistencyService::updateMidiTriggeringActive (*m_state);
 
     // The global audio trigger is active exactly while an active module has an audio-triggered LFO.
-    const auto audioTriggering = [this] { updateAudioTriggeringActive(); };
+    const auto audioTriggering = [this, deferred] (StateUpdateContext context)
+    {
+        if (deferred (context))
+            m_deferredAudioTriggering = true;
+        else
+            updateAudioTriggeringActive();
+    };
     for (const auto id : ProcessingOrder::getStandardIds())
     {
         auto& module = *state.getFlexerState (id);
@@ -928,11 +972,16 @@ void AudioProcessor::registerStateListeners()
     for (const auto id : ProcessingOrder::getStandardIds())
     {
         auto& module = *state.getFlexerState (id);
-        const auto active = [this, id] { updateActiveFlexer (id); };
+        const auto active = [this, id, deferred] (StateUpdateContext context)
+        {
+            updateActiveFlexer (id, deferred (context));
+            if (deferred (context))
+                m_deferredLatency = true;
+        };
         keep (module.visible.createFunctionListener (active));
-        active();
+        updateActiveFlexer (id);
         keep (module.on.createFunctionListener (active));
-        active();
+        updateActiveFlexer (id);
     }
     // Only lanes in use get their tables rendered, and a load marks those of the modules shown then: a module shown
     // later marks its own, so that its lanes follow their waves from the next block on. This runs where the audio
@@ -951,12 +1000,15 @@ void AudioProcessor::registerStateListeners()
     for (int slot = 0; slot < PluginState::numModuleSlots; ++slot)
         keep (state.moduleSlots.get (slot).createFunctionListener (latency));
 
-    // A replaced state (a load) hides the trigger notifications and may change every latency.
+    // A replaced state (a load) hides the trigger notifications and may change every latency; the lanes of the modules
+    // it shows are in use (a module shown before and after tells of no change).
     keep (state.createFunctionListener (
         [this]
         {
             m_noAudioTriggerNotificationBroker->restart();
             m_noMidiTriggerNotificationBroker->restart();
+            for (const auto id : ProcessingOrder::getStandardIds())
+                markLanesInUse (id);
             updateLatency();
         }));
 
@@ -1007,7 +1059,15 @@ void AudioProcessor::registerStateListeners()
     // After a load, triggered LFOs wait for their next trigger from the start of their wave.
     keep (state.createFunctionListener ([this] { resetTriggeredLfos(); }));
 
-    keep (state.autoSuspendLevel.createFunctionListener ([this] { autoSuspendLevelChanged(); }));
+    // The level is the processor's own: a load (forced) keeps the live one, whatever level its document was saved at.
+    keep (state.autoSuspendLevel.createFunctionListener (
+        [this] (StateUpdateContext context)
+        {
+            if (context.getKind() == StateUpdateContext::forced && m_state->autoSuspendLevel.getValue() != m_actedSuspendLevel)
+                m_state->autoSuspendLevel.set (m_actedSuspendLevel);
+            else
+                autoSuspendLevelChanged();
+        }));
 
     // The module processors' own listeners come last.
     for (auto* processor : m_flexers->processors)
@@ -1059,7 +1119,17 @@ void AudioProcessor::markLanesInUse (FlexerId id)
                     section->lfo.waveData.getData().inUse = true;
 }
 
-void AudioProcessor::updateActiveFlexer (FlexerId id)
+void AudioProcessor::runDeferredUpdates() noexcept
+{
+    if (std::exchange (m_deferredMidiTriggering, false))
+        KestrelonPluginStateConsistencyService::updateMidiTriggeringActive (*m_state);
+    if (std::exchange (m_deferredAudioTriggering, false))
+        updateAudioTriggeringActive();
+    if (std::exchange (m_deferredLatency, false))
+        updateLatency();
+}
+
+void AudioProcessor::updateActiveFlexer (FlexerId id, bool deferLatency)
 {
     auto* processor = m_flexers->get (id);
     const auto begin = m_activeFlexers.begin();
@@ -1091,7 +1161,8 @@ void AudioProcessor::updateActiveFlexer (FlexerId id)
         if (processor != nullptr && ! m_state->getFlexerState (id)->visible.getValue())
             processor->clearTail();
     }
-    updateLatency();
+    if (! deferLatency)
+        updateLatency();
 }
 
 void AudioProcessor::updateMissingNoiseNotification (const PluginState& state)

@@ -1,10 +1,12 @@
 #pragma once
 
+#include "core/TaskQueue.h"
 #include "dsp/SamplerateListener.h"
 #include "engine/AudioProcessorBase.h"
 #include "engine/OutputPad.h"
 #include "engine/TimedEvent.h"
 #include "model/FlexerId.h"
+#include "model/PluginStateDefs.h"
 #include "state/AbstractBroadcaster.h"
 
 #include <array>
@@ -110,8 +112,12 @@ private:
     void forEachStandardSectionLfo (Function&& function);
     /** Sets "audioTriggering"/"active" to whether an active module has an audio-triggered LFO. */
     void updateAudioTriggeringActive();
-    /** Keeps the list of active modules; a module becoming active is reset with its LFOs brought in place. */
-    void updateActiveFlexer (FlexerId id);
+    /** Keeps the list of active modules; a module becoming active is reset with its LFOs brought in place. The
+        latency follows unless `deferLatency` (a load, which works it out once after its drain). */
+    void updateActiveFlexer (FlexerId id, bool deferLatency = false);
+    /** What the leaves of a load asked to be worked out once, after the drain that brought it. Where "audio"
+        drains. */
+    void runDeferredUpdates() noexcept;
     /** Marks a shown module's lanes in use for the wave registry. Where "audio" drains: sets flags, never allocates. */
     void markLanesInUse (FlexerId id);
     /** Shows the missing-noise notification while the visible Noise module of `state` (either side's tree, on its
@@ -190,12 +196,20 @@ private:
     /** Consecutive samples of silent input (and sidechain) the modules processed; saturates. */
     std::uint32_t m_silentInputCount = 0;
     std::uint32_t m_suspendCount = 0;
+    /** The auto-suspend level the processor last acted on: a load that leaves the level as it was (its document
+        carries the live level) changes nothing of the processing. */
+    Defs::AutoSuspendLevel m_actedSuspendLevel = Defs::AutoSuspendLevel::processing;
     std::array<FlexerId, numFlexerIds> m_activeFlexers{};
     int m_numActiveFlexers = 0;
     int m_oscilloscopeTraceDelay = 0;
     OscilloscopeProcessor* m_oscilloscope = nullptr;
 
     std::vector<std::shared_ptr<void>> m_listeners;
+    /** The audio queue's after-drain task that runs `runDeferredUpdates`, and what it is to work out. */
+    TaskQueue::Task* m_deferredUpdates = nullptr;
+    bool m_deferredLatency = false;
+    bool m_deferredMidiTriggering = false;
+    bool m_deferredAudioTriggering = false;
     /** Hears the action events of the audio domain for the processor; goes before the registry. */
     std::unique_ptr<EventResponder> m_actionResponder;
 

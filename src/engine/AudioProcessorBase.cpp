@@ -18,6 +18,7 @@
 #include "engine/DawParameterHandler.h"
 #include "engine/MasterVolume.h"
 #include "engine/RunningPlayHead.h"
+#include "state/StateModelUpdateFactory.h"
 
 #include <chrono>
 #include <cmath>
@@ -120,6 +121,7 @@ void AudioProcessorBase::postInit()
     if (m_references.bypassProcessor != nullptr)
         m_references.bypassProcessor->setLatencySource (&m_processingLatency);
     m_dawParameterHandler = provider.findService<DawParameterHandler> (ServiceDomain::audio);
+    m_audioUpdates = provider.findService<StateModelUpdateFactoryContext> (ServiceDomain::audio);
 
     if (auto* access = provider.findService<AbstractFlexerStateAccess> (ServiceDomain::audio))
         access->setSavedStateGate (&m_blockHoldsAudioState);
@@ -133,6 +135,11 @@ void AudioProcessorBase::postInit()
         transmitter->transmitLoaded (result);
     }
     drainAudioQueue();
+    // From here on a load tells the audio side's listeners only of the values it changes: the start-up load above
+    // told them of every value, and each listener follows a value, so the leaves a switch leaves as they were cost
+    // the audio thread nothing.
+    if (m_audioUpdates != nullptr)
+        m_audioUpdates->setQuietWhenUnchanged (true);
 
     m_ticker.startTimer (timerIntervalMs);
 }
@@ -208,6 +215,7 @@ void AudioProcessorBase::prepareToPlay (double sampleRate, int maximumBlockSize)
         m_blockIntervalMs = (juce::uint32) std::ceil (1000.0 * maximumBlockSize / sampleRate);
     if (auto* audioMath = m_references.audioMath)
         audioMath->setSampleRate (maximumBlockSize, sampleRate);
+    m_switchFade.prepare (sampleRate);
     if (auto* events = m_references.audioDirectEventFactory)
         events->post (ActionEvent (preparedAction), nullptr);
     drainAudioQueue();
@@ -255,6 +263,11 @@ void AudioProcessorBase::processorLayoutsChanged()
 }
 
 //==============================================================================
+bool AudioProcessorBase::isSwitchWaiting() const noexcept
+{
+    return m_audioUpdates != nullptr && m_audioUpdates->isRootUpdateWaiting();
+}
+
 void AudioProcessorBase::drainAudioQueue()
 {
     if (auto* queue = m_references.audioTaskQueue)
@@ -459,7 +472,10 @@ void AudioProcessorBase::processBlock (juce::AudioBuffer<float>& buffer, juce::M
     // A device's notes are read: what the chunks add (the audio trigger's notes) is all the host gets.
     if (auto* midiPorts = m_references.midiPorts)
         midiPorts->dropDeviceInput (midi);
-    if (m_blockHoldsAudioState)
+    // A document switch waits on the queue, and everything behind it with it, until the output has dipped to its floor
+    // (below); the blocks after it bend the new sound back up.
+    const bool heard = bypass == nullptr || ! bypass->isBypassed() || bypass->getGain() > 0.0f;
+    if (m_switchFade.beginBlock (isSwitchWaiting(), heard, numSamples) && m_blockHoldsAudioState)
         drainAudioQueue();
     applyRequestedLatency();
     m_latencyUpdateHeld = false;
@@ -503,6 +519,14 @@ void AudioProcessorBase::processBlock (juce::AudioBuffer<float>& buffer, juce::M
     afterChunks (buffer, midi);
 
     m_masterVolume->process (buffer);
+    if (m_switchFade.process (buffer) && m_blockHoldsAudioState)
+    {
+        // Down at the floor: the switch is taken here, and its waves are rendered, so that the next block plays it.
+        drainAudioQueue();
+        if (auto* waves = m_references.waveProcessor)
+            waves->updateWaves();
+        m_switchFade.switchTaken (isSwitchWaiting());
+    }
 
     if (m_isAudioUnit && m_outputDelay != nullptr && buffer.getNumChannels() > 0 && numSamples > 0)
     {

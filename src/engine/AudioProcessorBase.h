@@ -8,6 +8,7 @@
 #include "core/Service.h"
 #include "dsp/AudioNode.h"
 #include "dsp/Port.h"
+#include "engine/DocumentSwitchFade.h"
 #include "engine/ProcessorListenerRelay.h"
 
 #include <atomic>
@@ -28,6 +29,7 @@ class MasterVolume;
 class PluginStateTransmitter;
 class RunningPlayHead;
 class SampleDelay;
+class StateModelUpdateFactoryContext;
 
 /** The plug-in's juce::AudioProcessor, generic over the product: it owns the frame of every host call (the block
     call with its chunk loop of at most 512 samples, preparation, release and reset), the bypass and master-volume
@@ -240,6 +242,8 @@ private:
         answered at once; true when it waited, and then it holds the audio state's lock for the block. After a wait
         that ran out, the next blocks wait again only once nothing was pending. */
     bool waitForPreparedFiles();
+    /** Whether a document switch is on its way to the audio side's tree. */
+    bool isSwitchWaiting() const noexcept;
 
     /** Runs `read` on the audio-side tree once every change posted to the audio side before the call has reached
         it, under the audio state's lock (`m_audioStateLock`), never under the callback lock while blocks play: the
@@ -305,6 +309,9 @@ private:
     int m_extraOutputDelay = 0;
     bool m_isAudioUnit = false;
     DawParameterHandler* m_dawParameterHandler = nullptr;
+    /** The audio side's update context, which counts the document switches on their way to its tree. */
+    StateModelUpdateFactoryContext* m_audioUpdates = nullptr;
+    DocumentSwitchFade m_switchFade;
     // Set by the destructor: a tick that comes after it does nothing. No lock: a tick may stand inside a call into
     // the host that waits for a lock of the host's, which the thread taking the processor down may hold.
     std::atomic<bool> m_timerStopped{ false };

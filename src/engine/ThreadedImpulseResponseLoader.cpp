@@ -176,7 +176,8 @@ void ThreadedImpulseResponseLoader::stateChanged (StateUpdateContext context, St
 
 void ThreadedImpulseResponseLoader::startOver()
 {
-    m_parameters.target->set (nullptr, StateUpdateContext::make (StateUpdateContext::forced));
+    // The band plays on with the response it has until the new document's is prepared: a switch while the host
+    // plays keeps the room sounding rather than dropping the wet signal for the preparation's time.
     ++m_generation;
     requestLoad (StateUpdateContext::forced);
 }

@@ -173,7 +173,8 @@ public:
 
 private:
     ThreadedImpulseResponseLoaderInput takeSnapshot (int kind) const;
-    /** After a whole-state replacement: empties the response at once, abandons what is in flight and prepares anew. */
+    /** After a whole-state replacement: abandons what is in flight and prepares anew; the band keeps the response it
+        has until then. */
     void startOver();
     bool isAbandoned (const ThreadedImpulseResponseLoaderInput& input) const;
     void loadSource (ThreadedImpulseResponseLoaderOutput& output, const ThreadedImpulseResponseLoaderInput& input);

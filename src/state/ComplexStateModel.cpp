@@ -8,6 +8,11 @@
 void DirectComplexStateModifier::assign (const StateModel& source, StateUpdateContext& context)
 {
     context = context.substituted (m_model->getDefaultChangeKind());
+    // A quiet assignment (see StateUpdateContext::quietWhenUnchangedBit) learns from each member whether it kept its
+    // value; a group below the assigned root whose members all did stays quiet as they do. The root always tells.
+    const bool quiet = context.isQuietWhenUnchanged();
+    const bool member = (context.word & StateUpdateContext::quietMemberBit) != 0;
+    bool allKept = quiet;
 
     if (auto* complexSource = dynamic_cast<const ComplexStateModel*> (&source))
     {
@@ -18,10 +23,24 @@ void DirectComplexStateModifier::assign (const StateModel& source, StateUpdateCo
         for (size_t i = 0; i < common; ++i)
         {
             auto memberContext = context;
+            if (quiet)
+                memberContext.word = (memberContext.word | StateUpdateContext::quietMemberBit)
+                                     & ~StateUpdateContext::keptUnchangedBit;
             targets[i]->getDirectModifier()->assign (*sources[i], memberContext);
+            allKept = allKept && (memberContext.word & StateUpdateContext::keptUnchangedBit) != 0;
         }
     }
+    else
+    {
+        allKept = false;
+    }
 
+    if (quiet && allKept && member)
+    {
+        context.word |= StateUpdateContext::keptUnchangedBit;
+        return;
+    }
+    context.word &= ~StateUpdateContext::keptUnchangedBit;
     m_model->notifyListeners (context);
 }
 

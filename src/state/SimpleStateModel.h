@@ -88,9 +88,13 @@ public:
             }
             m_model->notifyListeners (context.substituted (m_model->getDefaultChangeKind()));
         }
-        else if (context.getKind() == StateUpdateContext::forced)
+        else if (context.getKind() == StateUpdateContext::forced && ! context.isQuietWhenUnchanged())
         {
             m_model->notifyListeners (context);
+        }
+        else if (context.isQuietWhenUnchanged())
+        {
+            context.word |= StateUpdateContext::keptUnchangedBit;
         }
     }
 

@@ -122,7 +122,9 @@ void StateModelUpdateFactory::StateModelRootUpdate::execute()
     target->setGeneration (generation);
     target->setStaleFilter (staleFilter);
     if (apply)
-        apply (context, source, target->getStateRoot());
+        apply (target->isQuietWhenUnchanged() ? context.withFlags (StateUpdateContext::quietWhenUnchangedBit) : context,
+               source,
+               target->getStateRoot());
 }
 
 void StateModelUpdateFactory::StateModelRootUpdate::releasePayload()
@@ -130,8 +132,13 @@ void StateModelUpdateFactory::StateModelRootUpdate::releasePayload()
     apply = nullptr;
     staleFilter = nullptr;
     auto payload = std::move (source);
-    if (auto* target = getTarget(); target != nullptr && payload != nullptr)
+    auto* target = getTarget();
+    if (target != nullptr && payload != nullptr)
         target->disposeShared (std::move (payload));
+    // Run or dismissed, it no longer waits.
+    if (counted && target != nullptr)
+        target->rootUpdateEnded();
+    counted = false;
 }
 
 //==============================================================================
@@ -186,11 +193,25 @@ void StateModelUpdateFactory::postRootUpdate (StateModelRootUpdate::ApplyFunctio
                                               std::shared_ptr<StateModel> source,
                                               int generation)
 {
-    post (m_roots.acquire (std::move (apply), std::move (staleFilter), context, std::move (source), generation));
+    auto* task = m_roots.acquire (std::move (apply), std::move (staleFilter), context, std::move (source), generation);
+    countRootUpdate (task);
+    post (task);
 }
 
 void StateModelUpdateFactory::reissueRootUpdate (StateModelRootUpdate* task, LinkableTaskFactory* origin)
 {
     auto* copy = m_roots.acquire (task->apply, task->staleFilter, task->context, task->source, task->generation);
+    countRootUpdate (copy);
     postWithOrigin (copy, origin);
+}
+
+void StateModelUpdateFactory::countRootUpdate (StateModelRootUpdate* task) noexcept
+{
+    auto* target = getTarget();
+    if (task == nullptr || target == nullptr)
+        return;
+    // Posting points it at this factory's target as well: it is released there.
+    task->setTarget (target);
+    target->rootUpdatePosted();
+    task->counted = true;
 }

@@ -8,6 +8,8 @@
 #include "state/StateModelModification.h"
 #include "state/StateUpdateContext.h"
 
+#include <atomic>
+#include <cstdint>
 #include <functional>
 #include <memory>
 
@@ -47,12 +49,28 @@ public:
     /** Hands a payload released by a task to the disposer (released at once when there is none). */
     void disposeShared (std::shared_ptr<void> payload);
 
+    /** Whether a root update (a document load) is on its way to this domain's tree: posted to its queue and not yet
+        run or dismissed. Any thread; the posts and their ends are counted where they happen. */
+    bool isRootUpdateWaiting() const noexcept
+    {
+        return m_rootUpdatesPosted.load (std::memory_order_acquire) != m_rootUpdatesEnded.load (std::memory_order_acquire);
+    }
+    void rootUpdatePosted() noexcept { m_rootUpdatesPosted.fetch_add (1, std::memory_order_acq_rel); }
+    /** Whether the root updates this domain runs leave the leaves they do not change quiet (the audio side, whose
+        listeners only follow values). Set by the thread that drains the domain's queue. */
+    void setQuietWhenUnchanged (bool quiet) noexcept { m_quietWhenUnchanged = quiet; }
+    bool isQuietWhenUnchanged() const noexcept { return m_quietWhenUnchanged; }
+    void rootUpdateEnded() noexcept { m_rootUpdatesEnded.fetch_add (1, std::memory_order_acq_rel); }
+
 private:
     StateModel* m_stateRoot;
     StateModelTreeTargetProvider* m_targetProvider;
     int m_generation = 0;
     Disposer* m_disposer;
     StaleFilter m_staleFilter;
+    std::atomic<std::uint32_t> m_rootUpdatesPosted{ 0 };
+    std::atomic<std::uint32_t> m_rootUpdatesEnded{ 0 };
+    bool m_quietWhenUnchanged = false;
 };
 
 /** Makes the pooled tasks that carry state changes to the other domain's tree and runs them there: informs, simple
@@ -144,6 +162,8 @@ public:
         StateUpdateContext context;
         std::shared_ptr<StateModel> source;
         int generation = 0;
+        /** Counted as waiting in its target's context until it is released. */
+        bool counted = false;
     };
 
     template <class T>
@@ -178,6 +198,8 @@ public:
 
 private:
     void reissueRootUpdate (StateModelRootUpdate* task, LinkableTaskFactory* origin);
+    /** Counts a root update about to be posted as waiting in this factory's context. */
+    void countRootUpdate (StateModelRootUpdate* task) noexcept;
     int originGeneration (StateModelUpdateFactory& origin) const noexcept;
 
     Pool<StateModelInform> m_informs;

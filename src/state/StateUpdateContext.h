@@ -32,6 +32,13 @@ struct StateUpdateContext
     static constexpr std::uint32_t replyBit = 1u << 16;
     static constexpr std::uint32_t noDirtyBit = 1u << 17;
     static constexpr std::uint32_t applyWhenStaleBit = 1u << 18;
+    /** On a forced assignment: a leaf whose value does not change stays quiet. */
+    static constexpr std::uint32_t quietWhenUnchangedBit = 1u << 19;
+    /** Set by a quiet assignment's leaf that kept its value, and by a group whose members all did: such a group below
+        the assigned root stays quiet too. */
+    static constexpr std::uint32_t keptUnchangedBit = 1u << 20;
+    /** Marks the members of a quietly assigned group, below its root. */
+    static constexpr std::uint32_t quietMemberBit = 1u << 21;
 
     std::uint32_t word = 0;
 
@@ -52,6 +59,7 @@ struct StateUpdateContext
     constexpr bool isReply() const noexcept { return (word & replyBit) != 0; }
     constexpr bool isNoDirty() const noexcept { return (word & noDirtyBit) != 0; }
     constexpr bool appliesWhenStale() const noexcept { return (word & applyWhenStaleBit) != 0; }
+    constexpr bool isQuietWhenUnchanged() const noexcept { return (word & quietWhenUnchangedBit) != 0; }
 
     constexpr StateUpdateContext withKind (std::uint8_t kind) const noexcept
     {

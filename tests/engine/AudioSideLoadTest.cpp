@@ -7,6 +7,7 @@
 #include "model/FlexerCatalogue.h"
 #include "model/FlexerSectionState.h"
 #include "model/PluginState.h"
+#include "state/StateModelUpdateFactory.h"
 #include "support/engine/ProductTestInstance.h"
 
 #include "support/ScratchFolder.h"
@@ -37,6 +38,18 @@ struct LoadInstance : ProductTestInstance
     void restore (const juce::MemoryBlock& saved)
     {
         processor->setStateInformation (saved.getData(), static_cast<int> (saved.getSize()));
+    }
+
+    /** Plays blocks, the message loop turning, until the audio side plays the document the message side holds: a
+        switch waits for the files it names to be prepared and for the output's dip. */
+    bool runUntilSwitched()
+    {
+        const auto generationOf = [this] (ServiceDomain domain)
+        {
+            auto* context = processor->getServiceProvider().findService<StateModelUpdateFactoryContext> (domain);
+            return context != nullptr ? context->getGeneration() : -1;
+        };
+        return waitFor ([&] { return generationOf (ServiceDomain::audio) == generationOf (ServiceDomain::message); });
     }
 
     /** Pumps the message loop until done() or a generous bound (the impulse-response loader runs on a worker). */
@@ -138,7 +151,7 @@ TEST (AudioSideLoad, TheStartUpLoadAndAHostRestoreKeepEndModesAndPositionListsAn
     LoadInstance restored;
     restored.run();
     restored.restore (saved);
-    restored.run();
+    ASSERT_TRUE (restored.runUntilSwitched());
     expectLoadedWaveSetUp (restored.audio(), "after a host restore");
     EXPECT_TRUE (restored.audio().getMetaData().disposer.isActive()) << "a load never changes the flag";
 
@@ -172,7 +185,7 @@ TEST (AudioSideLoad, ALoadedNoiseFileGivesTheAudioBandItsDefinition)
     const auto& metaData = loaded.message().getMetaData();
     EXPECT_TRUE (metaData.programTag.getValue().startsWith ("*|" + PresetManager::getDefaultPresetHash() + "|"));
     EXPECT_TRUE (metaData.pluginStateDirty.getValue());
-    loaded.run();
+    ASSERT_TRUE (loaded.runUntilSwitched());
 
     const auto& definition = loaded.audio().noise.getBand (Defs::Band::mid)->noiseDefinition.getValue();
     ASSERT_NE (definition, nullptr);

@@ -231,7 +231,7 @@ TEST (ThreadedImpulseResponseLoader, NothingToLoadAndUnreadableFilesGiveNoRespon
     EXPECT_EQ (pipe.error, ThreadedImpulseResponseLoader::unreadableFileError);
 }
 
-TEST (ThreadedImpulseResponseLoader, AWholeStateReplacementEmptiesTheResponseAndDropsStaleResults)
+TEST (ThreadedImpulseResponseLoader, AWholeStateReplacementKeepsTheResponseAndDropsStaleResults)
 {
     LoaderBench bench;
     writeWav (bench.scratch.getFile(), { std::vector<float> (600, 0.25f) }, 44100.0, 32);
@@ -242,12 +242,14 @@ TEST (ThreadedImpulseResponseLoader, AWholeStateReplacementEmptiesTheResponseAnd
     bench.loader->handleOutput (first);
     EXPECT_EQ (bench.target.getValue(), first.response);
 
-    // A document load replaces the band: the old response stops at once, and a result prepared for the old
-    // state that arrives afterwards is dropped.
+    // A document load replaces the band: the room plays on with the old response until the new one is prepared, and
+    // a result prepared for the old state that arrives afterwards is dropped.
+    const auto stale = bench.run (44100.0, 0.2f);
+    ASSERT_NE (stale.response, nullptr);
     bench.band.notifyListeners (StateUpdateContext::make (StateUpdateContext::forced));
-    EXPECT_FALSE (bench.target.hasValue());
-    bench.loader->handleOutput (first);
-    EXPECT_FALSE (bench.target.hasValue());
+    EXPECT_EQ (bench.target.getValue(), first.response);
+    bench.loader->handleOutput (stale);
+    EXPECT_EQ (bench.target.getValue(), first.response);
 }
 
 TEST (ThreadedImpulseResponseLoader, StretchingChangesTheLengthAndRestoresTheTone)
