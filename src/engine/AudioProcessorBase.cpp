@@ -35,6 +35,19 @@ bool isAudioUnitWrapper (juce::AudioProcessor::WrapperType type) noexcept
 /** The output delay under the Audio Unit wrappers holds at most 7 extra samples. */
 constexpr unsigned outputDelayCapacity = 8;
 
+/** Builds JUCE's desktop, which the first editor of the process would otherwise build while the blocks play. On Linux
+    its making forks a child process (gsettings asks for the theme when the display gives no setting, or there is no
+    display): the fork holds the process's memory map while it copies it, and write-protects every private page, so
+    the audio thread waits in its next page fault and then faults once on every page a block writes (some 140 of them,
+    0.4 to 0.8 ms at once). Made with the processor, before any block of it, on the message thread. */
+void prepareDesktop()
+{
+    if (juce::MessageManager::existsAndIsCurrentThread())
+        juce::Desktop::getInstance();
+    else if (juce::MessageManager::getInstanceWithoutCreating() != nullptr)
+        juce::MessageManager::callAsync ([] { juce::Desktop::getInstance(); });
+}
+
 } // namespace
 
 const BusesProperties& AudioProcessorBase::registerAndGetLayout (ProductFactoryBase& factory)
@@ -66,6 +79,7 @@ AudioProcessorBase::AudioProcessorBase (std::unique_ptr<ProductFactoryBase> fact
         setPlayHead (m_standaloneTransport.get());
     }
     m_cachedLayout = getBusesLayout();
+    prepareDesktop();
 }
 
 AudioProcessorBase::~AudioProcessorBase()

@@ -17,6 +17,13 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/resource.h>
+
+#include <algorithm>
+#include <atomic>
+#include <cmath>
+#include <thread>
+
 namespace
 {
 /** Everything the editor registers in its domain, in the order it registers it. */
@@ -203,6 +210,67 @@ TEST_F (AudioEditorFixture, EditorOpenFlagFollowsTheEditorAndReachesTheAudioSide
     EXPECT_FALSE (isEditorOpenFlagSet());
     instance.run (64);
     EXPECT_FALSE (instance.audio().getMetaData().editorOpen.getValue());
+}
+
+TEST_F (AudioEditorFixture, TheFirstOpenBesidePlayingBlocksCostsTheAudioThreadNoPageFaults)
+{
+    // A host's audio thread plays blocks of 64 under the callback lock; the process's first editor opens on the
+    // message thread. Every page the audio side writes is resident after the first blocks: a block that faults met
+    // memory made for the editor's displays and first written there, or pages that a fork while the blocks played
+    // write-protected (a hundred and more, each block faulting on the pages it writes).
+    std::atomic<bool> running{ true };
+    std::atomic<int> played{ 0 };
+    std::atomic<bool> counting{ false };
+    std::atomic<long> worstFaults{ 0 }, allFaults{ 0 }, countedBlocks{ 0 };
+    std::thread audio (
+        [&]
+        {
+            juce::AudioBuffer<float> buffer (2, 64);
+            juce::MidiBuffer midi;
+            for (int block = 0; running.load(); ++block)
+            {
+                for (int channel = 0; channel < 2; ++channel)
+                    for (int i = 0; i < 64; ++i)
+                        buffer.setSample (channel, i, 0.4f * std::sin (0.03f * (float) (block * 64 + i)));
+                rusage before{}, after{};
+                {
+                    const juce::ScopedLock lock (instance.processor->getCallbackLock());
+                    getrusage (RUSAGE_THREAD, &before);
+                    instance.processor->processBlock (buffer, midi);
+                    getrusage (RUSAGE_THREAD, &after);
+                }
+                if (counting.load())
+                {
+                    const auto faults = (long) (after.ru_minflt - before.ru_minflt);
+                    worstFaults = std::max (worstFaults.load(), faults);
+                    allFaults += faults;
+                    ++countedBlocks;
+                }
+                ++played;
+                std::this_thread::sleep_for (std::chrono::milliseconds (1));
+            }
+        });
+    const auto playFor = [&played] (int blocks)
+    {
+        const int until = played.load() + blocks;
+        return TestSupport::runMessageLoopUntil ([&] { return played.load() >= until; });
+    };
+
+    const bool warmedUp = playFor (200);
+    counting = true;
+    auto editor = openEditor();
+    runDeferredInitialisation (dynamic_cast<AudioEditor&> (*editor));
+    // The audio side takes "editorOpen" at its next block and feeds the displays from then on.
+    const bool playedOn = playFor (300);
+    counting = false;
+    running = false;
+    audio.join();
+
+    ASSERT_TRUE (warmedUp && playedOn) << "the blocks before and after the open";
+    EXPECT_TRUE (instance.audio().getMetaData().editorOpen.getValue());
+    EXPECT_GT (countedBlocks.load(), 300);
+    EXPECT_LE (allFaults.load(), 8) << "page faults of the audio thread from the open on (worst block: "
+                                    << worstFaults.load() << ")";
 }
 
 TEST_F (AudioEditorFixture, ClosingClearsTheEditorDomainAndTheNextEditorGetsFreshServices)
