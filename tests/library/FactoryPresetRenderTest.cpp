@@ -3,6 +3,7 @@
 #include "FactorySoundHomes.h"
 #include "LibraryTestSupport.h"
 #include "dsp/FftPffft.h"
+#include "engine/ImpulseResponseSource.h"
 #include "library/PresetManager.h"
 #include "library/database/DatabaseRows.h"
 #include "modules/noise/NoiseFlexerProcessor.h"
@@ -236,12 +237,14 @@ void waitForTheSoundsThereAre (ProductTestInstance& instance, Sounds sounds)
         EXPECT_TRUE (waitForSoundsOnTheAudioSide (instance)) << "a sound the preset names did not arrive";
         return;
     }
-    // Without the library's files only the built-in ones (generated) arrive: wait for those of the band the wait
-    // watches, never for a missing one, which would only run the wait out.
+    // Without the library's files only the built-in ones (generated) arrive, and the built-in hall in the place of a
+    // library response: wait for those of the band the wait watches, never for a missing noise, which would only run
+    // the wait out.
     const auto& state = instance.message();
     const auto mid = Defs::Band::mid;
     const bool reverb = state.reverb.visible.getValue() && state.reverb.on.getValue()
-                        && state.reverb.getBand (mid)->impulseResponseFile.getValue().endsWith (".generated");
+                        && state.reverb.getBand (mid)->impulseResponseFile.getValue()
+                               != ImpulseResponseSourceFunction::offName;
     const bool noise = state.noise.visible.getValue() && state.noise.on.getValue()
                        && state.noise.getBand (mid)->file.getValue().endsWith (".generated");
     if (! reverb && ! noise)
@@ -1106,7 +1109,9 @@ TEST (FactoryPresetNoise, VinylDustsCracklesNeverSitOnACeiling)
 TEST (FactoryPresetSounds, SpaceAndLoFiPresetsPlayTheLibrarysFilesAndItsNoisesAreHeard)
 {
     // Every Space preset's reverb and every Lo-Fi preset's noise comes from the library's files: installed, they change
-    // the sound; missing, the preset falls back to what it has. A Lo-Fi noise sits audibly under the music.
+    // the sound; missing, a room plays the built-in hall in the place of its response (it still sounds of its own on
+    // a lead beyond a gain of Init, as with its file), a noise falls silent. A Lo-Fi noise sits audibly under the
+    // music.
     using namespace FactoryPresetRenderDetail;
     int spaces = 0, noises = 0;
     for (const auto& design : FactoryLibrary::getDesigns())
@@ -1122,11 +1127,24 @@ TEST (FactoryPresetSounds, SpaceAndLoFiPresetsPlayTheLibrarysFilesAndItsNoisesAr
                                              render (design.name, Material::loop, Sounds::missing).aligned)
                             / rmsOf (loop);
         std::printf ("%s: the library's files change the loop by %.0f %%\n", design.name, change * 100.0);
-        // A reverb's room sits 12 to 26 dB under the dry sound (the Space Echo's spring, beside its repeats, the
-        // furthest); its file is heard when it changes the loop by more than 2 % (-34 dB), where a file that is not
-        // played changes nothing. A noise is heard above 10 %.
-        EXPECT_GT (change, space ? 0.02 : 0.1) << "the library's files are not heard";
-        spaces += space ? 1 : 0;
+        // A room is heard beside the dry sound, the wet-forward ones over it: each changes a lead by a tenth or more
+        // beyond a gain of Init, and its response, against the built-in hall in its place, changes the loop as much
+        // as a room of its own is heard (the Space Echo's spring, under its repeats, the least). A noise is heard
+        // above 10 %.
+        EXPECT_GT (change, 0.1) << "the library's files are not heard";
+        if (space)
+        {
+            ++spaces;
+            const auto& lead = render ("Init", Material::lead).aligned;
+            const auto withFiles = beyondAGainOf (render (design.name, Material::lead).aligned, lead);
+            const auto without = beyondAGainOf (render (design.name, Material::lead, Sounds::missing).aligned, lead);
+            std::printf ("%s: on the lead %.2f beyond a gain of Init with the library's files, %.2f without them\n",
+                         design.name,
+                         withFiles,
+                         without);
+            EXPECT_GT (withFiles, 0.1) << "the room is not heard on the lead";
+            EXPECT_GT (without, 0.1) << "without the library's files the room is gone";
+        }
         if (noise)
         {
             ++noises;
