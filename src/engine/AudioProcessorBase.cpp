@@ -39,9 +39,13 @@ constexpr unsigned outputDelayCapacity = 8;
     its making forks a child process (gsettings asks for the theme when the display gives no setting, or there is no
     display): the fork holds the process's memory map while it copies it, and write-protects every private page, so
     the audio thread waits in its next page fault and then faults once on every page a block writes (some 140 of them,
-    0.4 to 0.8 ms at once). Made with the processor, before any block of it, on the message thread. */
+    0.4 to 0.8 ms at once). Made with the processor, before any block of it, on the message thread. A program that
+    builds the processor without a host's wrapper (the library tool) opens no editor beside playing blocks: it makes no
+    desktop, nor the child process, which would leave gsettings' cache in the user's home. */
 void prepareDesktop()
 {
+    if (juce::PluginHostType::getPluginLoadedAs() == juce::AudioProcessor::wrapperType_Undefined)
+        return;
     if (juce::MessageManager::existsAndIsCurrentThread())
         juce::Desktop::getInstance();
     else if (juce::MessageManager::getInstanceWithoutCreating() != nullptr)
