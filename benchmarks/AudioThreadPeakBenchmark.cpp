@@ -658,6 +658,9 @@ void printTransitionsHeader()
 /** The transitions at one block size, in this process. */
 void hostTransitions (int blockSize)
 {
+    // The instances are built as JUCE's VST3 wrapper builds them: it names its type before it makes one.
+    juce::PluginHostType::jucePlugInClientCurrentWrapperType = juce::AudioProcessor::wrapperType_VST3;
+    juce::AudioProcessor::setTypeOfNextNewPlugin (juce::AudioProcessor::wrapperType_VST3);
     const auto documents = makeSwitchDocuments();
     {
         HostPlayer player (blockSize);
