@@ -26,7 +26,7 @@ public:
     {
         context = context.substituted (m_model->getDefaultChangeKind());
 
-        if (auto* sourceArray = dynamic_cast<const M*> (&source))
+        if (auto* sourceArray = castLike<M> (source, *m_model))
         {
             const auto count = std::min (m_model->getNumSlots(), sourceArray->getNumSlots());
             for (int i = 0; i < count; ++i)

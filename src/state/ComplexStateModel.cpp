@@ -14,7 +14,7 @@ void DirectComplexStateModifier::assign (const StateModel& source, StateUpdateCo
     const bool member = (context.word & StateUpdateContext::quietMemberBit) != 0;
     bool allKept = quiet;
 
-    if (auto* complexSource = dynamic_cast<const ComplexStateModel*> (&source))
+    if (auto* complexSource = castLike<ComplexStateModel> (source, *m_model))
     {
         const auto& targets = m_model->getMemberModels();
         const auto& sources = complexSource->getMemberModels();

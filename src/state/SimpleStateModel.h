@@ -69,7 +69,7 @@ public:
 
     void assign (const StateModel& source, StateUpdateContext& context) override
     {
-        auto* leaf = dynamic_cast<const SimpleStateModel<T>*> (&source);
+        auto* leaf = castLike<SimpleStateModel<T>> (source, *m_model);
         if (leaf == nullptr)
             return;
 

@@ -5,6 +5,7 @@
 #include "state/StateUpdateContext.h"
 
 #include <cstdint>
+#include <typeinfo>
 #include <utility>
 
 class StateModel;
@@ -124,3 +125,15 @@ private:
     juce::String m_name;
     StateModelModifier* m_currentModifier = nullptr;
 };
+
+/** The source of an assignment as a `To`, `like` being one. A source of the same class as `like` (a document assigned
+    to a tree of its own shape, as every load is) is cast without searching its class hierarchy: a whole-tree assignment
+    casts every node, and on the audio thread the search, with its comparisons of class names, would take a third of
+    a load's cost. Any other source takes the checked cast. */
+template <class To>
+const To* castLike (const StateModel& source, const StateModel& like) noexcept
+{
+    if (typeid (source) == typeid (like))
+        return static_cast<const To*> (&source);
+    return dynamic_cast<const To*> (&source);
+}

@@ -27,7 +27,7 @@ StateModel& DirectWaveStateModelModifier::getModel() const
 
 void DirectWaveStateModelModifier::assign (const StateModel& source, StateUpdateContext& context)
 {
-    if (auto* wave = dynamic_cast<const WaveStateModel*> (&source))
+    if (auto* wave = castLike<WaveStateModel> (source, *m_model))
         m_model->setData (wave->getData());
 
     context = context.substituted (m_model->getDefaultChangeKind());
