@@ -23,16 +23,7 @@
 
 namespace
 {
-enum class Format
-{
-    vst3,
-    lv2
-};
-
-juce::File bundleFor (Format format)
-{
-    return format == Format::vst3 ? BuiltPlugins::getVst3Bundle() : BuiltPlugins::getLv2Bundle();
-}
+using BuiltPlugins::Format;
 
 std::string nameOf (Format format)
 {
@@ -42,7 +33,7 @@ std::string nameOf (Format format)
 PluginLoader::Instance loadOrFail (Format format, double sampleRate, int blockSize)
 {
     juce::String error;
-    auto plugin = PluginLoader::load (bundleFor (format), sampleRate, blockSize, error);
+    auto plugin = PluginLoader::load (BuiltPlugins::getBundle (format), sampleRate, blockSize, error);
     EXPECT_NE (plugin, nullptr) << error;
     return plugin;
 }

@@ -21,16 +21,7 @@
 
 namespace
 {
-enum class Format
-{
-    vst3,
-    lv2
-};
-
-juce::File bundleOf (Format format)
-{
-    return format == Format::vst3 ? BuiltPlugins::getVst3Bundle() : BuiltPlugins::getLv2Bundle();
-}
+using BuiltPlugins::Format;
 
 /** What the counted blocks did on the host's audio thread. */
 struct Counted
@@ -142,7 +133,7 @@ TEST_P (WrapperRealTimeTest, SteadyBlocksThroughTheWrappersProcessCallAllocateNo
 {
     KESTRELON_SKIP_UNLESS_COUNTED();
     constexpr double rate = 48000.0;
-    const auto bundle = bundleOf (GetParam());
+    const auto bundle = BuiltPlugins::getBundle (GetParam());
     for (const int blockSize : { 64, 512 })
     {
         SCOPED_TRACE (testing::Message() << "blocks of " << blockSize);
