@@ -709,31 +709,33 @@ void hostTransitions (int blockSize)
         }
         printTransition ("preset switch", blockSize, budget, switches);
 
-        // Un-bypass: the host's bypass parameter on until the plug-in rests in full bypass, then off.
-        TransitionFigures unbypasses;
-        for (int round = 0; round < 6; ++round)
+        // A state held for `heldMs`, then left: the worst block from the moment it is left.
+        const auto afterLeaving = [&] (int rounds, double heldMs, const std::function<void (bool)>& hold)
         {
-            player.setBypass (true);
-            player.playFor (player.blocksIn (300.0));
-            const int first = player.blocks();
-            player.setBypass (false);
-            player.playFor (window);
-            unbypasses.add (player.worst (first, player.blocks()));
-        }
-        printTransition ("un-bypass", blockSize, budget, unbypasses);
+            TransitionFigures figures;
+            for (int round = 0; round < rounds; ++round)
+            {
+                hold (true);
+                player.playFor (player.blocksIn (heldMs));
+                const int first = player.blocks();
+                hold (false);
+                player.playFor (window);
+                figures.add (player.worst (first, player.blocks()));
+            }
+            return figures;
+        };
+
+        // Un-bypass: the host's bypass parameter on until the plug-in rests in full bypass, then off.
+        printTransition ("un-bypass",
+                         blockSize,
+                         budget,
+                         afterLeaving (6, 300.0, [&player] (bool on) { player.setBypass (on); }));
 
         // Waking: 1.3 s of digital silence (the plug-in suspends after 1 s), then the signal again.
-        TransitionFigures wakes;
-        for (int round = 0; round < 4; ++round)
-        {
-            player.setSilent (true);
-            player.playFor (player.blocksIn (1300.0));
-            const int first = player.blocks();
-            player.setSilent (false);
-            player.playFor (window);
-            wakes.add (player.worst (first, player.blocks()));
-        }
-        printTransition ("wake from silence", blockSize, budget, wakes);
+        printTransition ("wake from silence",
+                         blockSize,
+                         budget,
+                         afterLeaving (4, 1300.0, [&player] (bool on) { player.setSilent (on); }));
 
         // The editor, created on the message thread: the first open of the instance, then later opens.
         TransitionFigures firstOpen, laterOpens;
