@@ -330,6 +330,7 @@ void ThreadedImpulseResponseLoader::loadSource (ThreadedImpulseResponseLoaderOut
     auto source = m_parameters.source ? m_parameters.source (input.path) : Source();
     m_readError.clear();
     m_isUserFile = false;
+    m_playsTheHallInstead = false;
     m_decoded.reset();
 
     switch (source.kind)
@@ -343,6 +344,18 @@ void ThreadedImpulseResponseLoader::loadSource (ThreadedImpulseResponseLoaderOut
                              + juce::String (source.file.getLastModificationTime().toMilliseconds()) + ":"
                              + juce::String (source.file.getSize());
             decodeOnce (key, [&] { return readFile (source, m_isUserFile, m_readError); });
+            // A library file not downloaded yet: the built-in hall plays until it comes, so that a preset made for the
+            // library's room keeps a room (its level matched to the hall's), and the reason stays for the rescan.
+            if (m_decoded == nullptr && source.kind == Source::downloaded && ! source.file.existsAsFile()
+                && m_parameters.source)
+            {
+                auto hall = m_parameters.source (ImpulseResponseSourceFunction::standardHallName);
+                if (hall.kind == Source::ready && hall.reader != nullptr)
+                    decodeOnce (juce::String (Source::ready) + ":" + ImpulseResponseSourceFunction::standardHallName,
+                                [&] { return readReader (*hall.reader, false); });
+                m_playsTheHallInstead = m_decoded != nullptr;
+                m_readError = missingLibraryFileError;
+            }
             break;
         }
 
@@ -631,7 +644,7 @@ void ThreadedImpulseResponseLoader::prepare (ThreadedImpulseResponseLoaderOutput
                                                                 m_work,
                                                                 displayGain,
                                                                 juce::jmin (m_workLength, m_work.getNumSamples()));
-    output.error.clear();
+    output.error = m_playsTheHallInstead ? juce::String (missingLibraryFileError) : juce::String();
     // The response holds its own copy: the shaping copy goes, and so does a long file's resampled copy (made again
     // from the decoded file when the settings change).
     m_work.setSize (0, 0);

@@ -79,7 +79,9 @@ private:
     unit energy in their louder channel and a peak of at most 1, so that a response plays at one level whatever file
     it came from. A whole-state replacement of the band or of the module's switch (change kind 5) empties the
     response at once, abandons a preparation in flight and prepares anew with the replaced values. A file that cannot be
-   read publishes no response and leaves the reason in getLastError; nothing escapes to the worker's thread.
+   read publishes no response and leaves the reason in getLastError; nothing escapes to the worker's thread. A
+   library file that is not on the computer yet (the library's sounds not downloaded) plays the built-in hall in its
+   place, its reason kept, so that the file is read once it comes (the file menus' rescan announces it again).
 */
 class ThreadedImpulseResponseLoader : public ServiceProviderCarrier,
                                       public ThreadedValueProvider::AbstractContext,
@@ -111,6 +113,8 @@ public:
     /** Texts of the reasons a file gives no response. */
     static constexpr const char* unreadableFileError = "The impulse response file cannot be read.";
     static constexpr const char* tooLongFileError = "The impulse response file is too long.";
+    static constexpr const char* missingLibraryFileError =
+        "The impulse response file is not downloaded yet: the built-in hall plays in its place.";
 
     /** The longest response read, in samples per channel (about 12 minutes at 44.1 kHz). */
     static constexpr juce::int64 maxSamples = 1 << 25;
@@ -127,8 +131,8 @@ public:
     /** Asks the worker for a preparation with the current settings. Message thread. */
     void requestLoad (int kind);
 
-    /** Why the last published result has no response; empty when it has one or nothing was to be loaded. Message
-        thread. */
+    /** Why the last published result has no response, or plays the built-in hall in the place of a library file not
+        downloaded yet; empty when it plays its file or nothing was to be loaded. Message thread. */
     const juce::String& getLastError() const noexcept { return m_lastError; }
 
     /** True from a request the worker takes up until its result (or the finding that the result already published
@@ -209,6 +213,8 @@ private:
     std::shared_ptr<const ImpulseResponsePreparations::Decoded> m_decoded;
     double m_cachedTargetRate = 0.0;
     juce::String m_readError;
+    /** The decoded sound is the built-in hall, in the place of a library file that is not there. */
+    bool m_playsTheHallInstead = false;
     juce::AudioBuffer<float> m_raw, m_resampled, m_work;
     int m_workLength = 0;
 

@@ -621,6 +621,38 @@ TEST_F (ContextFixture, AUserFileThatComesBackPlaysOnceTheMenusSeeItAgain)
     EXPECT_EQ (reverb.impulseResponse.getValue(), response);
 }
 
+TEST_F (ContextFixture, ALibraryResponseNotDownloadedYetPlaysTheBuiltInHallUntilItComes)
+{
+    // A preset names one of the library's responses before the library's sounds are on the computer: the band plays
+    // the built-in hall in its place (a room made for it keeps a room), and says so. Once the file is there and the
+    // editor's rescan announces it again, the band plays the file.
+    const juce::String path ("01 HALL/02 Big/03 Big Hall 2.wav");
+    library->rows["reverb"] = { { path, false } };
+    makeContext();
+    ASSERT_TRUE (context->getReverbFiles().rescanFiles());
+    LinkedContent trees;
+    context->attachState (viewOf (trees.messageTree));
+    auto& reverb = *trees.messageTree.reverb.getBand (Defs::Band::mid);
+    auto& loader = *context->getImpulseResponseLoaders()[1];
+
+    reverb.impulseResponseFile.set (path, StateUpdateContext::make (StateUpdateContext::userEdit));
+    ASSERT_TRUE (waitFor ([&] { return reverb.impulseResponse.hasValue() && ! loader.isLoading(); }))
+        << "a library response not downloaded yet leaves the band without a room";
+    EXPECT_GT (reverb.impulseResponse.getValue()->getLength(), 44100) << "the built-in hall lasts over a second";
+    EXPECT_EQ (loader.getLastError(), ThreadedImpulseResponseLoader::missingLibraryFileError);
+    trees.deliver();
+    EXPECT_EQ (trees.audioTree.reverb.getBand (Defs::Band::mid)->impulseResponse.getValue(),
+               reverb.impulseResponse.getValue());
+
+    writeWav (downloads.getChildFile ("reverb").getChildFile (path), { { 0.5f, 0.0f, 0.25f } }, 44100.0);
+    library->rows["reverb"] = { { path, true } };
+    context->getReverbFiles().rescanFiles();
+    reverb.impulseResponseFile.notifyListeners (StateUpdateContext::make (StateUpdateContext::userEdit, 7));
+    ASSERT_TRUE (waitFor ([&] { return ! loader.isLoading() && reverb.impulseResponse.getValue()->getLength() == 3; }))
+        << "the hall stays once the library's file is there";
+    EXPECT_TRUE (loader.getLastError().isEmpty());
+}
+
 TEST_F (ContextFixture, BandsPlayingTheSameFileEachGetAResponseOfTheirOwn)
 {
     // The three bands read the file once, but each band's convolution takes its response's partitions: every band
