@@ -136,6 +136,12 @@ juce::File KestrelonContext::getProductDataFolder()
     return base.getChildFile ("Brellinox").getChildFile (ProductIdentity::getDisplayName());
 }
 
+std::map<juce::String, juce::File> KestrelonContext::getLibrarySoundFolders()
+{
+    const auto folder = getProductDataFolder();
+    return { { "noise", folder.getChildFile ("files") }, { "reverb", folder.getChildFile ("files_reverb") } };
+}
+
 KestrelonContext::KestrelonContext (const ServiceProvider& services, const Locations& locations)
     : ServiceProviderCarrier (services)
     , m_transmitter (services.findService<PluginStateTransmitter> (ServiceDomain::shared))

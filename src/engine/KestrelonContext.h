@@ -10,6 +10,7 @@
 
 #include <array>
 #include <functional>
+#include <map>
 #include <optional>
 
 class FactoryWaveProvider;
@@ -138,6 +139,9 @@ public:
     /** The product's data folder: the user's application data folder (or the one `setApplicationDataFolder` gave),
         "Brellinox", the product's folder name. */
     static juce::File getProductDataFolder();
+    /** The folders the library's sound files of each kind ("noise", "reverb") are downloaded into, in the product's
+        data folder. */
+    static std::map<juce::String, juce::File> getLibrarySoundFolders();
     /** Makes the processors this process builds from now on keep their data folder (the library among it) under
         `folder` instead of the user's application data folder: the library tool's "--config DIR". The empty file
         goes back to the user's folder. Any thread; before the processor is built. */

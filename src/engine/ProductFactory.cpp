@@ -128,11 +128,7 @@ void ProductFactory::createBaseServices()
                                                  [manager = presetManager.get()] (TransmitTarget& target)
                                                  { manager->setTransmitTarget (target); });
     provider.addService (shared, std::move (presetManager));
-    const auto dataFolder = KestrelonContext::getProductDataFolder();
-    auto downloads = std::make_unique<DownloadHandler> (
-        *libraryDatabase,
-        std::map<juce::String, juce::File>{ { "noise", dataFolder.getChildFile ("files") },
-                                            { "reverb", dataFolder.getChildFile ("files_reverb") } });
+    auto downloads = std::make_unique<DownloadHandler> (*libraryDatabase, KestrelonContext::getLibrarySoundFolders());
     auto* handler = downloads.get();
     provider.addService (shared, std::move (downloads));
     // The noise and impulse-response folders list the library's sound files through it.

@@ -2,7 +2,9 @@
 # The render tool plays the factory presets' sounds as a host does: in a home whose library holds its sound files
 # (installed as `kestrelon_library install-sounds` installs them), "Vinyl Dust" crackles on silence (its Noise
 # follows the transport, which plays), and "Swelling Hall" differs from the same preset with its reverb off from the
-# first second on (the responses are prepared before the first block).
+# first second on (the responses are prepared before the first block). Before the sounds are installed the tool
+# says which of them a preset names and lacks, on standard error, and renders all the same (exit code 0): "Vinyl
+# Dust" without its crackle, "Swelling Hall" with the built-in hall in the place of its response.
 # Usage: render_sounds.sh <artefacts dir> <render tool> <library tool> <migrate tool> <preset archive>
 set -euo pipefail
 
@@ -18,7 +20,6 @@ export HOME="$scratch/home" XDG_CONFIG_HOME="$scratch/home/.config" XDG_DATA_HOM
 mkdir -p "$XDG_CONFIG_HOME" "$XDG_DATA_HOME"
 bundle="$artefacts/VST3/Kestrelon 3.vst3"
 
-"$library" install-sounds > /dev/null
 "$factory_preset" "$archive" "Vinyl Dust" "$scratch/vinyl.dat"
 "$factory_preset" "$archive" "Swelling Hall" "$scratch/hall.dat"
 
@@ -26,9 +27,25 @@ rms() { sox "$@" -n stat 2>&1 | awk '/RMS *amplitude/ { print $3 }'; }
 first_second_rms() { sox "$@" -n trim 0 1 stat 2>&1 | awk '/RMS *amplitude/ { print $3 }'; }
 above() { awk -v a="$1" -v b="$2" 'BEGIN { exit !(a > b) }'; }
 
-# Four seconds of silence through "Vinyl Dust": the crackle alone.
 sox -n -r 48000 -b 24 -c 2 "$scratch/silence.wav" trim 0 4
-"$render" --preset "$scratch/vinyl.dat" "$bundle" "$scratch/silence.wav" "$scratch/vinyl.wav" > /dev/null
+sox -n -r 48000 -b 24 -c 2 "$scratch/in.wav" synth 3 pluck C3 pluck E3 remix 1 2 gain -6
+
+# Without the library's sounds: each render names what it lacks and succeeds.
+"$render" --preset "$scratch/vinyl.dat" "$bundle" "$scratch/silence.wav" "$scratch/bare-vinyl.wav" \
+    > /dev/null 2> "$scratch/bare-vinyl.err" || { echo "the render without the sounds failed"; cat "$scratch/bare-vinyl.err"; exit 1; }
+grep -q "00 Vinyl Crackle 1 48k.wav\" (no noise plays in its place)" "$scratch/bare-vinyl.err" ||
+    { echo "the render does not say that Vinyl Dust's crackle is missing:"; cat "$scratch/bare-vinyl.err"; exit 1; }
+"$render" --preset "$scratch/hall.dat" "$bundle" "$scratch/in.wav" "$scratch/bare-hall.wav" \
+    > /dev/null 2> "$scratch/bare-hall.err" || { echo "the render without the sounds failed"; cat "$scratch/bare-hall.err"; exit 1; }
+grep -q "10 Smooth Hall 1 r12.wav\" (the built-in hall plays in its place)" "$scratch/bare-hall.err" ||
+    { echo "the render does not say that Swelling Hall's response is missing:"; cat "$scratch/bare-hall.err"; exit 1; }
+echo "render without the sounds: $(cat "$scratch/bare-hall.err")"
+
+"$library" install-sounds > /dev/null
+
+# Four seconds of silence through "Vinyl Dust": the crackle alone; nothing is missing now.
+"$render" --preset "$scratch/vinyl.dat" "$bundle" "$scratch/silence.wav" "$scratch/vinyl.wav" > /dev/null 2> "$scratch/vinyl.err"
+! grep -q "not on this computer" "$scratch/vinyl.err" || { echo "installed sounds reported missing:"; cat "$scratch/vinyl.err"; exit 1; }
 crackle=$(rms "$scratch/vinyl.wav")
 above "$crackle" 0.0001 || { echo "\"Vinyl Dust\" renders silence (RMS $crackle) with its crackle installed"; exit 1; }
 # The transport's tempo is the tool's: the render still crackles at another tempo.
@@ -55,11 +72,12 @@ if changed == 0:
     sys.exit("no impulse response file in the document")
 document.write(sys.argv[2], xml_declaration=True, encoding="UTF-8")
 EOF
-sox -n -r 48000 -b 24 -c 2 "$scratch/in.wav" synth 3 pluck C3 pluck E3 remix 1 2 gain -6
 "$render" --preset "$scratch/hall.dat" "$bundle" "$scratch/in.wav" "$scratch/hall.wav" > /dev/null
 "$render" --preset "$scratch/hall-off.xml" "$bundle" "$scratch/in.wav" "$scratch/hall-off.wav" > /dev/null
 input_rms=$(first_second_rms "$scratch/in.wav")
-changed=$(first_second_rms -m -v 1 "$scratch/hall.wav" -v -1 "$scratch/hall-off.wav")
-above "$changed" "$(awk -v i="$input_rms" 'BEGIN { print i / 20 }')" ||
-    { echo "in its first second \"Swelling Hall\" differs from its reverb off only by $changed RMS (input $input_rms)"; exit 1; }
-echo "render: in its first second \"Swelling Hall\" differs from its reverb off by $changed RMS (input $input_rms)"
+for played in hall bare-hall; do
+    changed=$(first_second_rms -m -v 1 "$scratch/$played.wav" -v -1 "$scratch/hall-off.wav")
+    above "$changed" "$(awk -v i="$input_rms" 'BEGIN { print i / 20 }')" ||
+        { echo "in its first second \"Swelling Hall\" ($played) differs from its reverb off only by $changed RMS (input $input_rms)"; exit 1; }
+    echo "render: in its first second \"Swelling Hall\" ($played) differs from its reverb off by $changed RMS (input $input_rms)"
+done

@@ -15,10 +15,13 @@
 #include "core/BoundedInput.h"
 #include "document/FxpFile.h"
 #include "document/migration/StateMigration.h"
+#include "engine/KestrelonContext.h"
 #include "engine/RunningPlayHead.h"
+#include "tables/FilePathProviderIds.h"
 
 #include <cerrno>
 #include <cstdlib>
+#include <functional>
 #include <iostream>
 
 namespace
@@ -86,9 +89,9 @@ int fail (const juce::String& message)
     return 1;
 }
 
-/** The state document of a preset file or of a document file, checked as the plug-in's own loader reads it: empty
-    with `error` set when it is none. */
-juce::MemoryBlock readPreset (const juce::File& file, juce::String& error)
+/** The state document of a preset file or of a document file, checked as the plug-in's own loader reads it (the
+    upgraded tree in `tree`): empty with `error` set when it is none. */
+juce::MemoryBlock readPreset (const juce::File& file, juce::ValueTree& tree, juce::String& error)
 {
     juce::MemoryBlock bytes;
     if (BoundedInput::readFile (file, FxpFile::maximumFileSize, bytes) != BoundedInput::ReadOutcome::ok)
@@ -107,7 +110,56 @@ juce::MemoryBlock readPreset (const juce::File& file, juce::String& error)
                 + (problem.isNotEmpty() ? ": " + ToolTexts::documentError (problem) : juce::String());
         return {};
     }
+    tree = document;
     return bytes;
+}
+
+/** The value of a state element's member `id` (a child holding "id" and "value"). */
+juce::String memberOf (const juce::ValueTree& element, const juce::String& id)
+{
+    for (const auto& child : element)
+        if (child.getProperty ("id").toString() == id)
+            return child.getProperty ("value").toString();
+    return {};
+}
+
+/** The library's sound files the shown Reverb and Noise modules of a state document name and that are not on this
+    computer (the library's sounds not downloaded or installed), each with what the plug-in plays instead. */
+juce::StringArray missingSoundsOf (const juce::ValueTree& document)
+{
+    struct Kind
+    {
+        const char* module;
+        const char* band;
+        const char* member;
+        const char* folder;
+        const char* instead;
+    };
+    const Kind kinds[] = { { "ReverbState", "ReverbBandState", "impulseResponseFile", "reverb", "the built-in hall" },
+                           { "NoiseState", "NoiseBandState", "file", "noise", "no noise" } };
+    const auto folders = KestrelonContext::getLibrarySoundFolders();
+    juce::StringArray missing;
+    const std::function<void (const juce::ValueTree&, const Kind*)> visit = [&] (const juce::ValueTree& element,
+                                                                                 const Kind* within)
+    {
+        for (const auto& kind : kinds)
+            if (element.hasType (kind.module))
+                within = memberOf (element, "VISIBLE") == "0" ? nullptr : &kind;
+        if (within != nullptr && element.hasType (within->band))
+        {
+            const auto path = memberOf (element, within->member);
+            const auto folder = folders.find (within->folder);
+            // Generated sounds are built in; a user's own file (":folder/...") is not the library's.
+            if (path.isNotEmpty() && ! path.endsWith (FilePathProviderIds::generatedSuffix) && ! path.startsWith (":")
+                && folder != folders.end() && ! folder->second.getChildFile (path).existsAsFile())
+                missing.addIfNotAlreadyThere ("\"" + path + "\" (" + within->instead + " plays in its place)");
+            return;
+        }
+        for (const auto& child : element)
+            visit (child, within);
+    };
+    visit (document, nullptr);
+    return missing;
 }
 
 /** The audio as a 32-bit float WAV file (JUCE writes its 32-bit WAV as floats): what the plug-in gave, levels above
@@ -146,7 +198,8 @@ int run (const juce::StringArray& args, const juce::File& preset, double tempo)
 
     juce::String error;
     juce::MemoryBlock document;
-    if (preset != juce::File() && (document = readPreset (preset, error)).isEmpty())
+    juce::ValueTree tree;
+    if (preset != juce::File() && (document = readPreset (preset, tree, error)).isEmpty())
         return fail (error);
 
     juce::AudioFormatManager formats;
@@ -178,6 +231,13 @@ int run (const juce::StringArray& args, const juce::File& preset, double tempo)
 
     if (const auto written = writeWav (output, audio, sampleRate); written.failed())
         return fail ("cannot write " + output.getFullPathName() + ": " + written.getErrorMessage());
+
+    // A preset made for the library's sounds plays without the ones that are not here: the output is what the
+    // plug-in gives, and the tool says what it lacked.
+    if (const auto missing = missingSoundsOf (tree); ! missing.isEmpty())
+        std::cerr << "kestrelon_render: the preset names library sounds that are not on this computer (kestrelon_library "
+                     "install-sounds puts them there): "
+                  << missing.joinIntoString (", ") << std::endl;
 
     std::cout << "Rendered " << length << " samples at " << sampleRate << " Hz through " << plugin->getName() << " ("
               << plugin->getPluginDescription().pluginFormatName << ")"
