@@ -619,16 +619,8 @@ TEST (PitchFlexerProcessor, WsolaVoicesPlayAToneBetweenItsSamplesAtItsLevel)
     // play the tone's shape there: it comes out at the level the 16-tap kernel gives it (its gain at the tone over
     // every fraction, computed from its own rows; the voices' cross-fades of a tone, matched by the similarity search,
     // take under 0.1 dB) and at its peak, a pure tone around the shifted frequency, with no sample held at a bound.
-    struct Case
-    {
-        double rate, frequency;
-    };
     const double ratio = std::pow (2.0, -5.0 / 12.0);
-    for (const auto c : { Case{ 48000.0, 12000.0 },
-                          Case{ 48000.0, 11000.0 },
-                          Case{ 48000.0, 6000.0 },
-                          Case{ 44100.0, 11025.0 },
-                          Case{ 44100.0, 10000.0 } })
+    for (const auto c : tonesNearAQuarterOfTheRate)
     {
         SCOPED_TRACE (testing::Message() << c.frequency << " Hz at " << c.rate);
         // The kernel's least and largest gain at the tone.
@@ -665,8 +657,13 @@ TEST (PitchFlexerProcessor, WsolaVoicesPlayAToneBetweenItsSamplesAtItsLevel)
             output.insert (output.end(), buffer.getReadPointer (0), buffer.getReadPointer (0) + n);
         }
         const double shifted = ratio * c.frequency;
-        const auto figures = toneFiguresOf (
-            output, (size_t) (0.2 * c.rate), output.size(), c.rate, amplitude, 0.9 * shifted, 1.1 * shifted);
+        const auto figures = toneFiguresOf (output,
+                                            (size_t) (0.2 * c.rate),
+                                            output.size(),
+                                            c.rate,
+                                            amplitude,
+                                            0.9 * shifted,
+                                            1.1 * shifted);
         std::printf ("%.0f Hz at %.0f Hz: kernel %+.3f..%+.3f dB, level %+.3f dB, peak %+.3f dB, %.1f %% held, "
                      "distortion %.1f dB\n",
                      c.frequency,

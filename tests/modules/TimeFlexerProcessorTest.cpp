@@ -478,15 +478,7 @@ TEST (TimeFlexerProcessor, AToneReadBetweenItsSamplesKeepsItsLevelAndItsShape)
     // it comes out at its level and its peak (the 63-tap kernel is flat far beyond these tones), a pure tone within the
     // band its speeds shift it over (what lies outside is the kernel's own error), with no sample held at a bound.
     // (Reads within half the kernel of the live sound have no samples ahead to weigh: the swing stays clear of them.)
-    struct Case
-    {
-        double rate, frequency;
-    };
-    for (const auto c : { Case{ 48000.0, 12000.0 },
-                          Case{ 48000.0, 11000.0 },
-                          Case{ 48000.0, 6000.0 },
-                          Case{ 44100.0, 11025.0 },
-                          Case{ 44100.0, 10000.0 } })
+    for (const auto c : tonesNearAQuarterOfTheRate)
     {
         SCOPED_TRACE (testing::Message() << c.frequency << " Hz at " << c.rate);
         ProductTestInstance instance ({}, c.rate);

@@ -17,6 +17,18 @@ inline std::vector<float> sineBetweenItsSamples (int length, double frequency, d
     return values;
 }
 
+/** A tone's frequency at a sample rate. */
+struct ToneAtARate
+{
+    double rate, frequency;
+};
+
+/** Tones at a quarter of the rate, at 44.1 and 48 kHz, and near it, where a read between samples meets a tone's
+    peaks furthest from its samples, and a tone at an eighth of the rate (its samples 22.5 degrees either side). */
+constexpr ToneAtARate tonesNearAQuarterOfTheRate[] = {
+    { 48000.0, 12000.0 }, { 48000.0, 11000.0 }, { 48000.0, 6000.0 }, { 44100.0, 11025.0 }, { 44100.0, 10000.0 }
+};
+
 /** What a listener meets in a tone that has been through a processor, measured over a stretch of its output. */
 struct ToneFigures
 {
@@ -32,13 +44,8 @@ struct ToneFigures
     double distortion = 0.0;
 };
 
-inline ToneFigures toneFiguresOf (const std::vector<float>& signal,
-                                  size_t begin,
-                                  size_t end,
-                                  double rate,
-                                  double amplitude,
-                                  double low,
-                                  double high)
+inline ToneFigures toneFiguresOf (
+    const std::vector<float>& signal, size_t begin, size_t end, double rate, double amplitude, double low, double high)
 {
     ToneFigures figures;
     double sum = 0.0, largest = 0.0;
@@ -65,7 +72,8 @@ inline ToneFigures toneFiguresOf (const std::vector<float>& signal,
     auto in = FftPffft::allocate (size);
     auto out = FftPffft::allocate (size);
     for (int i = 0; i < size; ++i)
-        in[(size_t) i] = signal[begin + (size_t) i] * (float) (0.5 - 0.5 * std::cos (2.0 * 3.141592653589793 * i / size));
+        in[(size_t) i] =
+            signal[begin + (size_t) i] * (float) (0.5 - 0.5 * std::cos (2.0 * 3.141592653589793 * i / size));
     fft.forwardOrdered (in.get(), out.get());
     double inside = 0.0, outside = 0.0;
     for (int bin = 1; bin < size / 2; ++bin)
