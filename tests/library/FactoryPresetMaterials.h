@@ -33,7 +33,8 @@ enum class Material
     stepped,    ///< the dense loop with its saws' full sample steps (not low-passed), -3 dBFS
     stepped60,  ///< the same loop played at 60 BPM
     stepped174, ///< the same loop played at 174 BPM
-    mastered,   ///< a mastered full mix (drums, pad, bass and lead through a limiter), -1 dBFS
+    mastered,   ///< a mastered full mix (drums, pad, bass and lead through a limiter), -1 dBFS, crest 7.6 dB
+    steppedMaster, ///< the full-step dense loop at a master's peak, -1 dBFS
     strum,      ///< a bright strummed guitar, -3 dBFS
     softStrum,  ///< the same strums at -6 dBFS
     subKick,    ///< a kick with a long sub tail, -3 dBFS
@@ -48,10 +49,19 @@ constexpr Material allMaterials[] = { Material::loop,      Material::pad,       
                                       Material::subKick,   Material::softSubKick, Material::quietBass };
 
 /** Material that shows what a preset adds to a peak: a dense loop whose saws step from sample to sample as they are
-    drawn, at three tempos, and a mastered mix whose limiter holds its peaks at -1 dBFS. */
-constexpr Material peakMaterials[] = {
-    Material::stepped, Material::stepped60, Material::stepped174, Material::mastered
-};
+    drawn, at three tempos and again at a master's -1 dBFS peak, and a mastered mix whose limiter holds its peaks at
+    -1 dBFS. */
+constexpr Material peakMaterials[] = { Material::stepped,
+                                       Material::stepped60,
+                                       Material::stepped174,
+                                       Material::mastered,
+                                       Material::steppedMaster };
+
+/** Material peaking at a master's -1 dBFS, which may come out at 0 dBFS. */
+inline bool peaksAsAMaster (Material material)
+{
+    return material == Material::mastered || material == Material::steppedMaster;
+}
 
 inline const char* nameOf (Material material)
 {
@@ -91,6 +101,8 @@ inline const char* nameOf (Material material)
             return "full-step dense -3 at 174 BPM";
         case Material::mastered:
             return "mastered mix -1";
+        case Material::steppedMaster:
+            return "full-step dense -1";
         case Material::strum:
             return "strum -3";
         case Material::softStrum:
@@ -486,23 +498,13 @@ inline juce::AudioBuffer<float> dense (double rate, float peak, double tempo = 1
     return buffer;
 }
 
-/** A mastered full mix: the drums and the pad with their full steps, a saw bass an octave under the pad's root and
-    the bright lead, summed 10 dB hot into a look-ahead limiter (1.5 ms ahead, 80 ms release) whose gain never lets a
-    sample over its ceiling, then set to peak at -1 dBFS: a dense master whose peaks sit at the ceiling again and
-    again. */
-inline juce::AudioBuffer<float> mastered (double rate)
+/** The mastered mix's summed material `hot` times as loud into a look-ahead limiter (1.5 ms ahead, 80 ms release)
+    whose gain never lets a sample over full scale. */
+inline juce::AudioBuffer<float> limited (const juce::AudioBuffer<float>& sum, double hot, double rate)
 {
-    auto buffer = drumsAndPad (rate, 120.0, false);
-    const auto& melody = lead (rate, -9.0f);
+    juce::AudioBuffer<float> buffer (sum);
+    buffer.applyGain ((float) hot);
     const int length = buffer.getNumSamples();
-    for (int i = 0; i < length; ++i)
-    {
-        const double bass = 0.3 * (2.0 * std::fmod (110.0 * i / rate, 1.0) - 1.0);
-        for (int channel = 0; channel < 2; ++channel)
-            buffer.setSample (channel,
-                              i,
-                              (float) (3.0 * (buffer.getSample (channel, i) + bass + melody.getSample (channel, i))));
-    }
     // The gain each sample needs, the least of it over the look-ahead either side (so that the mean below, over a
     // look-ahead either side, stays under what each sample needs), then a release that only slows the gain's rise.
     const int ahead = (int) std::lround (0.0015 * rate);
@@ -520,20 +522,58 @@ inline juce::AudioBuffer<float> mastered (double rate)
         least[(size_t) i] = value;
     }
     const double release = 1.0 - std::exp (-1.0 / (0.08 * rate));
-    double gain = 1.0, sum = 0.0;
+    double gain = 1.0, total = 0.0;
     for (int i = -ahead; i < length; ++i)
     {
         if (i + ahead < length)
-            sum += least[(size_t) (i + ahead)];
+            total += least[(size_t) (i + ahead)];
         if (i - ahead - 1 >= 0)
-            sum -= least[(size_t) (i - ahead - 1)];
+            total -= least[(size_t) (i - ahead - 1)];
         if (i < 0)
             continue;
         const int count = std::min (length - 1, i + ahead) - std::max (0, i - ahead) + 1;
-        gain = std::min (sum / count, gain + (1.0 - gain) * release);
+        gain = std::min (total / count, gain + (1.0 - gain) * release);
         for (int channel = 0; channel < 2; ++channel)
             buffer.setSample (channel, i, (float) (buffer.getSample (channel, i) * gain));
     }
+    return buffer;
+}
+
+/** The crest factor of an ordinary modern master (dB): peaks at -1 dBFS over an RMS of -8.6 dBFS. */
+constexpr double masterCrest = 7.6;
+
+/** A mastered full mix: the drums and the pad with their full steps, a saw bass an octave under the pad's root and
+    the bright lead, summed into a look-ahead limiter (`limited`) as hot as takes its crest factor down to an ordinary
+    modern master's (`masterCrest`), then set to peak at -1 dBFS: a dense master whose peaks sit at the ceiling again
+    and again, its RMS -8.6 dBFS. */
+inline juce::AudioBuffer<float> mastered (double rate)
+{
+    auto sum = drumsAndPad (rate, 120.0, false);
+    const auto& melody = lead (rate, -9.0f);
+    const int length = sum.getNumSamples();
+    for (int i = 0; i < length; ++i)
+    {
+        const double bass = 0.3 * (2.0 * std::fmod (110.0 * i / rate, 1.0) - 1.0);
+        for (int channel = 0; channel < 2; ++channel)
+            sum.setSample (channel, i, (float) (sum.getSample (channel, i) + bass + melody.getSample (channel, i)));
+    }
+    const auto crestOf = [] (const juce::AudioBuffer<float>& buffer)
+    {
+        double power = 0.0;
+        for (int channel = 0; channel < 2; ++channel)
+            for (int i = 0; i < buffer.getNumSamples(); ++i)
+                power += (double) buffer.getSample (channel, i) * buffer.getSample (channel, i);
+        const auto rms = std::sqrt (power / (2.0 * buffer.getNumSamples()));
+        return juce::Decibels::gainToDecibels ((double) buffer.getMagnitude (0, buffer.getNumSamples()) / rms);
+    };
+    // The limiter's drive (dB) that gives the master its crest: the harder it is driven, the lower its crest.
+    double low = 0.0, high = 30.0;
+    for (int round = 0; round < 12; ++round)
+    {
+        const double middle = 0.5 * (low + high);
+        (crestOf (limited (sum, juce::Decibels::decibelsToGain (middle), rate)) > masterCrest ? low : high) = middle;
+    }
+    auto buffer = limited (sum, juce::Decibels::decibelsToGain (high), rate);
     scaleToPeak (buffer, -1.0f);
     return buffer;
 }
@@ -652,6 +692,9 @@ inline const juce::AudioBuffer<float>& materialAt (Material material, double rat
             break;
         case Material::mastered:
             buffer = Detail::mastered (rate);
+            break;
+        case Material::steppedMaster:
+            buffer = Detail::dense (rate, -1.0f, 120.0, false);
             break;
         case Material::strum:
         case Material::softStrum:

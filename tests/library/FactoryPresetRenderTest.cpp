@@ -3,6 +3,7 @@
 #include "FactorySoundHomes.h"
 #include "LibraryTestSupport.h"
 #include "dsp/FftPffft.h"
+#include "engine/ImpulseResponseSource.h"
 #include "library/PresetManager.h"
 #include "library/database/DatabaseRows.h"
 #include "modules/noise/NoiseFlexerProcessor.h"
@@ -236,12 +237,14 @@ void waitForTheSoundsThereAre (ProductTestInstance& instance, Sounds sounds)
         EXPECT_TRUE (waitForSoundsOnTheAudioSide (instance)) << "a sound the preset names did not arrive";
         return;
     }
-    // Without the library's files only the built-in ones (generated) arrive: wait for those of the band the wait
-    // watches, never for a missing one, which would only run the wait out.
+    // Without the library's files only the built-in ones (generated) arrive, and the built-in hall in the place of a
+    // library response: wait for those of the band the wait watches, never for a missing noise, which would only run
+    // the wait out.
     const auto& state = instance.message();
     const auto mid = Defs::Band::mid;
     const bool reverb = state.reverb.visible.getValue() && state.reverb.on.getValue()
-                        && state.reverb.getBand (mid)->impulseResponseFile.getValue().endsWith (".generated");
+                        && state.reverb.getBand (mid)->impulseResponseFile.getValue()
+                               != ImpulseResponseSourceFunction::offName;
     const bool noise = state.noise.visible.getValue() && state.noise.on.getValue()
                        && state.noise.getBand (mid)->file.getValue().endsWith (".generated");
     if (! reverb && ! noise)
@@ -481,6 +484,7 @@ bool isHeldMaterial (Material material)
         case Material::stepped60:
         case Material::stepped174:
         case Material::mastered:
+        case Material::steppedMaster:
             return true;
     }
     return true;
@@ -565,10 +569,10 @@ using FactoryPresetRenderDetail::FactoryPresetRender;
 namespace FactoryPresetRenderDetail
 {
 /** The highest peak a preset may give a material (dBFS): -1 dBFS for material peaking at -3 dBFS or under, 0 dBFS for
-    a master peaking at -1 dBFS. */
+    material peaking at a master's -1 dBFS. */
 double ceilingOf (Material material)
 {
-    return material == Material::mastered ? 0.0 : -1.0;
+    return FactoryPresetMaterials::peaksAsAMaster (material) ? 0.0 : -1.0;
 }
 
 /** Renders the preset on each take and checks every bound, printing one line a take for the level table. */
@@ -585,12 +589,16 @@ void checkTakes (const juce::String& name, const std::vector<Take>& takes)
         const auto& input = inputOf (take);
         const auto figures = figuresOf (name, take);
         juce::StringArray broken;
+        // The full-step loop at a master's peak is played for its peak alone: limited that hard and that loud, it
+        // leaves a drive's level compensation and a room that gives way to loud sustained material little to act on,
+        // as they are designed to; the same loop at -3 dBFS holds every other bound.
+        const bool peakOnly = take.material == Material::steppedMaster;
         // Within 3 dB of the input, unless the name asks for a change of level. On very quiet material (under
         // -40 dBFS RMS, a mix 30 dB down) only the lower bound: a drive's gain that its clipping takes back on loud
         // material, or a noise bed at its own level, lifts it by nature. Material at an ordinary level is checked.
-        if (! mayChangeLevel (name) && figures.loudness < -3.0)
+        if (! peakOnly && ! mayChangeLevel (name) && figures.loudness < -3.0)
             broken.add ("quieter than the input");
-        if (! mayChangeLevel (name) && decibels (rmsOf (input)) >= quietMaterial && figures.loudness > 3.0)
+        if (! peakOnly && ! mayChangeLevel (name) && decibels (rmsOf (input)) >= quietMaterial && figures.loudness > 3.0)
             broken.add ("louder than the input");
         if (figures.peak > ceilingOf (take.material))
             broken.add ("peaks above " + juce::String (ceilingOf (take.material), 0) + " dBFS");
@@ -607,7 +615,7 @@ void checkTakes (const juce::String& name, const std::vector<Take>& takes)
         const bool pureTone = take.material == Material::sine || take.material == Material::lowTone;
         const bool offItsBeats = (name == "Reverb Hits" || name == "Echo Throws")
                                  && (take.material == Material::subKick || take.material == Material::softSubKick);
-        if (take.rate == takeOf (take.material).rate && ! (widthOnly && sideless))
+        if (! peakOnly && take.rate == takeOf (take.material).rate && ! (widthOnly && sideless))
         {
             // A width alone acts on the side only: on material with little side (a strum, a dense mix) it is heard
             // there, and is measured there as well, the output's side against Init's.
@@ -661,9 +669,9 @@ TEST_P (FactoryPresetRender, KeepsTheLevelOfBrightDenseAndSubMaterial)
     checkTakes (name, takesOf (name, false));
 }
 
-// A dense loop whose saws keep their full sample steps, at 60, 120 and 174 BPM, and a mastered mix peaking at -1 dBFS:
-// an interpolated read, a filter or a phase shift shows the peaks such steps hide between their samples, a repeat
-// and a make-up lift them whole.
+// A dense loop whose saws keep their full sample steps, at 60, 120 and 174 BPM and again peaking at -1 dBFS, and a
+// mastered mix peaking at -1 dBFS with an ordinary modern master's crest (7.6 dB): an interpolated read, a filter or a
+// phase shift shows the peaks such steps hide between their samples, a repeat and a make-up lift them whole.
 TEST_P (FactoryPresetRender, HoldsThePeaksOfFullStepAndMasteredMaterialAtEveryTempo)
 {
     using namespace FactoryPresetRenderDetail;
@@ -740,9 +748,9 @@ TEST (FactoryPresetLoop, InitPassesEveryMaterialThrough)
 
 TEST (FactoryPresetLoop, PeakMaterialKeepsItsStepsAndItsPeak)
 {
-    // The full-step loop peaks at -3 dBFS at every tempo and steps by more than its peak from one sample to the next
-    // (a saw's fall); the master peaks at -1 dBFS, held there by its limiter again and again, 10 dB above its RMS
-    // at most. "Init" passes both through.
+    // The full-step loop peaks at -3 dBFS at every tempo (and -1 dBFS as loud as a master) and steps by more than its
+    // peak from one sample to the next (a saw's fall); the master peaks at -1 dBFS, held there by its limiter again
+    // and again, 7.6 dB above its RMS (-8.6 dBFS), as an ordinary modern master. "Init" passes both through.
     using namespace FactoryPresetRenderDetail;
     for (const auto material : FactoryPresetMaterials::peakMaterials)
     {
@@ -764,11 +772,11 @@ TEST (FactoryPresetLoop, PeakMaterialKeepsItsStepsAndItsPeak)
                      rms,
                      largestStep,
                      atTheCeiling);
-        EXPECT_NEAR (peak, material == Material::mastered ? -1.0 : -3.0, 1.0e-3);
+        EXPECT_NEAR (peak, FactoryPresetMaterials::peaksAsAMaster (material) ? -1.0 : -3.0, 1.0e-3);
         if (material == Material::mastered)
         {
             EXPECT_GT (atTheCeiling, 1000);
-            EXPECT_LT (peak - rms, 10.0);
+            EXPECT_NEAR (rms, -8.6, 0.15);
         }
         else
             EXPECT_GT (largestStep, input.getMagnitude (0, input.getNumSamples()));
@@ -784,9 +792,10 @@ TEST (FactoryPresetSpace, NoSteadyToneComesOutMoreThan2DbAboveItsInputInAnyThird
     // more than 2 dB above its input in any band, so under -1 dBFS: a steady tone is bounded as the ear hears it, in
     // its band, not at the single frequency where a long response peaks. At -12 dBFS the rooms give way less and a
     // wet-forward room rings up on some bands as any hall does on a held note; the held tone's loudness, its power
-    // over the bands, stays no more than 3 dB over its input there, as every material's does. (Quieter is not asked
-    // here: an echo's repeats may leave the last half second of a step low; the render cases hold every material's
-    // loudness over its whole length.)
+    // over the bands, stays no more than 3 dB over its input there, as every material's does. At either level the
+    // tone's peak, over the whole output, stays under -1 dBFS: a pump or a gate after the room passes its open steps
+    // whole, where the band's level is a mean over its steps. (Quieter is not asked here: an echo's repeats may leave
+    // the last half second of a step low; the render cases hold every material's loudness over its whole length.)
     using namespace FactoryPresetRenderDetail;
     constexpr double hold = 1.5;
     std::vector<double> centres;
@@ -819,7 +828,8 @@ TEST (FactoryPresetSpace, NoSteadyToneComesOutMoreThan2DbAboveItsInputInAnyThird
         for (const double level : { -3.0, -12.0 })
         {
             const auto amplitude = juce::Decibels::decibelsToGain (level);
-            const auto output = renderNow (design.name, steppedAt (amplitude), Sounds::installed).aligned;
+            const auto rendered = renderNow (design.name, steppedAt (amplitude), Sounds::installed);
+            const auto& output = rendered.aligned;
             double worst = -200.0, worstAt = 0.0, power = 0.0;
             const int measured = (int) (0.5 * renderRate);
             for (size_t k = 0; k < centres.size(); ++k)
@@ -835,18 +845,71 @@ TEST (FactoryPresetSpace, NoSteadyToneComesOutMoreThan2DbAboveItsInputInAnyThird
                 }
             }
             const auto loudness = 10.0 * std::log10 (power);
+            const auto peak = decibels (rendered.peak);
             std::printf ("%s: a steady tone at %.0f dBFS comes out at most %+.2f dB (at %.0f Hz), %+.2f dB over the "
-                         "bands\n",
+                         "bands, peaking at %+.2f dBFS\n",
                          design.name,
                          level,
                          worst,
                          worstAt,
-                         loudness);
+                         loudness,
+                         peak);
             if (level == -3.0)
                 EXPECT_LE (worst, 2.0) << "at " << worstAt << " Hz";
             else
                 EXPECT_LE (loudness, 3.0);
+            EXPECT_LE (peak, -1.0) << "a steady tone at " << level << " dBFS";
         }
+    }
+    EXPECT_GE (reverbs, 9);
+}
+
+TEST (FactoryPresetSpace, AHeldNoteThatChangesOverItsOwnTailStaysUnderTheCeiling)
+{
+    // Every preset with a Reverb hears three notes held 4 s each, one after the other (157, 198 and 250 Hz, a bass
+    // line's steps), at -6 and -9 dBFS: each note plays over the tail the ones before it still ring with, which a
+    // steady tone never meets, and the output's peak stays under -1 dBFS.
+    using namespace FactoryPresetRenderDetail;
+    constexpr double notes[] = { 157.0, 198.0, 250.0 };
+    const auto changingAt = [&] (double amplitude, double rate, int bars)
+    {
+        const int held = 4 * (int) rate, start = bars * 2 * (int) rate;
+        juce::AudioBuffer<float> buffer (2, start + held * (int) std::size (notes) + 2 * (int) rate);
+        buffer.clear();
+        double phase = 0.0;
+        for (size_t k = 0; k < std::size (notes); ++k)
+            for (int i = 0; i < held; ++i)
+            {
+                const auto value = (float) (amplitude * std::sin (phase));
+                phase += juce::MathConstants<double>::twoPi * notes[k] / rate;
+                buffer.setSample (0, start + (int) k * held + i, value);
+                buffer.setSample (1, start + (int) k * held + i, value);
+            }
+        return buffer;
+    };
+    int reverbs = 0;
+    for (const auto& design : FactoryLibrary::getDesigns())
+    {
+        if (! uses (design, ReverbFlexerId))
+            continue;
+        SCOPED_TRACE (design.name);
+        ++reverbs;
+        for (const int bars : { 0, 1, 2, 3 })
+            for (const double level : { -3.0, -6.0, -9.0 })
+            {
+                const double rate = renderRate;
+                const auto output = renderNow (design.name,
+                                               changingAt (juce::Decibels::decibelsToGain (level), rate, bars),
+                                               Sounds::installed,
+                                               rate);
+                const auto peak = decibels (output.peak);
+                std::printf ("%s: three held notes at %.0f dBFS, %d bars in, peak at %+.2f dBFS\n",
+                             design.name,
+                             level,
+                             bars,
+                             peak);
+                EXPECT_LE (peak, -1.0) << "the notes at " << level << " dBFS, " << rate << " Hz";
+            }
     }
     EXPECT_GE (reverbs, 9);
 }
@@ -1106,7 +1169,9 @@ TEST (FactoryPresetNoise, VinylDustsCracklesNeverSitOnACeiling)
 TEST (FactoryPresetSounds, SpaceAndLoFiPresetsPlayTheLibrarysFilesAndItsNoisesAreHeard)
 {
     // Every Space preset's reverb and every Lo-Fi preset's noise comes from the library's files: installed, they change
-    // the sound; missing, the preset falls back to what it has. A Lo-Fi noise sits audibly under the music.
+    // the sound; missing, a room plays the built-in hall in the place of its response (it still sounds of its own on
+    // a lead beyond a gain of Init, as with its file), a noise falls silent. A Lo-Fi noise sits audibly under the
+    // music.
     using namespace FactoryPresetRenderDetail;
     int spaces = 0, noises = 0;
     for (const auto& design : FactoryLibrary::getDesigns())
@@ -1122,11 +1187,24 @@ TEST (FactoryPresetSounds, SpaceAndLoFiPresetsPlayTheLibrarysFilesAndItsNoisesAr
                                              render (design.name, Material::loop, Sounds::missing).aligned)
                             / rmsOf (loop);
         std::printf ("%s: the library's files change the loop by %.0f %%\n", design.name, change * 100.0);
-        // A reverb's room sits 12 to 26 dB under the dry sound (the Space Echo's spring, beside its repeats, the
-        // furthest); its file is heard when it changes the loop by more than 2 % (-34 dB), where a file that is not
-        // played changes nothing. A noise is heard above 10 %.
-        EXPECT_GT (change, space ? 0.02 : 0.1) << "the library's files are not heard";
-        spaces += space ? 1 : 0;
+        // A room is heard beside the dry sound, the wet-forward ones over it: each changes a lead by a tenth or more
+        // beyond a gain of Init, and its response, against the built-in hall in its place, changes the loop as much
+        // as a room of its own is heard (the Space Echo's spring, under its repeats, the least). A noise is heard
+        // above 10 %.
+        EXPECT_GT (change, 0.1) << "the library's files are not heard";
+        if (space)
+        {
+            ++spaces;
+            const auto& lead = render ("Init", Material::lead).aligned;
+            const auto withFiles = beyondAGainOf (render (design.name, Material::lead).aligned, lead);
+            const auto without = beyondAGainOf (render (design.name, Material::lead, Sounds::missing).aligned, lead);
+            std::printf ("%s: on the lead %.2f beyond a gain of Init with the library's files, %.2f without them\n",
+                         design.name,
+                         withFiles,
+                         without);
+            EXPECT_GT (withFiles, 0.1) << "the room is not heard on the lead";
+            EXPECT_GT (without, 0.1) << "without the library's files the room is gone";
+        }
         if (noise)
         {
             ++noises;
