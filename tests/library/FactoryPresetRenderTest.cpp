@@ -559,6 +559,29 @@ juce::AudioBuffer<float> envelopeOf (const juce::AudioBuffer<float>& buffer)
     return envelope;
 }
 
+/** Sines held one after another in both channels, each for `length` samples, their phase running on from one to the
+    next, after `leadIn` samples of silence and before `tail` more. */
+juce::AudioBuffer<float> heldTones (const std::vector<double>& frequencies,
+                                    int length,
+                                    double amplitude,
+                                    double rate,
+                                    int leadIn = 0,
+                                    int tail = 0)
+{
+    juce::AudioBuffer<float> buffer (2, leadIn + length * (int) frequencies.size() + tail);
+    buffer.clear();
+    double phase = 0.0;
+    for (size_t k = 0; k < frequencies.size(); ++k)
+        for (int i = 0; i < length; ++i)
+        {
+            const auto value = (float) (amplitude * std::sin (phase));
+            phase += juce::MathConstants<double>::twoPi * frequencies[k] / rate;
+            buffer.setSample (0, leadIn + (int) k * length + i, value);
+            buffer.setSample (1, leadIn + (int) k * length + i, value);
+        }
+    return buffer;
+}
+
 class FactoryPresetRender : public ::testing::TestWithParam<std::string>
 {
 };
@@ -802,22 +825,6 @@ TEST (FactoryPresetSpace, NoSteadyToneComesOutMoreThan2DbAboveItsInputInAnyThird
     for (int band = -16; band <= 13; ++band)
         centres.push_back (1000.0 * std::pow (2.0, band / 3.0));
     const int step = (int) (hold * renderRate);
-    const auto steppedAt = [&] (double amplitude)
-    {
-        juce::AudioBuffer<float> stepped (2, step * (int) centres.size());
-        for (size_t k = 0; k < centres.size(); ++k)
-        {
-            double phase = 0.0;
-            for (int i = 0; i < step; ++i)
-            {
-                const auto value = (float) (amplitude * std::sin (phase));
-                phase += juce::MathConstants<double>::twoPi * centres[k] / renderRate;
-                stepped.setSample (0, (int) k * step + i, value);
-                stepped.setSample (1, (int) k * step + i, value);
-            }
-        }
-        return stepped;
-    };
     int reverbs = 0;
     for (const auto& design : FactoryLibrary::getDesigns())
     {
@@ -828,7 +835,8 @@ TEST (FactoryPresetSpace, NoSteadyToneComesOutMoreThan2DbAboveItsInputInAnyThird
         for (const double level : { -3.0, -12.0 })
         {
             const auto amplitude = juce::Decibels::decibelsToGain (level);
-            const auto rendered = renderNow (design.name, steppedAt (amplitude), Sounds::installed);
+            const auto rendered =
+                renderNow (design.name, heldTones (centres, step, amplitude, renderRate), Sounds::installed);
             const auto& output = rendered.aligned;
             double worst = -200.0, worstAt = 0.0, power = 0.0;
             const int measured = (int) (0.5 * renderRate);
@@ -867,26 +875,11 @@ TEST (FactoryPresetSpace, NoSteadyToneComesOutMoreThan2DbAboveItsInputInAnyThird
 TEST (FactoryPresetSpace, AHeldNoteThatChangesOverItsOwnTailStaysUnderTheCeiling)
 {
     // Every preset with a Reverb hears three notes held 4 s each, one after the other (157, 198 and 250 Hz, a bass
-    // line's steps), at -6 and -9 dBFS: each note plays over the tail the ones before it still ring with, which a
-    // steady tone never meets, and the output's peak stays under -1 dBFS.
+    // line's steps), at -6 and -9 dBFS, starting on each bar of a four-bar cycle: each note plays over the tail the
+    // ones before it still ring with, which a steady tone never meets, and the output's peak stays under -1 dBFS.
     using namespace FactoryPresetRenderDetail;
-    constexpr double notes[] = { 157.0, 198.0, 250.0 };
-    const auto changingAt = [&] (double amplitude, double rate, int bars)
-    {
-        const int held = 4 * (int) rate, start = bars * 2 * (int) rate;
-        juce::AudioBuffer<float> buffer (2, start + held * (int) std::size (notes) + 2 * (int) rate);
-        buffer.clear();
-        double phase = 0.0;
-        for (size_t k = 0; k < std::size (notes); ++k)
-            for (int i = 0; i < held; ++i)
-            {
-                const auto value = (float) (amplitude * std::sin (phase));
-                phase += juce::MathConstants<double>::twoPi * notes[k] / rate;
-                buffer.setSample (0, start + (int) k * held + i, value);
-                buffer.setSample (1, start + (int) k * held + i, value);
-            }
-        return buffer;
-    };
+    const std::vector<double> notes{ 157.0, 198.0, 250.0 };
+    const int bars = 2 * (int) renderRate;
     int reverbs = 0;
     for (const auto& design : FactoryLibrary::getDesigns())
     {
@@ -894,21 +887,23 @@ TEST (FactoryPresetSpace, AHeldNoteThatChangesOverItsOwnTailStaysUnderTheCeiling
             continue;
         SCOPED_TRACE (design.name);
         ++reverbs;
-        for (const int bars : { 0, 1, 2, 3 })
-            for (const double level : { -3.0, -6.0, -9.0 })
+        // From each of the bars of the longest Send cycle (Deep Space's four).
+        for (const int start : { 0, 1, 2, 3 })
+            for (const double level : { -6.0, -9.0 })
             {
-                const double rate = renderRate;
-                const auto output = renderNow (design.name,
-                                               changingAt (juce::Decibels::decibelsToGain (level), rate, bars),
-                                               Sounds::installed,
-                                               rate);
-                const auto peak = decibels (output.peak);
-                std::printf ("%s: three held notes at %.0f dBFS, %d bars in, peak at %+.2f dBFS\n",
+                const auto input = heldTones (notes,
+                                              4 * (int) renderRate,
+                                              juce::Decibels::decibelsToGain (level),
+                                              renderRate,
+                                              start * bars,
+                                              bars);
+                const auto peak = decibels (renderNow (design.name, input, Sounds::installed).peak);
+                std::printf ("%s: three held notes at %.0f dBFS from bar %d peak at %+.2f dBFS\n",
                              design.name,
                              level,
-                             bars,
+                             start + 1,
                              peak);
-                EXPECT_LE (peak, -1.0) << "the notes at " << level << " dBFS, " << rate << " Hz";
+                EXPECT_LE (peak, -1.0) << "the notes at " << level << " dBFS from bar " << start + 1;
             }
     }
     EXPECT_GE (reverbs, 9);

@@ -2120,14 +2120,13 @@ void tune (const juce::String& name, PluginState& state)
     // material as the make-up and a filter after it lift it.
     if (name == "Noise Hits" || name == "Noise Riser" || name == "Vinyl Dust" || name == "Old Radio")
         holdNoiseUnderTheCeiling (state, makeUpFactorOf (state), filterLargestGainOf (state));
-    // Noise Hits' full bursts and Old Radio's static meet a mastered mix's frequent peaks: their noise stays under the
-    // master's ceiling too, on top of the master's peak as the crusher before it carries it up.
-    if (name == "Noise Hits" || name == "Old Radio")
+    // Noise Hits' full bursts meet a mastered mix's frequent peaks: its noise stays under the master's ceiling too.
+    if (name == "Noise Hits")
         holdNoiseUnderTheCeiling (state,
                                   makeUpFactorOf (state),
                                   filterLargestGainOf (state),
                                   masterCeiling,
-                                  state.crush.visible.getValue() ? crushedPeakOf (state, masterPeak) : masterPeak);
+                                  masterPeak);
 
     // Last, once the response, its shaping, the mixes and the make-up are set: the wet level follows from them and
     // the room the design asks for.
