@@ -559,8 +559,8 @@ juce::AudioBuffer<float> envelopeOf (const juce::AudioBuffer<float>& buffer)
     return envelope;
 }
 
-/** Sines held one after another in both channels, each for `length` samples, their phase running on from one to the
-    next, after `leadIn` samples of silence and before `tail` more. */
+/** Sines held one after another in both channels, each for `length` samples and starting at its zero crossing,
+    after `leadIn` samples of silence and before `tail` more. */
 juce::AudioBuffer<float> heldTones (const std::vector<double>& frequencies,
                                     int length,
                                     double amplitude,
@@ -570,12 +570,11 @@ juce::AudioBuffer<float> heldTones (const std::vector<double>& frequencies,
 {
     juce::AudioBuffer<float> buffer (2, leadIn + length * (int) frequencies.size() + tail);
     buffer.clear();
-    double phase = 0.0;
     for (size_t k = 0; k < frequencies.size(); ++k)
         for (int i = 0; i < length; ++i)
         {
-            const auto value = (float) (amplitude * std::sin (phase));
-            phase += juce::MathConstants<double>::twoPi * frequencies[k] / rate;
+            const auto value =
+                (float) (amplitude * std::sin (juce::MathConstants<double>::twoPi * frequencies[k] * i / rate));
             buffer.setSample (0, leadIn + (int) k * length + i, value);
             buffer.setSample (1, leadIn + (int) k * length + i, value);
         }
