@@ -559,6 +559,16 @@ juce::AudioBuffer<float> envelopeOf (const juce::AudioBuffer<float>& buffer)
     return envelope;
 }
 
+/** The designs that play the Reverb module. */
+std::vector<const FactoryLibrary::Design*> reverbDesigns()
+{
+    std::vector<const FactoryLibrary::Design*> designs;
+    for (const auto& design : FactoryLibrary::getDesigns())
+        if (uses (design, ReverbFlexerId))
+            designs.push_back (&design);
+    return designs;
+}
+
 /** Sines held one after another in both channels, each for `length` samples and starting at its zero crossing,
     after `leadIn` samples of silence and before `tail` more. */
 juce::AudioBuffer<float> heldTones (const std::vector<double>& frequencies,
@@ -879,13 +889,10 @@ TEST (FactoryPresetSpace, AHeldNoteThatChangesOverItsOwnTailStaysUnderTheCeiling
     using namespace FactoryPresetRenderDetail;
     const std::vector<double> notes{ 157.0, 198.0, 250.0 };
     const int bars = 2 * (int) renderRate;
-    int reverbs = 0;
-    for (const auto& design : FactoryLibrary::getDesigns())
+    const auto designs = reverbDesigns();
+    for (const auto* design : designs)
     {
-        if (! uses (design, ReverbFlexerId))
-            continue;
-        SCOPED_TRACE (design.name);
-        ++reverbs;
+        SCOPED_TRACE (design->name);
         // From each of the bars of the longest Send cycle (Deep Space's four).
         for (const int start : { 0, 1, 2, 3 })
             for (const double level : { -6.0, -9.0 })
@@ -896,16 +903,16 @@ TEST (FactoryPresetSpace, AHeldNoteThatChangesOverItsOwnTailStaysUnderTheCeiling
                                               renderRate,
                                               start * bars,
                                               bars);
-                const auto peak = decibels (renderNow (design.name, input, Sounds::installed).peak);
+                const auto peak = decibels (renderNow (design->name, input, Sounds::installed).peak);
                 std::printf ("%s: three held notes at %.0f dBFS from bar %d peak at %+.2f dBFS\n",
-                             design.name,
+                             design->name,
                              level,
                              start + 1,
                              peak);
                 EXPECT_LE (peak, -1.0) << "the notes at " << level << " dBFS from bar " << start + 1;
             }
     }
-    EXPECT_GE (reverbs, 9);
+    EXPECT_GE (designs.size(), 9u);
 }
 
 TEST (FactoryPresetSpace, EveryReverbPresetsRoomSitsAtItsDesignedDirectToReverberantRatio)
