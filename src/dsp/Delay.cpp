@@ -859,39 +859,6 @@ void Delay::processRange (int numSamples, int from, int to) noexcept
     run (numSamples, from, to);
 }
 
-void Delay::boundReads (int n, int begin, int end, const float* leftAndRightOffsets, bool offsetsOn) noexcept
-{
-    auto& ring = *m_ring;
-    auto& port = *m_ports.audio;
-    const auto& time = *m_own.time;
-    const double rate = m_transport.sampleRate;
-    const int maxDelay = maxDelayFor (ring);
-    float* outputs[2] = { port.getChannel (0), port.getChannel (1) };
-    for (int j = begin; j < end; ++j)
-    {
-        const double d = std::max (0.0, (double) time[j] * rate);
-        if (! offsetsOn)
-        {
-            if (d <= (double) RingBuffer::directReadLimit || d > (double) maxDelay)
-                continue;
-            const auto largest = ring.largestNear (ring.positionOf (n - j, d));
-            outputs[0][j] = std::clamp (outputs[0][j], -largest.left, largest.left);
-            outputs[1][j] = std::clamp (outputs[1][j], -largest.right, largest.right);
-            continue;
-        }
-        for (int c = 0; c < 2; ++c)
-        {
-            const double delay = d * (1.0 + leftAndRightOffsets[c]);
-            // Direct reads are a frame; reads beyond the ring are silent.
-            if (delay <= (double) RingBuffer::directReadLimit || delay > (double) maxDelay)
-                continue;
-            const auto largest = ring.largestNear (ring.positionOf (n - j, delay));
-            const float limit = c == 0 ? largest.left : largest.right;
-            outputs[c][j] = std::clamp (outputs[c][j], -limit, limit);
-        }
-    }
-}
-
 void Delay::run (int numSamples, int from, int to) noexcept
 {
     auto* port = m_ports.audio;
@@ -1053,11 +1020,6 @@ void Delay::run (int numSamples, int from, int to) noexcept
                     addFeedback (c, instant, outputs[c][j] * feedback, pingPong);
         }
         deferred.flush();
-        if (m_own.boundedReads && ! feedbackOn)
-        {
-            const float offsets[2] = { leftOffset, rightOffset };
-            boundReads (n, begin, end, offsets, offsetsOn);
-        }
         if (ranged)
             settle (end, n);
     }

@@ -52,8 +52,6 @@ public:
         const ValueAdapter* offsetRight = nullptr;
         const ValueAdapter* pingPong = nullptr;
         StereoPort* pingPongScratch = nullptr;
-        /** Whether a read between samples is held within the frames it lies among (see `boundReads`). */
-        bool boundedReads = false;
     };
 
     Delay (const AudioNode* parent,
@@ -86,10 +84,6 @@ public:
 private:
     void addFeedback (int channel, int index, float value, bool pingPong) noexcept;
     void run (int numSamples, int from, int to) noexcept;
-    /** Holds each windowed-sinc read of the chunk's samples [begin, end) within the largest magnitude among the frames
-        it lies among (`RingBuffer::largestNear`): a read moving between the samples of a saw drawn without
-        band-limiting, or of a hat's noise, would otherwise lift such sounds by up to 4 dB. */
-    void boundReads (int n, int begin, int end, const float* leftAndRightOffsets, bool offsetsOn) noexcept;
 
     Ports m_own;
     const TransportInputs& m_transport;

@@ -112,50 +112,6 @@ void RingBuffer::write (const StereoPort& block, int numSamples) noexcept
     validFrames = std::min (m_size, validFrames + n);
 }
 
-RingBuffer::Stereo RingBuffer::largestNear (const Position& position) const noexcept
-{
-    // Ages (frames before the write position, 1 the newest) of the oldest and the newest frame near the position.
-    const int centre = ((writePosition - 1 - position.index) & m_mask) + 1;
-    const int oldest = std::min (centre + nearFrames / 2 - 1, validFrames);
-    const int newest = std::max (1, centre - nearFrames / 2);
-    const float* left = m_left.data();
-    const float* right = m_right.empty() ? nullptr : m_right.data();
-    Stereo largest;
-    // The common case: all of them written, before the write position, in one stretch of the ring.
-    const int first = position.index - (nearFrames / 2 - 1);
-    if (oldest - newest == nearFrames - 1 && first >= 0 && first + nearFrames <= m_size && right != nullptr)
-    {
-#if INTERPOLATION_KERNELS_SSE2
-        static_assert (nearFrames == 8);
-        const __m128 magnitudes = _mm_castsi128_ps (_mm_set1_epi32 (0x7fffffff));
-        const auto largestOf = [magnitudes] (const float* frames) noexcept
-        {
-            __m128 most = _mm_max_ps (_mm_and_ps (_mm_loadu_ps (frames), magnitudes),
-                                      _mm_and_ps (_mm_loadu_ps (frames + 4), magnitudes));
-            most = _mm_max_ps (most, _mm_movehl_ps (most, most));
-            return _mm_cvtss_f32 (_mm_max_ss (most, _mm_shuffle_ps (most, most, 1)));
-        };
-        return { largestOf (left + first), largestOf (right + first) };
-#else
-        float l = 0.0f, r = 0.0f;
-        for (int i = first; i < first + nearFrames; ++i)
-        {
-            l = std::max (l, std::abs (left[i]));
-            r = std::max (r, std::abs (right[i]));
-        }
-        return { l, r };
-#endif
-    }
-    for (int age = newest; age <= oldest; ++age)
-    {
-        const int index = (writePosition - age) & m_mask;
-        largest.left = std::max (largest.left, std::abs (left[index]));
-        if (right != nullptr)
-            largest.right = std::max (largest.right, std::abs (right[index]));
-    }
-    return largest;
-}
-
 RingBuffer::Stereo RingBuffer::readDirect (int offset, double delay) const noexcept
 {
     // A delay within the direct-read limit is the instant itself: truncating writePosition - offset - 1e-6 would

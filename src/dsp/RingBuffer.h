@@ -63,16 +63,6 @@ public:
         `rate` times the normal speed; taps at or beyond the write position repeat the last sample before it. */
     Stereo readResampled (int offset, double delay, double rate) const noexcept;
 
-    /** The frames around a read between samples that bound it (`largestNear`): the four on either side. */
-    static constexpr int nearFrames = 8;
-    /** The largest magnitude in each channel among the `nearFrames` frames nearest a read position (the frame at or
-        before it and three more before, four after; frames at or beyond the write position repeat the newest, frames
-        before the last restart are silent). A read between samples held within it never rises over the frames it
-        lies among: a windowed sinc rebuilds, between frames that step (a saw drawn without band-limiting, a hat's
-        noise), a band-limited step whose ringing rises over them all, where band-limited material's own peaks
-        between its frames lie close to the frames beside them. */
-    Stereo largestNear (const Position& position) const noexcept;
-
     /** The sinc cutoff for a read rate: 0.9 / max(|rate|, 1), or 1 below 1/32. */
     static float cutoffFor (double rate) noexcept;
 

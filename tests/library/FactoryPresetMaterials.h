@@ -2,6 +2,7 @@
 
 #include "core/JuceHeaders.h"
 
+#include <algorithm>
 #include <cmath>
 #include <map>
 #include <vector>
@@ -33,7 +34,8 @@ enum class Material
     stepped,    ///< the dense loop with its saws' full sample steps (not low-passed), -3 dBFS
     stepped60,  ///< the same loop played at 60 BPM
     stepped174, ///< the same loop played at 174 BPM
-    mastered,   ///< a mastered full mix (drums, pad, bass and lead through a limiter), -1 dBFS
+    mastered,   ///< a mastered full mix (drums, pad, bass and lead through a limiter), -1 dBFS, crest 7.6 dB
+    steppedMaster, ///< the full-step dense loop at a master's peak, -1 dBFS
     strum,      ///< a bright strummed guitar, -3 dBFS
     softStrum,  ///< the same strums at -6 dBFS
     subKick,    ///< a kick with a long sub tail, -3 dBFS
@@ -48,10 +50,19 @@ constexpr Material allMaterials[] = { Material::loop,      Material::pad,       
                                       Material::subKick,   Material::softSubKick, Material::quietBass };
 
 /** Material that shows what a preset adds to a peak: a dense loop whose saws step from sample to sample as they are
-    drawn, at three tempos, and a mastered mix whose limiter holds its peaks at -1 dBFS. */
-constexpr Material peakMaterials[] = {
-    Material::stepped, Material::stepped60, Material::stepped174, Material::mastered
-};
+    drawn, at three tempos and again at a master's -1 dBFS peak, and a mastered mix whose limiter holds its peaks at
+    -1 dBFS. */
+constexpr Material peakMaterials[] = { Material::stepped,
+                                       Material::stepped60,
+                                       Material::stepped174,
+                                       Material::mastered,
+                                       Material::steppedMaster };
+
+/** Material peaking at a master's -1 dBFS, which may come out at 0 dBFS. */
+inline bool peaksAsAMaster (Material material)
+{
+    return material == Material::mastered || material == Material::steppedMaster;
+}
 
 inline const char* nameOf (Material material)
 {
@@ -91,6 +102,8 @@ inline const char* nameOf (Material material)
             return "full-step dense -3 at 174 BPM";
         case Material::mastered:
             return "mastered mix -1";
+        case Material::steppedMaster:
+            return "full-step dense -1";
         case Material::strum:
             return "strum -3";
         case Material::softStrum:
@@ -154,6 +167,64 @@ inline void lowPass (juce::AudioBuffer<float>& buffer)
 inline void scaleToPeak (juce::AudioBuffer<float>& buffer, float decibels)
 {
     buffer.applyGain (juce::Decibels::decibelsToGain (decibels) / buffer.getMagnitude (0, buffer.getNumSamples()));
+}
+
+/** The largest magnitude of each sample's stretch up to the next one, either channel, as a converter plays the
+    signal between its samples: the sample and seven points between it and the next, read through a windowed sinc of
+    32 zero crossings either side (Blackman-Harris). What a read between samples, a filter or a resampler gives back of
+    a signal whose peaks lie between its samples. */
+inline std::vector<double> truePeaksOf (const juce::AudioBuffer<float>& buffer)
+{
+    constexpr int phases = 8, crossings = 32;
+    const int length = buffer.getNumSamples();
+    // kernel[p][k]: the weight of sample i + k - crossings + 1 at i + p / phases.
+    std::vector<std::vector<double>> kernel ((size_t) phases, std::vector<double> (2 * crossings, 0.0));
+    for (int p = 1; p < phases; ++p)
+    {
+        double sum = 0.0;
+        for (int k = 0; k < 2 * crossings; ++k)
+        {
+            const double x = (double) (k - crossings + 1) - (double) p / phases;
+            const double sinc = std::sin (juce::MathConstants<double>::pi * x) / (juce::MathConstants<double>::pi * x);
+            const double w = (x + crossings) / (2.0 * crossings);
+            const double window = 0.35875 - 0.48829 * std::cos (twoPi * w) + 0.14128 * std::cos (2.0 * twoPi * w)
+                                  - 0.01168 * std::cos (3.0 * twoPi * w);
+            kernel[(size_t) p][(size_t) k] = sinc * window;
+            sum += sinc * window;
+        }
+        for (auto& weight : kernel[(size_t) p])
+            weight /= sum;
+    }
+    std::vector<double> peaks ((size_t) length, 0.0);
+    for (int channel = 0; channel < buffer.getNumChannels(); ++channel)
+    {
+        const auto* samples = buffer.getReadPointer (channel);
+        for (int i = 0; i < length; ++i)
+        {
+            double peak = std::abs ((double) samples[i]);
+            for (int p = 1; p < phases; ++p)
+            {
+                double value = 0.0;
+                const auto& weights = kernel[(size_t) p];
+                for (int k = 0; k < 2 * crossings; ++k)
+                {
+                    const int j = i + k - crossings + 1;
+                    if (j >= 0 && j < length)
+                        value += weights[(size_t) k] * samples[j];
+                }
+                peak = std::max (peak, std::abs (value));
+            }
+            peaks[(size_t) i] = std::max (peaks[(size_t) i], peak);
+        }
+    }
+    return peaks;
+}
+
+/** The signal's peak between its samples as well as on them (dBFS). */
+inline double truePeakOf (const juce::AudioBuffer<float>& buffer)
+{
+    const auto peaks = truePeaksOf (buffer);
+    return juce::Decibels::gainToDecibels (*std::max_element (peaks.begin(), peaks.end()), -200.0);
 }
 
 /** `sample (channel, seconds)` over the material's length. */
@@ -486,32 +557,21 @@ inline juce::AudioBuffer<float> dense (double rate, float peak, double tempo = 1
     return buffer;
 }
 
-/** A mastered full mix: the drums and the pad with their full steps, a saw bass an octave under the pad's root and
-    the bright lead, summed 10 dB hot into a look-ahead limiter (1.5 ms ahead, 80 ms release) whose gain never lets a
-    sample over its ceiling, then set to peak at -1 dBFS: a dense master whose peaks sit at the ceiling again and
-    again. */
-inline juce::AudioBuffer<float> mastered (double rate)
+/** The mastered mix's summed material `hot` times as loud into a look-ahead limiter (1.5 ms ahead, 80 ms release)
+    whose gain never lets the signal over full scale between its samples either (`peaks`: the sum's `truePeaksOf`), as
+    a master's true-peak limiter holds it. */
+inline juce::AudioBuffer<float>
+    limited (const juce::AudioBuffer<float>& sum, const std::vector<double>& peaks, double hot, double rate)
 {
-    auto buffer = drumsAndPad (rate, 120.0, false);
-    const auto& melody = lead (rate, -9.0f);
+    juce::AudioBuffer<float> buffer (sum);
+    buffer.applyGain ((float) hot);
     const int length = buffer.getNumSamples();
-    for (int i = 0; i < length; ++i)
-    {
-        const double bass = 0.3 * (2.0 * std::fmod (110.0 * i / rate, 1.0) - 1.0);
-        for (int channel = 0; channel < 2; ++channel)
-            buffer.setSample (channel,
-                              i,
-                              (float) (3.0 * (buffer.getSample (channel, i) + bass + melody.getSample (channel, i))));
-    }
     // The gain each sample needs, the least of it over the look-ahead either side (so that the mean below, over a
     // look-ahead either side, stays under what each sample needs), then a release that only slows the gain's rise.
     const int ahead = (int) std::lround (0.0015 * rate);
     std::vector<double> needed ((size_t) length), least ((size_t) length);
     for (int i = 0; i < length; ++i)
-    {
-        const double magnitude = std::max (std::abs (buffer.getSample (0, i)), std::abs (buffer.getSample (1, i)));
-        needed[(size_t) i] = std::min (1.0, 1.0 / std::max (magnitude, 1.0e-9));
-    }
+        needed[(size_t) i] = std::min (1.0, 1.0 / std::max (hot * peaks[(size_t) i], 1.0e-9));
     for (int i = 0; i < length; ++i)
     {
         double value = 1.0;
@@ -520,21 +580,61 @@ inline juce::AudioBuffer<float> mastered (double rate)
         least[(size_t) i] = value;
     }
     const double release = 1.0 - std::exp (-1.0 / (0.08 * rate));
-    double gain = 1.0, sum = 0.0;
+    double gain = 1.0, total = 0.0;
     for (int i = -ahead; i < length; ++i)
     {
         if (i + ahead < length)
-            sum += least[(size_t) (i + ahead)];
+            total += least[(size_t) (i + ahead)];
         if (i - ahead - 1 >= 0)
-            sum -= least[(size_t) (i - ahead - 1)];
+            total -= least[(size_t) (i - ahead - 1)];
         if (i < 0)
             continue;
         const int count = std::min (length - 1, i + ahead) - std::max (0, i - ahead) + 1;
-        gain = std::min (sum / count, gain + (1.0 - gain) * release);
+        gain = std::min (total / count, gain + (1.0 - gain) * release);
         for (int channel = 0; channel < 2; ++channel)
             buffer.setSample (channel, i, (float) (buffer.getSample (channel, i) * gain));
     }
-    scaleToPeak (buffer, -1.0f);
+    return buffer;
+}
+
+/** The crest factor of an ordinary modern master (dB): true peaks at -1 dBFS over an RMS of -8.6 dBFS. */
+constexpr double masterCrest = 7.6;
+
+/** A mastered full mix: the drums and the pad with their full steps, a saw bass an octave under the pad's root and
+    the bright lead, summed into a true-peak look-ahead limiter (`limited`) as hot as takes its crest factor down to an
+    ordinary modern master's (`masterCrest`), then set to a true peak of -1 dBFS, as a master meant for any player
+    is: a dense master whose peaks sit at the ceiling again and again, its RMS -8.6 dBFS. */
+inline juce::AudioBuffer<float> mastered (double rate)
+{
+    auto sum = drumsAndPad (rate, 120.0, false);
+    const auto& melody = lead (rate, -9.0f);
+    const int length = sum.getNumSamples();
+    for (int i = 0; i < length; ++i)
+    {
+        const double bass = 0.3 * (2.0 * std::fmod (110.0 * i / rate, 1.0) - 1.0);
+        for (int channel = 0; channel < 2; ++channel)
+            sum.setSample (channel, i, (float) (sum.getSample (channel, i) + bass + melody.getSample (channel, i)));
+    }
+    const auto peaks = truePeaksOf (sum);
+    const auto crestOf = [] (const juce::AudioBuffer<float>& buffer)
+    {
+        double power = 0.0;
+        for (int channel = 0; channel < 2; ++channel)
+            for (int i = 0; i < buffer.getNumSamples(); ++i)
+                power += (double) buffer.getSample (channel, i) * buffer.getSample (channel, i);
+        const auto rms = std::sqrt (power / (2.0 * buffer.getNumSamples()));
+        return truePeakOf (buffer) - juce::Decibels::gainToDecibels (rms);
+    };
+    // The limiter's drive (dB) that gives the master its crest: the harder it is driven, the lower its crest.
+    double low = 0.0, high = 30.0;
+    for (int round = 0; round < 12; ++round)
+    {
+        const double middle = 0.5 * (low + high);
+        (crestOf (limited (sum, peaks, juce::Decibels::decibelsToGain (middle), rate)) > masterCrest ? low : high) =
+            middle;
+    }
+    auto buffer = limited (sum, peaks, juce::Decibels::decibelsToGain (high), rate);
+    buffer.applyGain (juce::Decibels::decibelsToGain (-1.0f - (float) truePeakOf (buffer)));
     return buffer;
 }
 
@@ -653,6 +753,9 @@ inline const juce::AudioBuffer<float>& materialAt (Material material, double rat
         case Material::mastered:
             buffer = Detail::mastered (rate);
             break;
+        case Material::steppedMaster:
+            buffer = Detail::dense (rate, -1.0f, 120.0, false);
+            break;
         case Material::strum:
         case Material::softStrum:
             buffer = Detail::strum (rate, material == Material::strum ? -3.0f : -6.0f);
@@ -668,4 +771,6 @@ inline const juce::AudioBuffer<float>& materialAt (Material material, double rat
     }
     return made.emplace (key, std::move (buffer)).first->second;
 }
+
+using Detail::truePeakOf;
 } // namespace FactoryPresetMaterials

@@ -484,6 +484,7 @@ bool isHeldMaterial (Material material)
         case Material::stepped60:
         case Material::stepped174:
         case Material::mastered:
+        case Material::steppedMaster:
             return true;
     }
     return true;
@@ -558,6 +559,38 @@ juce::AudioBuffer<float> envelopeOf (const juce::AudioBuffer<float>& buffer)
     return envelope;
 }
 
+/** The designs that play the Reverb module. */
+std::vector<const FactoryLibrary::Design*> reverbDesigns()
+{
+    std::vector<const FactoryLibrary::Design*> designs;
+    for (const auto& design : FactoryLibrary::getDesigns())
+        if (uses (design, ReverbFlexerId))
+            designs.push_back (&design);
+    return designs;
+}
+
+/** Sines held one after another in both channels, each for `length` samples and starting at its zero crossing,
+    after `leadIn` samples of silence and before `tail` more. */
+juce::AudioBuffer<float> heldTones (const std::vector<double>& frequencies,
+                                    int length,
+                                    double amplitude,
+                                    double rate,
+                                    int leadIn = 0,
+                                    int tail = 0)
+{
+    juce::AudioBuffer<float> buffer (2, leadIn + length * (int) frequencies.size() + tail);
+    buffer.clear();
+    for (size_t k = 0; k < frequencies.size(); ++k)
+        for (int i = 0; i < length; ++i)
+        {
+            const auto value =
+                (float) (amplitude * std::sin (juce::MathConstants<double>::twoPi * frequencies[k] * i / rate));
+            buffer.setSample (0, leadIn + (int) k * length + i, value);
+            buffer.setSample (1, leadIn + (int) k * length + i, value);
+        }
+    return buffer;
+}
+
 class FactoryPresetRender : public ::testing::TestWithParam<std::string>
 {
 };
@@ -567,11 +600,17 @@ using FactoryPresetRenderDetail::FactoryPresetRender;
 
 namespace FactoryPresetRenderDetail
 {
-/** The highest peak a preset may give a material (dBFS): -1 dBFS for material peaking at -3 dBFS or under, 0 dBFS for
-    a master peaking at -1 dBFS. */
-double ceilingOf (Material material)
+/** The highest peak a preset may give a take (dBFS): -1 dBFS for material peaking at -3 dBFS or under, 0 dBFS for
+    material peaking at a master's -1 dBFS; or the level the material has between its samples, where that lies higher.
+    A saw drawn with its full sample steps peaks up to 5 dB over its samples between them, and a read between samples,
+    a filter or a resampler plays that level as it is: giving it back is no lift, going over it is. */
+double ceilingOf (const Take& take)
 {
-    return material == Material::mastered ? 0.0 : -1.0;
+    static std::map<Take, double> truePeaks;
+    auto found = truePeaks.find (take);
+    if (found == truePeaks.end())
+        found = truePeaks.emplace (take, FactoryPresetMaterials::truePeakOf (inputOf (take))).first;
+    return std::max (FactoryPresetMaterials::peaksAsAMaster (take.material) ? 0.0 : -1.0, found->second);
 }
 
 /** Renders the preset on each take and checks every bound, printing one line a take for the level table. */
@@ -588,15 +627,19 @@ void checkTakes (const juce::String& name, const std::vector<Take>& takes)
         const auto& input = inputOf (take);
         const auto figures = figuresOf (name, take);
         juce::StringArray broken;
+        // The full-step loop at a master's peak is played for its peak alone: limited that hard and that loud, it
+        // leaves a drive's level compensation and a room that gives way to loud sustained material little to act on,
+        // as they are designed to; the same loop at -3 dBFS holds every other bound.
+        const bool peakOnly = take.material == Material::steppedMaster;
         // Within 3 dB of the input, unless the name asks for a change of level. On very quiet material (under
         // -40 dBFS RMS, a mix 30 dB down) only the lower bound: a drive's gain that its clipping takes back on loud
         // material, or a noise bed at its own level, lifts it by nature. Material at an ordinary level is checked.
-        if (! mayChangeLevel (name) && figures.loudness < -3.0)
+        if (! peakOnly && ! mayChangeLevel (name) && figures.loudness < -3.0)
             broken.add ("quieter than the input");
-        if (! mayChangeLevel (name) && decibels (rmsOf (input)) >= quietMaterial && figures.loudness > 3.0)
+        if (! peakOnly && ! mayChangeLevel (name) && decibels (rmsOf (input)) >= quietMaterial && figures.loudness > 3.0)
             broken.add ("louder than the input");
-        if (figures.peak > ceilingOf (take.material))
-            broken.add ("peaks above " + juce::String (ceilingOf (take.material), 0) + " dBFS");
+        if (figures.peak > ceilingOf (take))
+            broken.add ("peaks above " + juce::String (ceilingOf (take), 1) + " dBFS");
         if (figures.stillest >= -40.0)
             broken.add ("the output holds still while the input plays");
         // Every preset sounds of its own on every material at its own rate: beyond the gain and the lag of "Init"
@@ -610,7 +653,7 @@ void checkTakes (const juce::String& name, const std::vector<Take>& takes)
         const bool pureTone = take.material == Material::sine || take.material == Material::lowTone;
         const bool offItsBeats = (name == "Reverb Hits" || name == "Echo Throws")
                                  && (take.material == Material::subKick || take.material == Material::softSubKick);
-        if (take.rate == takeOf (take.material).rate && ! (widthOnly && sideless))
+        if (! peakOnly && take.rate == takeOf (take.material).rate && ! (widthOnly && sideless))
         {
             // A width alone acts on the side only: on material with little side (a strum, a dense mix) it is heard
             // there, and is measured there as well, the output's side against Init's.
@@ -664,9 +707,9 @@ TEST_P (FactoryPresetRender, KeepsTheLevelOfBrightDenseAndSubMaterial)
     checkTakes (name, takesOf (name, false));
 }
 
-// A dense loop whose saws keep their full sample steps, at 60, 120 and 174 BPM, and a mastered mix peaking at -1 dBFS:
-// an interpolated read, a filter or a phase shift shows the peaks such steps hide between their samples, a repeat
-// and a make-up lift them whole.
+// A dense loop whose saws keep their full sample steps, at 60, 120 and 174 BPM and again peaking at -1 dBFS, and a
+// mastered mix peaking at -1 dBFS with an ordinary modern master's crest (7.6 dB): an interpolated read, a filter or a
+// phase shift shows the peaks such steps hide between their samples, a repeat and a make-up lift them whole.
 TEST_P (FactoryPresetRender, HoldsThePeaksOfFullStepAndMasteredMaterialAtEveryTempo)
 {
     using namespace FactoryPresetRenderDetail;
@@ -743,38 +786,49 @@ TEST (FactoryPresetLoop, InitPassesEveryMaterialThrough)
 
 TEST (FactoryPresetLoop, PeakMaterialKeepsItsStepsAndItsPeak)
 {
-    // The full-step loop peaks at -3 dBFS at every tempo and steps by more than its peak from one sample to the next
-    // (a saw's fall); the master peaks at -1 dBFS, held there by its limiter again and again, 10 dB above its RMS
-    // at most. "Init" passes both through.
+    // The full-step loop peaks at -3 dBFS at every tempo (and -1 dBFS as loud as a master) and steps by more than its
+    // peak from one sample to the next (a saw's fall), and its peaks between samples lie well over those on them; the
+    // master's true peak is -1 dBFS, held there by its limiter again and again, its samples no higher, 7.6 dB above
+    // its RMS (-8.6 dBFS), as an ordinary modern master. "Init" passes both through.
     using namespace FactoryPresetRenderDetail;
     for (const auto material : FactoryPresetMaterials::peakMaterials)
     {
         SCOPED_TRACE (FactoryPresetMaterials::nameOf (material));
         const auto& input = inputOf (material);
         const auto peak = decibels (input.getMagnitude (0, input.getNumSamples())), rms = decibels (rmsOf (input));
+        const auto truePeak = FactoryPresetMaterials::truePeakOf (input);
+        // The stretches from a sample to the next whose peak, on or between the samples, lies within 0.1 dB of the
+        // material's.
+        const auto truePeaks = FactoryPresetMaterials::Detail::truePeaksOf (input);
+        const auto atTheCeiling = std::count_if (truePeaks.begin(),
+                                                 truePeaks.end(),
+                                                 [truePeak] (double value) { return decibels (value) > truePeak - 0.1; });
         float largestStep = 0.0f;
-        int atTheCeiling = 0;
         for (int channel = 0; channel < 2; ++channel)
             for (int i = 1; i < input.getNumSamples(); ++i)
-            {
                 largestStep =
                     std::max (largestStep, std::abs (input.getSample (channel, i) - input.getSample (channel, i - 1)));
-                atTheCeiling += decibels (std::abs (input.getSample (channel, i))) > peak - 0.1 ? 1 : 0;
-            }
-        std::printf ("%s: peak %.1f dBFS, RMS %.1f dBFS, largest step %.2f, %d samples within 0.1 dB of the peak\n",
+        std::printf ("%s: peak %.2f dBFS (%+.2f dBFS between samples), RMS %.1f dBFS, largest step %.2f, %d stretches "
+                     "within 0.1 dB of the peak between samples\n",
                      FactoryPresetMaterials::nameOf (material),
                      peak,
+                     truePeak,
                      rms,
                      largestStep,
-                     atTheCeiling);
-        EXPECT_NEAR (peak, material == Material::mastered ? -1.0 : -3.0, 1.0e-3);
+                     (int) atTheCeiling);
         if (material == Material::mastered)
         {
+            EXPECT_NEAR (truePeak, -1.0, 1.0e-3);
+            EXPECT_LE (peak, -1.0);
             EXPECT_GT (atTheCeiling, 1000);
-            EXPECT_LT (peak - rms, 10.0);
+            EXPECT_NEAR (rms, -8.6, 0.15);
         }
         else
+        {
+            EXPECT_NEAR (peak, FactoryPresetMaterials::peaksAsAMaster (material) ? -1.0 : -3.0, 1.0e-3);
             EXPECT_GT (largestStep, input.getMagnitude (0, input.getNumSamples()));
+            EXPECT_GT (truePeak, peak + 1.0);
+        }
         EXPECT_NEAR (decibels (rmsOf (render ("Init", material).aligned) / rmsOf (input)), 0.0, 0.1);
     }
 }
@@ -787,31 +841,16 @@ TEST (FactoryPresetSpace, NoSteadyToneComesOutMoreThan2DbAboveItsInputInAnyThird
     // more than 2 dB above its input in any band, so under -1 dBFS: a steady tone is bounded as the ear hears it, in
     // its band, not at the single frequency where a long response peaks. At -12 dBFS the rooms give way less and a
     // wet-forward room rings up on some bands as any hall does on a held note; the held tone's loudness, its power
-    // over the bands, stays no more than 3 dB over its input there, as every material's does. (Quieter is not asked
-    // here: an echo's repeats may leave the last half second of a step low; the render cases hold every material's
-    // loudness over its whole length.)
+    // over the bands, stays no more than 3 dB over its input there, as every material's does. At either level the
+    // tone's peak, over the whole output, stays under -1 dBFS: a pump or a gate after the room passes its open steps
+    // whole, where the band's level is a mean over its steps. (Quieter is not asked here: an echo's repeats may leave
+    // the last half second of a step low; the render cases hold every material's loudness over its whole length.)
     using namespace FactoryPresetRenderDetail;
     constexpr double hold = 1.5;
     std::vector<double> centres;
     for (int band = -16; band <= 13; ++band)
         centres.push_back (1000.0 * std::pow (2.0, band / 3.0));
     const int step = (int) (hold * renderRate);
-    const auto steppedAt = [&] (double amplitude)
-    {
-        juce::AudioBuffer<float> stepped (2, step * (int) centres.size());
-        for (size_t k = 0; k < centres.size(); ++k)
-        {
-            double phase = 0.0;
-            for (int i = 0; i < step; ++i)
-            {
-                const auto value = (float) (amplitude * std::sin (phase));
-                phase += juce::MathConstants<double>::twoPi * centres[k] / renderRate;
-                stepped.setSample (0, (int) k * step + i, value);
-                stepped.setSample (1, (int) k * step + i, value);
-            }
-        }
-        return stepped;
-    };
     int reverbs = 0;
     for (const auto& design : FactoryLibrary::getDesigns())
     {
@@ -822,7 +861,9 @@ TEST (FactoryPresetSpace, NoSteadyToneComesOutMoreThan2DbAboveItsInputInAnyThird
         for (const double level : { -3.0, -12.0 })
         {
             const auto amplitude = juce::Decibels::decibelsToGain (level);
-            const auto output = renderNow (design.name, steppedAt (amplitude), Sounds::installed).aligned;
+            const auto rendered =
+                renderNow (design.name, heldTones (centres, step, amplitude, renderRate), Sounds::installed);
+            const auto& output = rendered.aligned;
             double worst = -200.0, worstAt = 0.0, power = 0.0;
             const int measured = (int) (0.5 * renderRate);
             for (size_t k = 0; k < centres.size(); ++k)
@@ -838,20 +879,57 @@ TEST (FactoryPresetSpace, NoSteadyToneComesOutMoreThan2DbAboveItsInputInAnyThird
                 }
             }
             const auto loudness = 10.0 * std::log10 (power);
+            const auto peak = decibels (rendered.peak);
             std::printf ("%s: a steady tone at %.0f dBFS comes out at most %+.2f dB (at %.0f Hz), %+.2f dB over the "
-                         "bands\n",
+                         "bands, peaking at %+.2f dBFS\n",
                          design.name,
                          level,
                          worst,
                          worstAt,
-                         loudness);
+                         loudness,
+                         peak);
             if (level == -3.0)
                 EXPECT_LE (worst, 2.0) << "at " << worstAt << " Hz";
             else
                 EXPECT_LE (loudness, 3.0);
+            EXPECT_LE (peak, -1.0) << "a steady tone at " << level << " dBFS";
         }
     }
     EXPECT_GE (reverbs, 9);
+}
+
+TEST (FactoryPresetSpace, AHeldNoteThatChangesOverItsOwnTailStaysUnderTheCeiling)
+{
+    // Every preset with a Reverb hears three notes held 4 s each, one after the other (157, 198 and 250 Hz, a bass
+    // line's steps), at -6 and -9 dBFS, starting on each bar of a four-bar cycle: each note plays over the tail the
+    // ones before it still ring with, which a steady tone never meets, and the output's peak stays under -1 dBFS.
+    using namespace FactoryPresetRenderDetail;
+    const std::vector<double> notes{ 157.0, 198.0, 250.0 };
+    const int bars = 2 * (int) renderRate;
+    const auto designs = reverbDesigns();
+    for (const auto* design : designs)
+    {
+        SCOPED_TRACE (design->name);
+        // From each of the bars of the longest Send cycle (Deep Space's four).
+        for (const int start : { 0, 1, 2, 3 })
+            for (const double level : { -6.0, -9.0 })
+            {
+                const auto input = heldTones (notes,
+                                              4 * (int) renderRate,
+                                              juce::Decibels::decibelsToGain (level),
+                                              renderRate,
+                                              start * bars,
+                                              bars);
+                const auto peak = decibels (renderNow (design->name, input, Sounds::installed).peak);
+                std::printf ("%s: three held notes at %.0f dBFS from bar %d peak at %+.2f dBFS\n",
+                             design->name,
+                             level,
+                             start + 1,
+                             peak);
+                EXPECT_LE (peak, -1.0) << "the notes at " << level << " dBFS from bar " << start + 1;
+            }
+    }
+    EXPECT_GE (designs.size(), 9u);
 }
 
 TEST (FactoryPresetSpace, EveryReverbPresetsRoomSitsAtItsDesignedDirectToReverberantRatio)
@@ -1054,7 +1132,7 @@ TEST (FactoryPresetNoise, NoiseHitsHoldsItsPeakOnAMasteredMixFromEverySeed)
     for (const auto seed : seeds)
     {
         const auto peak = decibels (renderNow ("Noise Hits", input, Sounds::installed, renderRate, 120.0, seed).peak);
-        EXPECT_LE (peak, ceilingOf (Material::mastered)) << "seed " << seed;
+        EXPECT_LE (peak, ceilingOf (takeOf (Material::mastered))) << "seed " << seed;
         loudest = std::max (loudest, peak);
     }
     std::printf ("Noise Hits on the mastered mix: loudest peak of %d seeds %+.2f dBFS\n",

@@ -1,12 +1,18 @@
 #include "modules/pitch/PitchFlexerProcessor.h"
 #include "model/PitchFlexerState.h"
 
+#include "dsp/RingBuffer.h"
+#include "dsp/pitch/PitchSincReader.h"
+
 #include "support/dsp/SpectrumPeak.h"
+#include "support/dsp/ToneFigures.h"
 #include "support/engine/ModuleTestHelpers.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <vector>
 
 using namespace ModuleTestHelpers;
@@ -620,38 +626,72 @@ TEST (PitchFlexerProcessor, AShiftAfterARestSoundsAsWithoutTheRest)
         ASSERT_EQ (outputs[1][t], outputs[0][t]) << "sample " << t << " (the shift at " << 60 * 512 << ")";
 }
 
-TEST (PitchFlexerProcessor, WsolaVoicesNeverPeakAboveTheirInput)
+TEST (PitchFlexerProcessor, WsolaVoicesPlayAToneBetweenItsSamplesAtItsLevel)
 {
-    // A saw drawn without band-limiting falls from its top to its bottom between two samples, and a hat's noise
-    // steps from one sample to the next: a voice that reads between those samples with a windowed sinc rebuilds a
-    // band-limited step, whose ringing rises above the saw's top. Shifted up a fifth and down a fourth, the voices
-    // and their cross-fades keep the input's peak.
-    for (const double semitones : { 7.0, -5.0 })
+    // A band-limited tone's peaks lie between its samples: at a quarter of the rate, whose samples here sit 45 degrees
+    // either side of them, 3 dB over every sample. Shifted down a fourth, the voices read between those samples and
+    // play the tone's shape there: it comes out at the level the 16-tap kernel gives it (its gain at the tone over
+    // every fraction, computed from its own rows; the voices' cross-fades of a tone, matched by the similarity search,
+    // take under 0.1 dB) and at its peak, a pure tone around the shifted frequency, with no sample held at a bound.
+    const double ratio = std::pow (2.0, -5.0 / 12.0);
+    for (const auto c : tonesNearAQuarterOfTheRate)
     {
-        SCOPED_TRACE (semitones);
-        ProductTestInstance instance ("N", 44100.0);
-        showPitch (instance, 0);
-        drawShift (instance, semitones);
-        juce::Random random (23);
-        juce::MidiBuffer midi;
-        juce::AudioBuffer<float> buffer (2, 512);
-        float inputPeak = 0.0f, outputPeak = 0.0f;
-        for (int block = 0; block < 200; ++block)
+        SCOPED_TRACE (testing::Message() << c.frequency << " Hz at " << c.rate);
+        // The kernel's least and largest gain at the tone.
+        double least = 1.0e9, largest = 0.0;
+        const double omega = 2.0 * 3.141592653589793 * c.frequency / c.rate;
+        for (int phase = 0; phase < PitchSincReader::numPhases; ++phase)
         {
-            for (int i = 0; i < 512; ++i)
+            float row[PitchSincReader::numTaps];
+            PitchSincReader::kernelRow (RingBuffer::cutoffFor (ratio), RingBuffer::computeGain (15), phase, row);
+            double re = 0.0, im = 0.0;
+            for (int k = 0; k < PitchSincReader::numTaps; ++k)
             {
-                const int n = block * 512 + i;
-                const double saw = 2.0 * std::fmod (110.0 * n / 44100.0, 1.0) - 1.0;
-                const double hat = (n / 5000) % 2 == 1 ? 2.0 * random.nextDouble() - 1.0 : 0.0;
-                const auto x = (float) (0.5 * (0.7 * saw + 0.3 * hat));
-                inputPeak = std::max (inputPeak, std::abs (x));
-                buffer.setSample (0, i, x);
-                buffer.setSample (1, i, x);
+                re += row[k] * std::cos (omega * k);
+                im += row[k] * std::sin (omega * k);
             }
-            instance.processor->processBlock (buffer, midi);
-            outputPeak = std::max (outputPeak, buffer.getMagnitude (0, 512));
+            least = std::min (least, std::hypot (re, im));
+            largest = std::max (largest, std::hypot (re, im));
         }
-        EXPECT_GT (outputPeak, 0.9f * inputPeak) << "the voices play the input";
-        EXPECT_LE (outputPeak, inputPeak);
+
+        ProductTestInstance instance ("N", c.rate);
+        showPitch (instance, 0);
+        drawShift (instance, -5.0);
+        constexpr double amplitude = 0.5;
+        const auto input = sineBetweenItsSamples ((int) (3.0 * c.rate), c.frequency, c.rate, amplitude);
+        juce::MidiBuffer midi;
+        std::vector<float> output;
+        for (size_t start = 0; start < input.size(); start += 512)
+        {
+            const int n = (int) std::min<size_t> (512, input.size() - start);
+            juce::AudioBuffer<float> buffer (2, n);
+            for (int ch = 0; ch < 2; ++ch)
+                buffer.copyFrom (ch, 0, input.data() + start, n);
+            instance.processor->processBlock (buffer, midi);
+            output.insert (output.end(), buffer.getReadPointer (0), buffer.getReadPointer (0) + n);
+        }
+        const double shifted = ratio * c.frequency;
+        const auto figures = toneFiguresOf (output,
+                                            (size_t) (0.2 * c.rate),
+                                            output.size(),
+                                            c.rate,
+                                            amplitude,
+                                            0.9 * shifted,
+                                            1.1 * shifted);
+        std::printf ("%.0f Hz at %.0f Hz: kernel %+.3f..%+.3f dB, level %+.3f dB, peak %+.3f dB, %.1f %% held, "
+                     "distortion %.1f dB\n",
+                     c.frequency,
+                     c.rate,
+                     20.0 * std::log10 (least),
+                     20.0 * std::log10 (largest),
+                     figures.level,
+                     figures.peak,
+                     100.0 * figures.held,
+                     figures.distortion);
+        EXPECT_GT (figures.level, 20.0 * std::log10 (least) - 0.1);
+        EXPECT_LT (figures.level, 20.0 * std::log10 (largest) + 0.05);
+        EXPECT_GT (figures.peak, 20.0 * std::log10 (least) - 0.05);
+        EXPECT_LT (figures.held, 0.01);
+        EXPECT_LT (figures.distortion, -60.0);
     }
 }

@@ -4,12 +4,14 @@
 #include "engine/SharedObjects.h"
 #include "model/TimeFlexerState.h"
 
+#include "support/dsp/ToneFigures.h"
 #include "support/engine/ModuleTestHelpers.h"
 #include "support/engine/ProductTestInstance.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdio>
 #include <functional>
 #include <vector>
 
@@ -468,37 +470,47 @@ TEST (TimeFlexerProcessor, AnEndedOneShotLeavesTheBandAtTheLiveSignal)
     }
 }
 
-TEST (TimeFlexerProcessor, AReadBetweenSamplesNeverPeaksAboveTheSamplesItReads)
+TEST (TimeFlexerProcessor, AToneReadBetweenItsSamplesKeepsItsLevelAndItsShape)
 {
-    // A saw drawn without band-limiting falls from its top to its bottom between two samples, and so does a hat's
-    // noise from one sample to the next: a windowed sinc that reads between those samples rebuilds a band-limited
-    // step, whose ringing rises up to 9 % of the step above the saw's top. A read gliding over the 20 ms reach (the
-    // lane a triangle at 1 Hz: the read moves at 0.96 and 1.04 times the normal speed) keeps the input's peak.
-    const double rate = 48000.0;
-    ProductTestInstance instance ({}, rate);
-    setUpTime (instance, Defs::TimeMaxOffset::tenMs, Defs::TimeStepMode::smooth);
-    drawLane (instance, 1.0f);
-    const int offset = baseOffset (instance);
-
-    TestPlayHead head;
-    instance.processor->setPlayHead (&head);
-    runTimeLfosAt (instance, 1.0);
-    drawTimeWave (instance, { { 0, -1.0f, WavePoint::hard }, { 4096, 1.0f, WavePoint::hard } });
-    juce::Random random (17);
-    std::vector<float> input ((std::size_t) (2 * rate));
-    for (std::size_t i = 0; i < input.size(); ++i)
+    // A band-limited tone's peaks lie between its samples: at a quarter of the rate, whose samples here sit 45 degrees
+    // either side of them, 3 dB over every sample. A read swinging smoothly between 20 and 5 ms behind the live sound
+    // (a soft wave at 1 Hz, its speed off the normal by up to about 2 %) plays the tone's shape between those samples:
+    // it comes out at its level and its peak (the 63-tap kernel is flat far beyond these tones), a pure tone within the
+    // band its speeds shift it over (what lies outside is the kernel's own error), with no sample held at a bound.
+    // (Reads within half the kernel of the live sound have no samples ahead to weigh: the swing stays clear of them.)
+    for (const auto c : tonesNearAQuarterOfTheRate)
     {
-        const double saw = 2.0 * std::fmod (110.0 * (double) i / rate, 1.0) - 1.0;
-        const double hat = (i / 6000) % 2 == 1 ? 2.0 * random.nextDouble() - 1.0 : 0.0;
-        input[i] = (float) (0.5 * (0.7 * saw + 0.3 * hat));
+        SCOPED_TRACE (testing::Message() << c.frequency << " Hz at " << c.rate);
+        ProductTestInstance instance ({}, c.rate);
+        setUpTime (instance, Defs::TimeMaxOffset::tenMs, Defs::TimeStepMode::smooth);
+        drawLane (instance, 1.0f);
+        const int offset = baseOffset (instance);
+
+        TestPlayHead head;
+        instance.processor->setPlayHead (&head);
+        runTimeLfosAt (instance, 1.0);
+        drawTimeWave (instance, { { 0, -1.0f, WavePoint::soft }, { 4096, 0.5f, WavePoint::soft } });
+        constexpr double amplitude = 0.5;
+        const auto input = sineBetweenItsSamples ((int) (3.0 * c.rate), c.frequency, c.rate, amplitude);
+        const auto output = runSignal (instance, input);
+        instance.processor->setPlayHead (nullptr);
+        const auto figures = toneFiguresOf (output,
+                                            (size_t) (offset + (int) (0.1 * c.rate)),
+                                            output.size(),
+                                            c.rate,
+                                            amplitude,
+                                            0.95 * c.frequency,
+                                            1.05 * c.frequency);
+        std::printf ("%.0f Hz at %.0f Hz: level %+.3f dB, peak %+.3f dB, %.1f %% held, distortion %.1f dB\n",
+                     c.frequency,
+                     c.rate,
+                     figures.level,
+                     figures.peak,
+                     100.0 * figures.held,
+                     figures.distortion);
+        EXPECT_NEAR (figures.level, 0.0, 0.05);
+        EXPECT_NEAR (figures.peak, 0.0, 0.05);
+        EXPECT_LT (figures.held, 0.01);
+        EXPECT_LT (figures.distortion, -60.0);
     }
-    const auto output = runSignal (instance, input);
-    const float inputPeak =
-        *std::max_element (input.begin(), input.end(), [] (float a, float b) { return std::abs (a) < std::abs (b); });
-    float outputPeak = 0.0f;
-    for (int i = offset + 1000; i < (int) output.size(); ++i)
-        outputPeak = std::max (outputPeak, std::abs (output[(std::size_t) i]));
-    EXPECT_GT (outputPeak, 0.9f * std::abs (inputPeak)) << "the read plays the input";
-    EXPECT_LE (outputPeak, std::abs (inputPeak));
-    instance.processor->setPlayHead (nullptr);
 }

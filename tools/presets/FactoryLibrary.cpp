@@ -330,11 +330,12 @@ double impulseEnergyOf (const juce::AudioBuffer<float>& ears)
     return sum / 2.0;
 }
 
-/** The largest gain of a response (as a factor) that a steady tone meets as the ear hears it: the power gain
-    averaged over each third of an octave from the one at 25 Hz to the one at 20 kHz, in either ear. A long dense
-    response has narrow peaks 13 to 21 dB above its mean at single frequencies; a held note, which is never quite a
-    single frequency, and the ear, which hears a band, meet the band's mean. */
-double largestThirdOctaveGainOf (const juce::AudioBuffer<float>& ears, double rate)
+/** The largest gain of a response (as a factor) that a steady tone meets, in either ear, from the third of an octave
+    at 25 Hz to the one at 20 kHz: as the ear hears it (`bandsPerOctave` 3), the power gain averaged over each third of
+    an octave; at a single frequency (0), where a held sine's peak meets it. A long dense response has narrow peaks 13
+    to 21 dB above its mean at single frequencies; a held note, which is never quite a single frequency, and the ear,
+    which hears a band, meet the band's mean, while a held sine's peaks add at its own frequency's gain. */
+double largestGainOf (const juce::AudioBuffer<float>& ears, double rate, int bandsPerOctave = 3)
 {
     int size = 32;
     while (size < 2 * ears.getNumSamples())
@@ -342,21 +343,37 @@ double largestThirdOctaveGainOf (const juce::AudioBuffer<float>& ears, double ra
     FftPffft fft (size);
     auto input = FftPffft::allocate (size);
     auto spectrum = FftPffft::allocate (size);
+    const auto binOf = [&] (double hertz) { return hertz * size / rate; };
+    const double lowest = 1000.0 * std::pow (2.0, -16.0 / 3.0 - 1.0 / 6.0),
+                 highest = 1000.0 * std::pow (2.0, 13.0 / 3.0 + 1.0 / 6.0);
     double largest = 0.0;
     for (int channel = 0; channel < 2; ++channel)
     {
         std::fill_n (input.get(), size, 0.0f);
         std::copy_n (ears.getReadPointer (channel), ears.getNumSamples(), input.get());
         fft.forwardOrdered (input.get(), spectrum.get());
-        for (int band = -16; band <= 13; ++band)
+        const auto powerAt = [&spectrum] (int bin)
         {
-            const double centre = 1000.0 * std::pow (2.0, band / 3.0);
-            const int from = std::max (1, (int) std::ceil (centre * std::pow (2.0, -1.0 / 6.0) * size / rate));
-            const int to = std::min (size / 2 - 1, (int) std::floor (centre * std::pow (2.0, 1.0 / 6.0) * size / rate));
+            return (double) spectrum[(size_t) (2 * bin)] * spectrum[(size_t) (2 * bin)]
+                   + (double) spectrum[(size_t) (2 * bin + 1)] * spectrum[(size_t) (2 * bin + 1)];
+        };
+        if (bandsPerOctave <= 0)
+        {
+            for (int bin = std::max (1, (int) std::ceil (binOf (lowest)));
+                 bin <= std::min (size / 2 - 1, (int) std::floor (binOf (highest)));
+                 ++bin)
+                largest = std::max (largest, powerAt (bin));
+            continue;
+        }
+        const double width = 1.0 / bandsPerOctave;
+        for (int band = -16 * bandsPerOctave / 3; band <= 13 * bandsPerOctave / 3; ++band)
+        {
+            const double centre = 1000.0 * std::pow (2.0, band * width);
+            const int from = std::max (1, (int) std::ceil (binOf (centre * std::pow (2.0, -width / 2.0))));
+            const int to = std::min (size / 2 - 1, (int) std::floor (binOf (centre * std::pow (2.0, width / 2.0))));
             double power = 0.0;
             for (int bin = from; bin <= to; ++bin)
-                power += (double) spectrum[(size_t) (2 * bin)] * spectrum[(size_t) (2 * bin)]
-                         + (double) spectrum[(size_t) (2 * bin + 1)] * spectrum[(size_t) (2 * bin + 1)];
+                power += powerAt (bin);
             if (to >= from)
                 largest = std::max (largest, power / (to - from + 1));
         }
@@ -504,8 +521,14 @@ std::vector<float> laneValuesOf (const FlexerSectionState& section);
     what a sustained sound plays); its peaks, 16 dB over it, stay under -1 dBFS. The return's depth: the loudest
    material's onset over the fullest such tail stays under -1 dBFS, a master's under 0 dBFS; a steady tone at the
    loudest material's peak, in its third of an octave, comes out no more than 2 dB above its input, and a sustained tone
-   or sound at any lower level under -1 dBFS. What reaches the Reverb has passed the design's make-up. Returns the
-   figures. */
+   or sound at any lower level under -1 dBFS. Where a pump or a gate after the room moves the make-up, its open steps
+   pass a steady tone's peak whole while the tone's level in its band is the mean over the steps: there the tone's
+   peak, which meets the response at its own frequency (a long response peaks far over its band's mean there), stays
+   1.8 dB over the loudest material's peak at the response's largest single-frequency gain. A held note that changes
+   over its own tail (a bass line's next step) stays under -1 dBFS at any level: the dry sound, the new note's room and
+   the tail the note before still rings with, which share the room's energy as the one builds and the other decays
+   (their amplitudes summing to at most the square root of 2 times the room's), in phase with the dry sound at worst.
+   What reaches the Reverb has passed the design's make-up. Returns the figures. */
 FactoryLibrary::WetLevel setTheRoom (PluginState& state, double directToReverberant, RoomDuck::Shape shape)
 {
     using namespace RoomDuck;
@@ -515,7 +538,9 @@ FactoryLibrary::WetLevel setTheRoom (PluginState& state, double directToReverber
     FactoryLibrary::WetLevel level;
     level.directToReverberant = directToReverberant;
     level.impulseEnergy = impulseEnergyOf (ears);
-    level.largestGain = largestThirdOctaveGainOf (ears, rate);
+    level.largestGain = largestGainOf (ears, rate);
+    // A held sine's peak meets the response at its own frequency.
+    const double singleGain = largestGainOf (ears, rate, 0);
     // The Reverb mixes its bands on a plateau: the dry at full level up to a mix of 0.5, the wet from there on.
     const double mix = band.mix.getValue();
     level.dry = std::min (1.0, 2.0 - 2.0 * mix);
@@ -539,6 +564,13 @@ FactoryLibrary::WetLevel setTheRoom (PluginState& state, double directToReverber
     }
     const double sendTop = masterPeak * level.makeUp;
     const double loudest = materialPeak * level.makeUp;
+    // A pump or a gate after the room passes a steady tone's peak whole on its open steps, where the tone's level in
+    // its band is the mean over the steps.
+    const auto volumeLane = laneValuesOf (*state.volume.getBand (Defs::Band::mid)->getSection (0));
+    const bool pumped = state.volume.visible.getValue()
+                        && std::any_of (volumeLane.begin(),
+                                        volumeLane.end(),
+                                        [&volumeLane] (float value) { return value != volumeLane.front(); });
     level.returnDepth = 1.0 / loudest;
     // The return's depth and the wet level depend on each other (the impulse lowers its own room); a few rounds settle.
     for (int round = 0; round < 8; ++round)
@@ -573,6 +605,7 @@ FactoryLibrary::WetLevel setTheRoom (PluginState& state, double directToReverber
         // level, each within its bound; the least depth that holds them all. The tails count as far as they may stand
         // over their estimate.
         const auto wetGain = level.wetMix * level.wet * level.largestGain;
+        const auto wetPeakGain = level.wetMix * level.wet * singleGain;
         const double tailMargin = juce::Decibels::decibelsToGain (shape.tailOverEstimate);
         const double fullest = level.tailPeak * tailMargin;
         const auto holds = [&] (double depth)
@@ -583,11 +616,15 @@ FactoryLibrary::WetLevel setTheRoom (PluginState& state, double directToReverber
             if (level.dry + wetGain * laneFor (level.sendDepth, loudest) * laneFor (depth, loudest)
                 > steadyGainLimit / level.makeUp)
                 return false;
+            if (pumped
+                && level.dry + wetPeakGain * laneFor (level.sendDepth, loudest) * laneFor (depth, loudest)
+                       > juce::Decibels::decibelsToGain (2.0 - 0.2) / level.makeUp)
+                return false;
             for (int step = 1; step <= 100; ++step)
             {
                 const double u = loudest * step / 100.0;
-                const double tone = u * (level.dry + wetGain * laneFor (level.sendDepth, u) * laneFor (depth, u));
-                if (tone > outputCeiling
+                const double roomHeard = wetGain * laneFor (level.sendDepth, u) * laneFor (depth, u);
+                if (u * (level.dry + std::sqrt (2.0) * roomHeard) > outputCeiling
                     || u * level.dry + laneFor (depth, u) * tailOf (u) * tailMargin > outputCeiling)
                     return false;
             }
@@ -826,6 +863,33 @@ double filterMeanPowerOf (const PluginState& state)
     return sum / count;
 }
 
+/** The most a design may lift a steady tone (dB) where that is the most it lifts a peak too (a width, a slice or a
+    gate passes the samples of a wave whole): the loudest material a design is made for (a -3 dBFS peak) stays under
+    -1 dBFS with 0.2 dB to spare. */
+constexpr double boundedCeiling = 1.8;
+/** The most a design may lift a peak that it passes whole on any material, dB: a gate's or a pump's open lane and a
+    balance's near ear, each through the make-up, a crusher's finest bits, a phaser's or a flanger's lift of a wave whose
+    partials meet at its steps. Material peaking at a master's -1 dBFS (a mastered mix, whose limiter holds its peaks
+    there again and again, a dense loop whose saws keep their full sample steps) stays under 0 dBFS with 0.2 dB to
+    spare, and a -3 dBFS peak stays under -1 dBFS with more. (A width lifts an ear only as far as material's side
+    outweighs its mid, which such material's does not: it keeps `boundedCeiling`.) */
+constexpr double wholePeakLift = 0.8;
+/** A bright wave band-limited again (read between its samples by a delay, or cut by a steep low-pass) shows the peak
+    its samples hide: a saw's overshoot, up to 0.9 dB. Designs that do so keep that much more room. */
+constexpr double bandLimitRoom = 0.9;
+/** How much quieter than its input broad material may come out of a design whose trim holds its largest gain
+    (dB): half a decibel inside the 3 dB a design keeps, for material whose spectrum meets more of its dips. */
+constexpr double loudnessBudget = 2.0;
+/** A Liquid flanger's band split, its damping (a high-pass, which doubles a sharp bass's edges) and its moving delay
+    lift peaks beyond its largest gain over frequency: up to 1.9 dB on a limited loop with a saw bass. Its designs
+    hold that gain at unity. */
+constexpr double liquidCeiling = 0.0;
+
+double decibelsOf (double gain)
+{
+    return 20.0 * std::log10 (gain);
+}
+
 /** The Crush module's resample lane value for a hold rate in Hz (the inverse of its law, exp (5.240677 t + 5.4586487)
     - 225.96 Hz). */
 float resampleLaneFor (double hertz)
@@ -939,15 +1003,68 @@ float keepTrebleAbove (PluginState& state, double least)
     return treble;
 }
 
+/** The highest peak (before the make-up) a crusher's band mix gives material peaking at `peak`, at every point of its
+    bits wave and at every lane its follower sets there between silence and that peak (the louder the material, the
+    coarser its bits): the quantiser carries the peak up to the step above it where the dither or the push lift it, to
+    the nearest step where it rounds, and the level compensation there lowers the
+    crushed band, unless its lows are clean, whose band passes at unity under it (the crushed band then rides on
+    them, its compensation a blend of the peak and its low band, which lifts nothing); the dry part of the band mix
+    passes the peak whole. The hold and its pre-filter (holds under a quarter of the rate, whose one-poles' step
+    response never overshoots) and the treble stage (a blend of the band and its low-pass) lift nothing. */
+double crushedPeakOf (const PluginState& state, double peak)
+{
+    const auto& band = *state.crush.getBand (Defs::Band::mid);
+    const double push = band.bitsDcOffset.getValue();
+    const double mix = band.mix.getValue();
+    // The step a peak comes out at: the one above it where the dither or the push carry it up, the nearest where it
+    // rounds.
+    const bool carriedUp = band.dither.getValue() || push > 0.0;
+    const auto& follower = band.bits.envelopeFollower;
+    const bool follows = follower.active.getValue();
+    // The follower moves the lane by (2 amount - 1) x 2 x the envelope, and by the shift (2 offset - 1).
+    const double shift = follows ? 2.0 * follower.offset.getValue() - 1.0 : 0.0;
+    const double perEnvelope = follows ? (2.0 * follower.amount.getValue() - 1.0) * 2.0 : 0.0;
+    const bool clean = keepsTheLowsClean (state);
+    double loudest = peak;
+    for (const auto& point : band.bits.lfo.wave.getPointValues())
+        for (int step = 0; step <= 20; ++step)
+        {
+            const double envelope = peak * step / 20.0;
+            const double lane = juce::jlimit (0.0, 1.0, 0.5 * (point.y + 1.0) + shift + perEnvelope * envelope);
+            const double steps = CrushFlexerModulation::stepsFor ((float) lane);
+            const double top = lane >= 1.0    ? peak
+                               : carriedUp ? std::ceil (peak * steps - 1.0e-9) / steps
+                                           : std::floor (peak * steps + 0.5) / steps;
+            const double g = crushLevelOf (lane, push);
+            const double wet = clean ? peak + g * (top - peak) : g * top;
+            loudest = std::max (loudest, (1.0 - mix) * peak + mix * wet);
+        }
+    return loudest;
+}
+
+/** The most a crusher's make-up may be (dB): a -3 dBFS peak, the loudest material the designs are made for, stays
+    under -1 dBFS and a master's -1 dBFS peak under 0 dBFS, each with 0.2 dB to spare (`boundedCeiling`,
+    `wholePeakLift`), as `crushedPeakOf` carries them; a Time module before the crusher (a wow) reads the material
+    between its samples, which shows the peak its steps hide, and keeps that read's room (`bandLimitRoom`). */
+double crushMakeUpRoomOf (const PluginState& state)
+{
+    const double read = state.time.visible.getValue() ? bandLimitRoom : 0.0;
+    return std::min (boundedCeiling - decibelsOf (crushedPeakOf (state, materialPeak) / materialPeak),
+                     wholePeakLift - decibelsOf (crushedPeakOf (state, masterPeak) / masterPeak))
+           - read;
+}
+
 /** A crusher's treble and make-up from what it does to loud material at the deepest point of its bits wave (where the
     follower leaves the wave as it is): the treble stage keeps the content above 350 Hz at k = c + (1 - c) treble,
     c being the bits lane times the resample lane, and the level compensation is g = 1 - 0.25 (a + a^3 push^3) with
     a = (1 - bits)^3. The treble is raised where k would cut more than `deepestTrebleCut`; bright material then comes
     out at k g, dark at g, each through the band mix, and the make-up sits halfway between them (in dB), no higher
-    than leaves a -3 dBFS peak under -1 dBFS with half a quantiser step on top. A gate the design runs besides takes
-    `gateLoss` dB more from sustained material, which the make-up adds within the same limit. Returns the make-up in
-    dB. */
-float crushTrebleAndMakeUp (PluginState& state, double gateLoss = 0.0)
+    than `crushMakeUpRoomOf` leaves a peak. A gate the design runs besides takes `gateLoss` dB more from sustained
+    material, which the make-up adds within the same limit. A design that crushes beside the dry sound may keep
+    bright material's level (`keepBright`): where that limit holds the make-up under the halfway rule, its treble rises
+    until bright material keeps the level the halfway rule gave it (a darker treble would lower the peaks the limit is
+    made for only on bright material). Returns the make-up in dB. */
+float crushTrebleAndMakeUp (PluginState& state, double gateLoss = 0.0, bool keepBright = false)
 {
     const auto& band = *state.crush.getBand (Defs::Band::mid);
     const double bits = deepestBitsOf (state);
@@ -958,11 +1075,12 @@ float crushTrebleAndMakeUp (PluginState& state, double gateLoss = 0.0)
     const double mix = band.mix.getValue();
     const double bright = (1.0 - mix) + mix * k * g, dark = (1.0 - mix) + mix * g;
     const double halfway = -0.5 * (juce::Decibels::gainToDecibels (bright) + juce::Decibels::gainToDecibels (dark));
-    const double halfStep = 0.5 / CrushFlexerModulation::stepsFor ((float) bits);
-    // Clean lows pass at unity: the level compensation no longer lowers the peaks the crushed band rides on.
-    const double under = keepsTheLowsClean (state) ? 1.0 : dark;
-    const double room = juce::Decibels::gainToDecibels (outputCeiling / (under * (materialPeak + mix * halfStep)));
-    return (float) std::min (halfway + gateLoss, room);
+    const double makeUp = std::min (halfway + gateLoss, crushMakeUpRoomOf (state));
+    // Bright material at the level the halfway rule gave it, (1 - mix) + mix k g at the lower make-up.
+    if (const double kept = juce::Decibels::decibelsToGain (decibelsOf (bright) + halfway + gateLoss - makeUp);
+        keepBright && mix > 0.0 && kept > bright)
+        keepTrebleAbove (state, std::min (1.0, (kept - (1.0 - mix)) / (mix * g)));
+    return (float) makeUp;
 }
 
 /** A filter's cutoff lane value (-1..1) for a frequency in Hz. */
@@ -1037,26 +1155,6 @@ void sweepTheLowBandDownTo (PluginState& state, double split, double lowest)
     state.filter.split.lowSlope.set (CrossoverFilterSlope::dB6);
 }
 
-/** The most a design may lift a steady tone (dB) where that is the most it lifts a peak too (a width, a slice or a
-    gate passes the samples of a wave whole): the loudest material a design is made for (a -3 dBFS peak) stays under
-    -1 dBFS with 0.2 dB to spare. */
-constexpr double boundedCeiling = 1.8;
-/** A bright wave band-limited again (read between its samples by a delay, or cut by a steep low-pass) shows the peak
-    its samples hide: a saw's overshoot, up to 0.9 dB. Designs that do so keep that much more room. */
-constexpr double bandLimitRoom = 0.9;
-/** How much quieter than its input broad material may come out of a design whose trim holds its largest gain
-    (dB): half a decibel inside the 3 dB a design keeps, for material whose spectrum meets more of its dips. */
-constexpr double loudnessBudget = 2.0;
-/** A Liquid flanger's band split, its damping (a high-pass, which doubles a sharp bass's edges) and its moving delay
-    lift peaks beyond its largest gain over frequency: up to 1.9 dB on a limited loop with a saw bass. Its designs
-    hold that gain at unity. */
-constexpr double liquidCeiling = 0.0;
-
-double decibelsOf (double gain)
-{
-    return 20.0 * std::log10 (gain);
-}
-
 /** The Crush module ends with a fixed 10 Hz one-pole high-pass, which tilts a flat top: a limited bass's square wave at
     55 Hz (A1) comes out with its peaks at 2 / (1 + e^(-2 pi 10 / 110)) of its level, 2.1 dB higher. */
 double crusherHighPassLift()
@@ -1107,10 +1205,11 @@ void placeTheStepsOnThePeak (PluginState& state)
     `crushTrebleAndMakeUp`, holds the make-up: at every point of the bits wave a -3 dBFS peak comes out at its top step
     (`topStepOf`) times the level compensation there, through the band mix, and the fixed high-pass lifts a limited
     bass's flat tops by `crusherHighPassLift` on top of that; the make-up lifts the loudest of them no higher than
-    `boundedCeiling` above the peak. The finest points of a wave, whose level compensation takes almost nothing, set
-    it: about -0.3 dB for a wave that reaches full resolution. The treble stage then cuts no more than leaves bright
-    material at the deepest bits (k, the level compensation and the make-up together) within `deepestTrebleCut` of
-    its level, the most it takes from bright material under the halfway rule too. */
+    `boundedCeiling` above the peak, and leaves a master's peak the room `crushMakeUpRoomOf` gives it. The finest points
+    of a wave, whose level compensation takes almost nothing, set it at -3 dBFS: about -0.3 dB for a wave that reaches
+    full resolution. The treble stage then cuts no more than leaves bright material at the deepest bits (k, the level
+    compensation and the make-up together) within 4 dB of its level, 1 dB less than `deepestTrebleCut` allows under
+    the halfway rule: the master's room holds these make-ups lower. */
 float crushTrebleAndMakeUpUnderTheTopStep (PluginState& state)
 {
     const double halfway = crushTrebleAndMakeUp (state);
@@ -1124,10 +1223,13 @@ float crushTrebleAndMakeUpUnderTheTopStep (PluginState& state)
         loudest = std::max (loudest, topStepOf (lane) * crushLevelOf (lane, push));
     }
     const double peak = ((1.0 - mix) * materialPeak + mix * loudest) * crusherHighPassLift();
-    const double makeUp = std::min (halfway, boundedCeiling - juce::Decibels::gainToDecibels (peak / materialPeak));
+    const double makeUp = std::min ({ halfway,
+                                      boundedCeiling - juce::Decibels::gainToDecibels (peak / materialPeak),
+                                      crushMakeUpRoomOf (state) });
     const double level = crushLevelOf (deepestBitsOf (state), push);
     keepTrebleAbove (state,
-                     std::min (1.0, juce::Decibels::decibelsToGain (deepestTrebleCut - makeUp - decibelsOf (level))));
+                     std::min (1.0,
+                               juce::Decibels::decibelsToGain (deepestTrebleCut + 1.0 - makeUp - decibelsOf (level))));
     return (float) makeUp;
 }
 
@@ -1146,6 +1248,18 @@ double flangerLargestGainOf (float feedback, float mix)
     return (1.0 - mix) + mix * 2.0 * output / (1.0 - loop);
 }
 
+/** A flanger's moving delay, read between the samples of saws that keep their full sample steps, lifts its repeats'
+    peaks up to 1.32 times their gain over frequency (every partial up to the half rate meeting at each step). */
+constexpr double flangerStepLift = 1.32;
+
+/** The most a flanger mixed with the dry sound lifts such a wave's peak, as a factor: its repeats in phase at
+    `flangerStepLift` times their gain, the dry sound in phase on top. */
+double flangerLargestPeakGainOf (float feedback, float mix)
+{
+    const auto [loop, output] = flangerGainsOf (feedback);
+    return (1.0 - mix) + mix * flangerStepLift * 2.0 * output / (1.0 - loop);
+}
+
 /** A flanger's power gain over frequency on average (what broad material hears), as a factor. */
 double flangerMeanPowerOf (float feedback, float mix)
 {
@@ -1157,8 +1271,10 @@ double flangerMeanPowerOf (float feedback, float mix)
 /** The Liquid's flanger in every band with its feedback at most `feedback`: the largest whose lift of a steady tone
     stays within `ceiling` + `loudnessBudget` of what it does to broad material on average, so that the trim which
     holds the steady tone at `ceiling` (dB) keeps broad material within the budget of its level. Returns that trim
-    (dB). */
-double setBoundedFlanger (PluginState& state, float feedback, float stereoOffset, double ceiling)
+    (dB), no higher than holds a full-step wave's peak (`flangerLargestPeakGainOf`) at `wholePeakLift`, unless a delay
+    before the flanger has read the material between its samples already (`readBefore`): its steps are then
+    band-limited, and its ceiling keeps that read's room instead. */
+double setBoundedFlanger (PluginState& state, float feedback, float stereoOffset, double ceiling, bool readBefore = false)
 {
     const float mix = state.liquid.getBand (Defs::Band::mid)->mix.getValue();
     const auto spreadOf = [mix] (float f)
@@ -1166,7 +1282,8 @@ double setBoundedFlanger (PluginState& state, float feedback, float stereoOffset
     while (feedback > 0.0f && spreadOf (feedback) > ceiling + loudnessBudget)
         feedback = std::max (0.0f, feedback - 0.01f);
     setLiquid (state, LiquidFlexerTypeWithByPass::Flanger, feedback, stereoOffset);
-    return ceiling - decibelsOf (flangerLargestGainOf (feedback, mix));
+    const auto trim = ceiling - decibelsOf (flangerLargestGainOf (feedback, mix));
+    return readBefore ? trim : std::min (trim, wholePeakLift - decibelsOf (flangerLargestPeakGainOf (feedback, mix)));
 }
 
 /** The most a Liquid phaser mixed with the dry sound lifts a bright wave's peak, as a factor: the all-pass chain
@@ -1183,12 +1300,13 @@ double phaserLargestPeakGainOf (float mix)
 
 /** The Liquid's phaser in every band, each step of its centre gliding over about 25 ms (a jump of the chain's
     coefficients throws its state, which lifts peaks as far as the chain is heard). Returns the trim (dB) that holds
-    the largest peak gain at the ceiling of a design that passes a wave's peaks whole. */
+    the largest peak gain at `wholePeakLift`: the gain does not fall with the level, so a full-step wave at a master's
+    -1 dBFS peak meets it as a -3 dBFS one does. */
 double setBoundedPhaser (PluginState& state, float feedback, float stereoOffset)
 {
     setLiquid (state, LiquidFlexerTypeWithByPass::Phaser, feedback, stereoOffset);
     forEachBand (state.liquid, [] (LiquidFlexerBandState& band) { band.center.lfo.smoothing.set (0.9f); });
-    return boundedCeiling
+    return wholePeakLift
            - decibelsOf (phaserLargestPeakGainOf (state.liquid.getBand (Defs::Band::mid)->mix.getValue()));
 }
 
@@ -1347,14 +1465,6 @@ void setDrive (PluginState& state, Defs::DriveStyle style, float push, float ton
                      follower.release.set (0.5f);
                  });
 }
-
-/** The most a design may lift a peak that it passes whole on any material, dB: a gate's or a pump's open lane and a
-    balance's near ear, each through the make-up. A mastered mix peaking at -1 dBFS, whose limiter holds its peaks
-    there again and again, stays under 0 dBFS with 0.2 dB to spare, and a -3 dBFS peak stays under -1 dBFS with more.
-    (A width lifts an ear only as far as material's side outweighs its mid, which a master's does not, and a phaser a
-    peak only as far as its partials meet in phase, which a master's limiting has spread: they keep
-    `boundedCeiling`.) */
-constexpr double wholePeakLift = 0.8;
 
 /** How much quieter than its input material may come out of a gate or a pump whose make-up is held (dB): its wave's
     mean power is what sustained material hears, exactly; half a decibel inside the 3 dB a design keeps for material
@@ -1529,15 +1639,13 @@ double filterMakeUpOf (const PluginState& state)
 }
 
 /** Lowers a crusher's make-up through a gate's Volume (its open lane at (1 - mix) + mix x G) to where a master
-    peaking at -1 dBFS, which the quantiser carries up by half a step (at the lane its bits follower sets for that
-    level, coarser than at a -3 dBFS peak), comes out no more than `wholePeakLift` above its peak. */
+    peaking at -1 dBFS, which the crusher carries up (`crushedPeakOf`: to the step above it at the lane its bits
+    follower sets for that level, coarser than at a -3 dBFS peak), comes out no more than `wholePeakLift` above its
+    peak. */
 void holdTheGatesOpenLaneUnderTheMastersTopStep (PluginState& state)
 {
-    const auto& follower = state.crush.getBand (Defs::Band::mid)->bits.envelopeFollower;
-    const double rise = 2.0 * follower.offset.getValue() - 1.0;
-    const double lane = deepestBitsOf (state) + rise * (1.0 - masterPeak / materialPeak);
-    const double halfStep = 0.5 / CrushFlexerModulation::stepsFor ((float) juce::jlimit (0.0, 1.0, lane));
-    const double most = juce::Decibels::decibelsToGain (wholePeakLift) * masterPeak / (masterPeak + halfStep);
+    const double most =
+        juce::Decibels::decibelsToGain (wholePeakLift) * masterPeak / crushedPeakOf (state, masterPeak);
     auto& volume = *state.volume.getBand (Defs::Band::mid);
     const double mix = volume.mix.getValue();
     if (makeUpFactorOf (state) > most)
@@ -1683,8 +1791,9 @@ void tune (const juce::String& name, PluginState& state)
         // Its read swings up to 5 ms behind the live sound and back over a bar: its pitch 18 cents off at most.
         setTime (state, Steps::smooth, Reach::tenMs);
         setWow (state, 0.005);
-        // A flanger's comb on the drift, its feedback and trim held for the room a delay read between samples needs.
-        makeUp (state, (float) setBoundedFlanger (state, 0.3f, 0.6f, boundedCeiling - bandLimitRoom));
+        // A flanger's comb on the drift, its feedback and trim held for the room a delay read between samples needs,
+        // under a master's ceiling.
+        makeUp (state, (float) setBoundedFlanger (state, 0.3f, 0.6f, wholePeakLift - bandLimitRoom, true));
     }
     else if (name == "Worn Cassette")
     {
@@ -1692,12 +1801,13 @@ void tune (const juce::String& name, PluginState& state)
         setTime (state, Steps::smooth, Reach::tenMs);
         setWow (state, 0.005);
         setCrush (state, true, true, 0.3f, 0.1f);
-        // A worn tape still plays up to about 3 kHz: the hold at 6 kHz with its pre-filter, at 40 % beside the dry
+        // A worn tape still plays up to about 3 kHz: the hold at 6 kHz with its pre-filter, at 25 % beside the dry
         // sound, dulls bright material without taking its level (a hold at 3 kHz kept a band of 1.5 kHz and took
-        // 3 dB from bright strums).
+        // 3 dB from bright strums; at 40 % its pre-filter's phase against the dry sound took 4 dB from them, more
+        // than a make-up that leaves a master's peak under 0 dBFS gives back).
         setResample (state, 6000.0, true);
         keepBitsInProportionToTheLevel (state);
-        makeUp (state, crushTrebleAndMakeUp (state));
+        makeUp (state, crushTrebleAndMakeUp (state, 0.0, true));
     }
     // Lo-Fi
     else if (name == "Lo-Fi Crush")
@@ -1749,13 +1859,16 @@ void tune (const juce::String& name, PluginState& state)
         setCrush (state, true, true, 0.3f);
         setResample (state, 3000.0, true);
         keepBitsInProportionToTheLevel (state);
-        makeUp (state, crushTrebleAndMakeUp (state));
+        makeUp (state, crushTrebleAndMakeUp (state, 0.0, true));
     }
     else if (name == "Crushed Rhythm")
     {
         // The gate already takes level between the hits: the lows stay clean and the treble stage cuts less than the
-        // deep crushers' (-2.8 dB at its fewest bits instead of -4.1), so that bright material keeps its level.
-        setCrush (state, true, false, 0.6f, 0.0f, 0.5f);
+        // deep crushers' (-2.8 dB at its fewest bits instead of -4.1), so that bright material keeps its level. Its
+        // gate's open steps pass a master's peaks whole: it dithers without the push, which with the dither spans
+        // more than a step (0.25 to 1.25 at 0.5) and, in the sample where that offset passes a step of its own,
+        // carries a peak a second step up.
+        setCrush (state, true, false, 0.6f, 0.0f, 0.0f);
         setResample (state, 3000.0, false);
         keepBitsInProportionToTheLevel (state);
         // The gate leaves 62 % of the sound between its hits: it takes about 1.2 dB from sustained material, which the
@@ -1817,10 +1930,10 @@ void tune (const juce::String& name, PluginState& state)
     }
     else if (name == "Rhythmic Verb")
     {
-        // The mix (0.65) takes the dry sound to 0.7 on the plateau, so the room's sixteenths are heard over it; a
-        // little make-up brings broad material back within its level.
+        // The mix (0.65) takes the dry sound to 0.7 on the plateau, so the room's sixteenths are heard over it. No
+        // make-up: on a held tone the sixteenths peak at the tone's own frequency, where the room rings 5 dB over its
+        // band's mean, and a -3 dBFS tone already comes out 2 dB over its input there.
         setReverb (state, Space::room, 0.75f, 0.7f, Sync::sixteenth);
-        makeUp (state, 0.3f);
     }
     else if (name == "Pitch-Up Shimmer")
     {
@@ -1872,8 +1985,8 @@ void tune (const juce::String& name, PluginState& state)
     else if (name == "Stepped Phaser" || name == "Liquid Rhythm")
         // Under the dry sound, with little feedback, so that the chain stays close to an all-pass: it spreads a bright
         // lead's partials in time, which lifts its peaks by as much as the chain is heard, and the trim holds the
-        // largest of those lifts at the ceiling. The stepped sweep crosses the low cutoffs, whose notches take most
-        // from a held tone, so it is heard less (its mix 0.2) than the rhythm (0.25), which leaves them soon.
+        // largest of those lifts at a master's ceiling. The stepped sweep crosses the low cutoffs, whose notches take
+        // most from a held tone, so it is heard less (its mix 0.15) than the rhythm (0.18), which leaves them soon.
         makeUp (state, (float) setBoundedPhaser (state, 0.1f, 0.6f));
     else if (name == "Creative Liquid")
     {
@@ -2337,7 +2450,7 @@ const std::vector<FactoryLibrary::Design>& FactoryLibrary::getDesigns()
             { CrushFlexerId,
               &FactoryWaveResources::crush_smooth_1,
               static_cast<int> (Defs::LfoLength::oneBar),
-              0.4f } },
+              0.25f } },
           false },
         { "Space@Reverb",
           "Swelling Hall",
@@ -2425,14 +2538,14 @@ const std::vector<FactoryLibrary::Design>& FactoryLibrary::getDesigns()
           { { LiquidFlexerId,
               &FactoryWaveResources::liquid_steps_1,
               static_cast<int> (Defs::LfoLength::oneBar),
-              0.2f } },
+              0.15f } },
           false },
         { "Motion@Liquid",
           "Liquid Rhythm",
           { { LiquidFlexerId,
               &FactoryWaveResources::liquid_rhythm_1,
               static_cast<int> (Defs::LfoLength::oneBar),
-              0.25f } },
+              0.18f } },
           false },
         { "Motion@Liquid",
           "Creative Liquid",

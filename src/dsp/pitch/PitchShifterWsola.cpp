@@ -502,12 +502,7 @@ void PitchShifterWsola::process (int numSamples) noexcept
             for (int v = 0; v < m_numVoices; ++v)
             {
                 auto& voice = m_voices[(size_t) v];
-                auto x = m_reader.read (*m_input, k, voice.position, ratio);
-                // Held within the frames it lies among (`RingBuffer::largestNear`), a read keeps the history's peak
-                // where its frames step, and the voices' cross-fades keep the reads'.
-                const auto largest = m_input->largestNear (m_input->positionOf (k, (double) voice.position));
-                x.left = std::clamp (x.left, -largest.left, largest.left);
-                x.right = std::clamp (x.right, -largest.right, largest.right);
+                const auto x = m_reader.read (*m_input, k, voice.position, ratio);
                 voice.fade = std::clamp (voice.fade + (voice.onset ? voice.increment : ratio / (float) L2), 0.0f, 1.0f);
                 voice.position -= ratio - 1.0f;
                 voice.age += ratio;

@@ -45,7 +45,6 @@ TimeFlexerModulation::TimeFlexerModulation (const AudioNode* parent,
     m_hold.setConstant (0.0f);
     Delay::Ports delayPorts;
     delayPorts.time = ports.delayTimes;
-    delayPorts.boundedReads = true;
     m_delay = std::make_unique<Delay> (this, AudioClient::Ports{ ports.band }, delayPorts, transport);
     m_delay->getReader().sincWeights = ports.sincWeights;
 
