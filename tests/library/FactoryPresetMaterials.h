@@ -196,22 +196,23 @@ inline std::vector<double> truePeaksOf (const juce::AudioBuffer<float>& buffer)
             weight /= sum;
     }
     std::vector<double> peaks ((size_t) length, 0.0);
+    // Each channel with silence either side, as far as the kernel reaches.
+    std::vector<double> padded ((size_t) (length + 2 * crossings), 0.0);
     for (int channel = 0; channel < buffer.getNumChannels(); ++channel)
     {
         const auto* samples = buffer.getReadPointer (channel);
         for (int i = 0; i < length; ++i)
+            padded[(size_t) (i + crossings)] = samples[i];
+        for (int i = 0; i < length; ++i)
         {
             double peak = std::abs ((double) samples[i]);
+            const double* around = padded.data() + i + 1;
             for (int p = 1; p < phases; ++p)
             {
                 double value = 0.0;
-                const auto& weights = kernel[(size_t) p];
+                const double* weights = kernel[(size_t) p].data();
                 for (int k = 0; k < 2 * crossings; ++k)
-                {
-                    const int j = i + k - crossings + 1;
-                    if (j >= 0 && j < length)
-                        value += weights[(size_t) k] * samples[j];
-                }
+                    value += weights[k] * around[k];
                 peak = std::max (peak, std::abs (value));
             }
             peaks[(size_t) i] = std::max (peaks[(size_t) i], peak);
@@ -623,9 +624,10 @@ inline juce::AudioBuffer<float> mastered (double rate)
             for (int i = 0; i < buffer.getNumSamples(); ++i)
                 power += (double) buffer.getSample (channel, i) * buffer.getSample (channel, i);
         const auto rms = std::sqrt (power / (2.0 * buffer.getNumSamples()));
-        return truePeakOf (buffer) - juce::Decibels::gainToDecibels (rms);
+        return juce::Decibels::gainToDecibels ((double) buffer.getMagnitude (0, buffer.getNumSamples()) / rms);
     };
-    // The limiter's drive (dB) that gives the master its crest: the harder it is driven, the lower its crest.
+    // The limiter's drive (dB) that gives the master its crest: the harder it is driven, the lower its crest. Its
+    // samples' peak stands for its true peak here, which the limiter holds within a hundredth of a dB of it.
     double low = 0.0, high = 30.0;
     for (int round = 0; round < 12; ++round)
     {
