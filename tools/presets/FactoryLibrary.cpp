@@ -120,7 +120,7 @@ namespace Space
 const juce::String smoothHall{ "01 HALL/00 Standard/10 Smooth Hall 1 r12.wav" };
 const juce::String shimmerHall{ "01 HALL/00 Standard/10 Smooth Hall 2 r12.wav" };
 const juce::String largeHall{ "01 HALL/00 Standard/00 Standard Hall 3 r12.wav" };
-const juce::String plate{ "04 MECHANICAL/25 Plate/10 Standard Plate 1 r12.wav" };
+const juce::String plate{ "04 MECHANICAL/25 Plate/10 Standard Plate 3 r12.wav" };
 const juce::String room{ "05 ROOM/30 Standard/00 Standard Room 2 r12.wav" };
 const juce::String spring{ "04 MECHANICAL/20 Spring/10 Standard Spring r12.wav" };
 const juce::String darkSpring{ "04 MECHANICAL/20 Spring/30 Dark Spring 1 r12.wav" };
@@ -429,7 +429,11 @@ struct Shape
     with its 2 dB over the estimate), Deep Space's at -6 dBFS with a Send that lets each onset in over 60 ms before it
     gives way, so that a loud passage's hits fill the space. Deep Space (widened after it by the Width) and the dark
     spring of Space Echo ring on a bright lead's partials 3 and 4 dB over the estimate; Deep Space's return blooms back
-    over 0.4 s, a space that opens behind a phrase rather than between its notes. */
+    over 0.4 s, a space that opens behind a phrase rather than between its notes. Reverb Hits holds its tail lower, at
+    -8 dBFS: its Send takes a loud sustained sound in deeper (0.70 instead of 0.56), so that its return, which an onset
+    over that tail bounds, gives way to it less (0.50 instead of 0.69). A master limited flat keeps both followers near
+    its -1 dBFS peak, where the two let 0.21 of the room through (0.19 with the tail at -6 dBFS), so that the
+    backbeat's hits are heard on it too. */
 Shape shapeOf (const juce::String& name)
 {
     if (name == "Deep Space")
@@ -438,6 +442,8 @@ Shape shapeOf (const juce::String& name)
         return { 2.0, 0.15, 0.02, -3.0 };
     if (name == "Space Echo")
         return { 4.0, 0.15, 0.02 };
+    if (name == "Reverb Hits")
+        return { 2.0, 0.15, 0.02, -8.0 };
     return {};
 }
 /** The level of the impulse the room is designed for. */
@@ -1925,7 +1931,11 @@ void tune (const juce::String& name, PluginState& state)
     else if (name == "Reverb Hits")
     {
         // No make-up: the dry sound at 0.8 on the mix's plateau leaves the plate's hits the room a steady tone allows
-        // them, so that they are heard; an eighth's pre-delay throws each hit behind the beat.
+        // them, so that they are heard; an eighth's pre-delay throws each hit behind the beat. The plate rings evenly,
+        // its loudest third of an octave at +3.9 dB: the first standard plate's, at +7.5 dB, held a note changing over
+        // its own tail to its bound with the return at a depth of 0.75, and on a master limited flat the Send and the
+        // return let only 0.17 of its room through. This one leaves the return bounded by the tail its Send leaves
+        // (see `RoomDuck::shapeOf`), so that it gives way less to a loud sustained level.
         setReverb (state, Space::plate, 0.95f, 0.6f, Sync::eighth);
     }
     else if (name == "Rhythmic Verb")
