@@ -1066,10 +1066,10 @@ double crushMakeUpRoomOf (const PluginState& state)
     a = (1 - bits)^3. The treble is raised where k would cut more than `deepestTrebleCut`; bright material then comes
     out at k g, dark at g, each through the band mix, and the make-up sits halfway between them (in dB), no higher
     than `crushMakeUpRoomOf` leaves a peak. A gate the design runs besides takes `gateLoss` dB more from sustained
-    material, which the make-up adds within the same limit. A design that crushes beside the dry sound may keep
-    bright material's level (`keepBright`): where that limit holds the make-up under the halfway rule, its treble rises
-    until bright material keeps the level the halfway rule gave it (a darker treble would lower the peaks the limit is
-    made for only on bright material). Returns the make-up in dB. */
+    material, which the make-up adds within the same limit. A design that crushes beside the dry sound, or beside a
+    clean low band under a gate, may keep bright material's level (`keepBright`): where that limit holds the make-up
+    under the halfway rule, its treble rises until bright material keeps the level the halfway rule gave it (a darker
+    treble would lower the peaks the limit is made for only on bright material). Returns the make-up in dB. */
 float crushTrebleAndMakeUp (PluginState& state, double gateLoss = 0.0, bool keepBright = false)
 {
     const auto& band = *state.crush.getBand (Defs::Band::mid);
@@ -1214,8 +1214,10 @@ void placeTheStepsOnThePeak (PluginState& state)
     `boundedCeiling` above the peak, and leaves a master's peak the room `crushMakeUpRoomOf` gives it. The finest points
     of a wave, whose level compensation takes almost nothing, set it at -3 dBFS: about -0.3 dB for a wave that reaches
     full resolution. The treble stage then cuts no more than leaves bright material at the deepest bits (k, the level
-    compensation and the make-up together) within 4 dB of its level, 1 dB less than `deepestTrebleCut` allows under
-    the halfway rule: the master's room holds these make-ups lower. */
+    compensation and the make-up together) within 3 dB of its level, 2 dB less than `deepestTrebleCut` allows under
+    the halfway rule: the master's room holds these make-ups lower (Resampled's and Bit Sweep's at -1.5 dB, under
+    their level compensation's -1.7 and -2.3 dB at the deepest bits, which leaves their treble stage nothing to take;
+    at 4 dB Resampled's took 0.8 dB more from bright material and a hot master came out 3 dB down). */
 float crushTrebleAndMakeUpUnderTheTopStep (PluginState& state)
 {
     const double halfway = crushTrebleAndMakeUp (state);
@@ -1235,7 +1237,7 @@ float crushTrebleAndMakeUpUnderTheTopStep (PluginState& state)
     const double level = crushLevelOf (deepestBitsOf (state), push);
     keepTrebleAbove (state,
                      std::min (1.0,
-                               juce::Decibels::decibelsToGain (deepestTrebleCut + 1.0 - makeUp - decibelsOf (level))));
+                               juce::Decibels::decibelsToGain (deepestTrebleCut + 2.0 - makeUp - decibelsOf (level))));
     return (float) makeUp;
 }
 
@@ -1807,10 +1809,11 @@ void tune (const juce::String& name, PluginState& state)
         setTime (state, Steps::smooth, Reach::tenMs);
         setWow (state, 0.005);
         setCrush (state, true, true, 0.3f, 0.1f);
-        // A worn tape still plays up to about 3 kHz: the hold at 6 kHz with its pre-filter, at 25 % beside the dry
+        // A worn tape still plays up to about 3 kHz: the hold at 6 kHz with its pre-filter, at 20 % beside the dry
         // sound, dulls bright material without taking its level (a hold at 3 kHz kept a band of 1.5 kHz and took
-        // 3 dB from bright strums; at 40 % its pre-filter's phase against the dry sound took 4 dB from them, more
-        // than a make-up that leaves a master's peak under 0 dBFS gives back).
+        // 3 dB from bright strums; at 40 % its pre-filter's phase against the dry sound took 4 dB from them, at 25 %
+        // 3.0 dB, more than a make-up that leaves the wow's read and a master's peak under 0 dBFS gives back, -0.5 dB;
+        // at 20 % they keep all but 2.4 dB).
         setResample (state, 6000.0, true);
         keepBitsInProportionToTheLevel (state);
         makeUp (state, crushTrebleAndMakeUp (state, 0.0, true));
@@ -1857,9 +1860,13 @@ void tune (const juce::String& name, PluginState& state)
     {
         // A smooth drive under the crusher: a soft clip at 40 % beside the dry sound (its lane held, the crusher's
         // bits sweep), following the level as every drive here does, its tone a little dark. It rounds a bass and a
-        // kick's sub, which the crusher's steps, at its 40 %, leave nearly as they are (a low sine spans many of
+        // kick's sub, which the crusher's steps, at its 30 %, leave nearly as they are (a low sine spans many of
         // them). The drive's band gives back 1 dB (0.4 dB through its mix): its clipping and the crusher's treble
         // stage together took 3.2 dB from a bright strum at -6 dBFS, beyond what the crusher's make-up gives back.
+        // The crusher's 3 kHz hold and its pre-filter keep little of a bright strum (its partials above 750 Hz): at
+        // 40 % beside the dry sound the strum came out 3.9 dB down under the make-up a master's peak leaves it
+        // (+0.1 dB); at 30 % the dry sound keeps more of it, the master's peak leaves +0.3 dB, and it keeps all but
+        // 2.6 dB.
         setDrive (state, Style::softClip, 0.0f, 0.4f, 1.0);
         forEachBand (state.drive, [] (DriveFlexerBandState& band) { holdLane (band, 0, 0.6f); });
         setCrush (state, true, true, 0.3f);
@@ -1869,11 +1876,14 @@ void tune (const juce::String& name, PluginState& state)
     }
     else if (name == "Crushed Rhythm")
     {
-        // The gate already takes level between the hits: the lows stay clean and the treble stage cuts less than the
-        // deep crushers' (-2.8 dB at its fewest bits instead of -4.1), so that bright material keeps its level. Its
-        // gate's open steps pass a master's peaks whole: it dithers without the push, which with the dither spans
-        // more than a step (0.25 to 1.25 at 0.5) and, in the sample where that offset passes a step of its own,
-        // carries a peak a second step up.
+        // The gate already takes level between the hits: the lows stay clean and the treble stage keeps bright
+        // material's level: no make-up would give back what a darker treble takes. The gate's open lane holds the
+        // make-up where a master's peak, carried up a whole step at its fewest bits (about 9 to the unit), stays
+        // under 0 dBFS, at -0.2 dB where the halfway rule and the gate's loss asked +2.7 dB, so the treble stays open
+        // (at 0.6 it took 2.8 dB at the fewest bits, and bright strums came out 3.2 dB down; open they keep all but
+        // 1.9 dB). Its gate's open steps pass a master's peaks whole: it dithers without the push, which with the
+        // dither spans more than a step (0.25 to 1.25 at 0.5) and, in the sample where that offset passes a step of
+        // its own, carries a peak a second step up.
         setCrush (state, true, false, 0.6f, 0.0f, 0.0f);
         setResample (state, 3000.0, false);
         keepBitsInProportionToTheLevel (state);
@@ -1882,7 +1892,7 @@ void tune (const juce::String& name, PluginState& state)
         // passes beside it at unity).
         forEachBand (state.volume, [] (VolumeFlexerBandState& band) { band.mix.set (0.38f); });
         keepTheLowsClean (state);
-        makeUp (state, crushTrebleAndMakeUp (state, 1.2));
+        makeUp (state, crushTrebleAndMakeUp (state, 1.2, true));
         holdTheGatesOpenLaneUnderTheMastersTopStep (state);
     }
     else if (name == "Old Radio")
@@ -2415,7 +2425,7 @@ const std::vector<FactoryLibrary::Design>& FactoryLibrary::getDesigns()
             { CrushFlexerId,
               &FactoryWaveResources::crush_smooth_1,
               static_cast<int> (Defs::LfoLength::oneBar),
-              0.4f } },
+              0.3f } },
           false },
         { "Lo-Fi@Crush",
           "Crushed Rhythm",
@@ -2460,7 +2470,7 @@ const std::vector<FactoryLibrary::Design>& FactoryLibrary::getDesigns()
             { CrushFlexerId,
               &FactoryWaveResources::crush_smooth_1,
               static_cast<int> (Defs::LfoLength::oneBar),
-              0.25f } },
+              0.2f } },
           false },
         { "Space@Reverb",
           "Swelling Hall",
