@@ -174,8 +174,8 @@ public:
     /** How many nodes of a switched tree a block at the dip's floor assigns for each of its samples, and how many
         samples it has for each wave it renders (at least one a block): each such block's share of a switch grows with
         the block's budget, and a switch spends about as long at the floor at every block size. */
-    static constexpr int switchNodesPerSample = 3;
-    static constexpr int switchSamplesPerWave = 64;
+    static constexpr int switchNodesPerSample = 4;
+    static constexpr int switchSamplesPerWave = 16;
 
     /** Whether a document switch is being taken over by the blocks at the dip's floor. */
     bool isTakingSwitch() const noexcept { return m_switchPhase != SwitchPhase::none; }
