@@ -98,19 +98,21 @@ AudioProcessorBase::~AudioProcessorBase()
     // A report under way only passes the latency on to JUCE's wrapper: it ends at once.
     if (m_latencyReport != nullptr)
         m_latencyReport->stopThread (-1);
-    // A restore the message side did not take goes with the processor, before the services its state may use; so does
-    // the document of a switch the blocks were taking over.
+    // A restore the message side did not take goes with the processor, before the services its state may use.
     {
         const std::lock_guard<std::mutex> pending (m_pendingRestoreLock);
         m_pendingRestore.reset();
     }
-    if (m_audioUpdates != nullptr)
-        m_audioUpdates->setRootTakeOver (nullptr);
-    m_switchTree.releaseSource().reset();
     // The take-down drains both queues: as every other drain of the audio queue, under the callback lock and the
     // audio state's.
     const juce::ScopedLock lock (getCallbackLock());
     const AudioStateHold state (*this);
+    // A switch the blocks were taking over is left where it stands, its document going with the processor, and the
+    // take-down's drains assign any other at once.
+    if (m_audioUpdates != nullptr)
+        m_audioUpdates->setRootTakeOver (nullptr);
+    m_switchPhase = SwitchPhase::none;
+    m_switchTree.abandon();
     // Listeners on the state trees go before the trees.
     for (auto& object : m_ownedObjects)
         object.reset();

@@ -177,7 +177,8 @@ public:
     static constexpr int switchNodesPerSample = 4;
     static constexpr int switchSamplesPerWave = 16;
 
-    /** Whether a document switch is being taken over by the blocks at the dip's floor. */
+    /** Whether a document switch is being taken over by the blocks at the dip's floor. On the thread of the blocks
+        (or between them). */
     bool isTakingSwitch() const noexcept { return m_switchPhase != SwitchPhase::none; }
 
 protected:

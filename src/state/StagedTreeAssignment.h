@@ -38,6 +38,15 @@ public:
 
     bool isUnderWay() const noexcept { return m_underWay; }
 
+    /** Leaves the tree where it stands and lets go of the source (a take-down). Not on the audio thread: the source
+        may go with it. */
+    void abandon() noexcept
+    {
+        m_underWay = false;
+        m_depth = 0;
+        m_source.reset();
+    }
+
     /** The source, for its owner to dispose of once the assignment is complete. */
     std::shared_ptr<StateModel> releaseSource() noexcept { return std::move (m_source); }
 

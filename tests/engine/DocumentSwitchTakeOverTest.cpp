@@ -7,7 +7,10 @@
 
 #include <algorithm>
 #include <array>
+#include <atomic>
+#include <chrono>
 #include <cmath>
+#include <thread>
 #include <vector>
 
 // A document switch while the host plays is taken over by the blocks at the output's dip, a share of the tree and of
@@ -171,5 +174,71 @@ TEST (DocumentSwitchWhilePlaying, ASecondSwitchArrivingWhileTheFirstIsTakenEndsO
         EXPECT_TRUE (instance.audio().getFlexerState (PitchFlexerId)->on.getValue());
         EXPECT_FALSE (instance.audio().getFlexerState (FilterFlexerId)->on.getValue());
         EXPECT_TRUE (encodeState (instance.audio()).isEquivalentTo (encodeState (instance.message())));
+    }
+}
+
+// A save the host asks for while a switch comes (the output dipping towards the floor) or while the blocks at the floor
+// take it over waits for the switch to be taken: it writes the whole new document, never the old one nor a tree part
+// new, part old.
+TEST (DocumentSwitchWhilePlaying, ASaveAskedWhileTheSwitchIsOnItsWayWritesTheWholeNewDocument)
+{
+    const auto documents = twoFarDocuments();
+    ProductTestInstance reference;
+    reference.processor->setStateInformation (documents[1].getData(), (int) documents[1].getSize());
+    const auto expectTheNewDocument = [&] (const juce::MemoryBlock& saved, const char* when)
+    {
+        SCOPED_TRACE (when);
+        ProductTestInstance reopened;
+        reopened.processor->setStateInformation (saved.getData(), (int) saved.getSize());
+        EXPECT_FLOAT_EQ (marker (reopened.message()).getValue(), 0.3f);
+        for (int id = 0; id < numFlexerIds; ++id)
+        {
+            const auto flexer = static_cast<FlexerId> (id);
+            EXPECT_EQ (reopened.message().getFlexerState (flexer)->on.getValue(),
+                       reference.message().getFlexerState (flexer)->on.getValue())
+                << "module " << id;
+            EXPECT_EQ (reopened.message().getFlexerState (flexer)->visible.getValue(),
+                       reference.message().getFlexerState (flexer)->visible.getValue())
+                << "module " << id;
+        }
+    };
+
+    for (const bool whileTaking : { false, true })
+    {
+        SwitchPlayingInstance instance;
+        instance.restore (documents[0]);
+        ASSERT_GE (instance.playUntilTaken(), 0);
+        instance.play (40); // past the modules' latency: the output is heard, so the switch dips
+
+        // A host's audio thread in real time, taking the callback lock around each block as JUCE's wrappers do.
+        std::atomic<bool> stop{ false }, sawTaking{ false };
+        std::thread audio (
+            [&]
+            {
+                const auto period = std::chrono::microseconds (1333);
+                auto deadline = std::chrono::steady_clock::now();
+                while (! stop.load())
+                {
+                    {
+                        const juce::ScopedLock lock (instance.processor->getCallbackLock());
+                        instance.play();
+                        if (instance.processor->isTakingSwitch())
+                            sawTaking = true;
+                    }
+                    deadline += period;
+                    std::this_thread::sleep_until (std::max (deadline, std::chrono::steady_clock::now()));
+                }
+            });
+        instance.restore (documents[1]);
+        for (int wait = 0; whileTaking && wait < 2000 && ! sawTaking.load(); ++wait)
+            std::this_thread::sleep_for (std::chrono::microseconds (100));
+        juce::MemoryBlock saved;
+        instance.processor->getStateInformation (saved);
+        for (int wait = 0; wait < 2000 && ! sawTaking.load(); ++wait)
+            std::this_thread::sleep_for (std::chrono::microseconds (100));
+        stop = true;
+        audio.join();
+        ASSERT_TRUE (sawTaking.load()) << "the switch was taken over at the floor";
+        expectTheNewDocument (saved, whileTaking ? "saved while the switch was taken over" : "saved as it came");
     }
 }
