@@ -24,9 +24,9 @@ public:
     /** Sizes the edges for the rate; the output stands at its full level. */
     void prepare (double sampleRate) noexcept;
 
-    /** At a block's start, with whether a switch waits on the audio queue, the output is heard through the modules
-        (not fully bypassed) and the block's length: true when the block drains the queue at its start, as every block
-        does while no switch waits. */
+    /** At a block's start, with whether a switch waits on the audio queue or is being taken over, the output is heard
+        through the modules (not fully bypassed) and the block's length: true when the block drains the queue at its
+        start (which completes a switch under way at once), as every block does while no switch waits. */
     bool beginBlock (bool switchWaiting, bool heard, int numSamples) noexcept;
 
     /** Bends the block's output along the dip and notes whether it was silent; true when the block has reached the
