@@ -174,8 +174,8 @@ public:
     /** How many nodes of a switched tree a block at the dip's floor assigns for each of its samples, and how many
         samples it has for each wave it renders (at least one a block): each such block's share of a switch grows with
         the block's budget, and a switch spends about as long at the floor at every block size. */
-    static constexpr int switchNodesPerSample = 4;
-    static constexpr int switchSamplesPerWave = 16;
+    static constexpr int switchNodesPerSample = 16;
+    static constexpr int switchSamplesPerWave = 4;
 
     /** Whether a document switch is being taken over by the blocks at the dip's floor. On the thread of the blocks
         (or between them). */

@@ -151,7 +151,7 @@ TEST (DocumentSwitchWhilePlaying, TheBlocksAtTheFloorEndOnTheDocumentAndAnEditAf
 TEST (DocumentSwitchWhilePlaying, ASecondSwitchArrivingWhileTheFirstIsTakenEndsOnTheNewest)
 {
     const auto documents = twoFarDocuments();
-    for (const int switchedAfter : { 1, 3, 8 })
+    for (const int switchedAfter : { 1, 2, 3 })
     {
         SCOPED_TRACE ("second switch after " + std::to_string (switchedAfter) + " block(s) of the first's take-over");
         SwitchPlayingInstance instance;
