@@ -418,6 +418,7 @@ public:
         m_wall.assign (capacity, 0.0);
         m_waited.assign (capacity, 0);
         m_faults.assign (capacity, 0);
+        m_taking.assign (capacity, 0);
         juce::Random random (7);
         m_noise.resize (4096);
         for (auto& sample : m_noise)
@@ -478,6 +479,14 @@ public:
         }
         return window;
     }
+    /** How many of blocks [first, last) ended with a document switch still being taken over at the dip's floor. */
+    int takingSwitch (int first, int last) const
+    {
+        int count = 0;
+        for (int k = std::max (0, first); k < std::min (last, blocks()); ++k)
+            count += m_taking[(size_t) k];
+        return count;
+    }
     /** The median CPU time of blocks [first, last). */
     double median (int first, int last) const
     {
@@ -533,6 +542,7 @@ private:
             rusage after{};
             getrusage (RUSAGE_THREAD, &after);
             m_faults[(size_t) k] = (int) (after.ru_minflt - before.ru_minflt + after.ru_majflt - before.ru_majflt);
+            m_taking[(size_t) k] = processor.isTakingSwitch() ? 1 : 0;
             lock.exit();
             m_cpu[(size_t) k] = cpu;
             m_wall[(size_t) k] =
@@ -555,7 +565,7 @@ private:
     std::vector<float> m_noise;
     long long m_sample = 0;
     std::vector<double> m_cpu, m_wall;
-    std::vector<int> m_waited, m_faults;
+    std::vector<int> m_waited, m_faults, m_taking;
     std::atomic<int> m_blocks{ 0 };
     std::atomic<bool> m_running{ false }, m_silent{ false };
     std::atomic<float> m_bypassWanted{ 0.0f };
@@ -690,6 +700,7 @@ void hostTransitions (int blockSize)
 
         // A preset switch: a host thread restores while the message loop turns.
         TransitionFigures switches;
+        int longestTake = 0;
         for (int round = 0; round < 8; ++round)
         {
             const auto& document = documents[(size_t) (round % 2)];
@@ -706,8 +717,13 @@ void hostTransitions (int blockSize)
             host.join();
             player.playFor (window);
             switches.add (player.worst (first, player.blocks()));
+            longestTake = std::max (longestTake, player.takingSwitch (first, player.blocks()));
         }
         printTransition ("preset switch", blockSize, budget, switches);
+        // The blocks after the one that meets the switch at the dip's floor take it over there, a share each.
+        std::printf ("  held at the floor for at most %d block(s) after the first, %.1f ms\n",
+                     longestTake,
+                     longestTake * budget * 1.0e-3);
 
         // A state held for `heldMs`, then left: the worst block from the moment it is left.
         const auto afterLeaving = [&] (int rounds, double heldMs, const std::function<void (bool)>& hold)

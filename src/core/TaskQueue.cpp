@@ -2,6 +2,8 @@
 
 #include "core/LinkableTaskFactory.h"
 
+#include <utility>
+
 TaskQueue::AutoDismissingQueue::AutoDismissingQueue (int reserve, int step, bool fixedCapacity)
     : MultiInputFifo<Task*> (reserve, step, fixedCapacity)
 {
@@ -127,6 +129,7 @@ bool TaskQueue::processTasks()
     for (auto* task : m_preTasks)
         task->run();
 
+    m_endAfterCurrentTask = false;
     Task* task = nullptr;
     while (m_fifo->pop (task))
     {
@@ -137,6 +140,8 @@ bool TaskQueue::processTasks()
 
         task->run();
         task->dismiss();
+        if (std::exchange (m_endAfterCurrentTask, false))
+            break;
     }
 
     for (auto* postTask : m_postTasks)

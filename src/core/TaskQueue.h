@@ -103,6 +103,10 @@ public:
     */
     bool processTasks();
 
+    /** Ends the running drain once the task that calls it returns: the tasks behind it wait, in their order, for the
+        next drain; the post-tasks still run. Called from a task, on the draining thread. */
+    void endDrainAfterCurrentTask() noexcept { m_endAfterCurrentTask = true; }
+
     /** Tasks posted and not yet taken by a drain. Any thread. */
     int getPendingCount() const noexcept { return m_pendingCount.load(); }
 
@@ -116,6 +120,8 @@ protected:
     std::atomic<int> m_pendingCount{ 0 };
     /** Set while a drain runs: the FIFO has one consumer at a time. */
     std::atomic<bool> m_draining{ false };
+    /** Set by a task of the running drain; only the draining thread touches it. */
+    bool m_endAfterCurrentTask = false;
 
 private:
     void linkFactoryTasks (LinkableTaskFactory& factory);

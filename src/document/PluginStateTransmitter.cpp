@@ -520,12 +520,9 @@ void PluginStateTransmitter::transmit (TransmitTarget& target, Result& result)
 {
     std::shared_ptr<StateModel> source = result.state;
     auto& factory = target.getUpdateFactory();
-    factory.postRootUpdate ([] (StateUpdateContext context, std::shared_ptr<StateModel> loaded, StateModel& root)
-                            { transferWholeState (context, *loaded, root); },
-                            {},
-                            StateUpdateContext::make (StateUpdateContext::forced),
-                            std::move (source),
-                            factory.getTarget()->getGeneration() + 1);
+    factory.postWholeTreeUpdate (StateUpdateContext::make (StateUpdateContext::forced),
+                                 std::move (source),
+                                 factory.getTarget()->getGeneration() + 1);
 }
 
 void PluginStateTransmitter::notifyResult (const Result& result)

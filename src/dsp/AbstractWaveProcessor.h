@@ -14,6 +14,10 @@ public:
     /** Re-renders every dirty wave in use. Audio thread, once per host block. */
     virtual void updateWaves() = 0;
 
+    /** As updateWaves, rendering at most `renders` waves; true when every dirty wave in use that can render has.
+        Audio thread: allocates nothing. */
+    virtual bool updateWavesUpTo (int renders) = 0;
+
     /** The wave at a position of the registry. */
     virtual Wave& getWave (int index) const noexcept = 0;
 

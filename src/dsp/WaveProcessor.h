@@ -18,6 +18,8 @@ public:
     /** Re-renders every dirty wave in use. */
     void updateWaves() override { m_registry.updateWaves(); }
 
+    bool updateWavesUpTo (int renders) override { return m_registry.updateWavesUpTo (renders); }
+
     /** The wave at a position of the registry. */
     Wave& getWave (int index) const noexcept override { return m_registry.getWave (index); }
 

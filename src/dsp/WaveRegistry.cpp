@@ -44,6 +44,22 @@ void WaveRegistry::updateWaves()
             entry.wave->update (entry.source ? entry.source() : std::span<const WavePoint>());
 }
 
+bool WaveRegistry::updateWavesUpTo (int renders)
+{
+    int rendered = 0;
+    for (auto& entry : m_entries)
+        if (entry.wave->isDirty() && entry.wave->getTarget().inUse)
+        {
+            if (rendered == renders)
+                return false;
+            entry.wave->update (entry.source ? entry.source() : std::span<const WavePoint>());
+            // A wave without its tables yet stays dirty, costs nothing and waits for them.
+            if (! entry.wave->isDirty())
+                ++rendered;
+        }
+    return true;
+}
+
 void WaveRegistry::renderNow (int id)
 {
     for (auto& entry : m_entries)

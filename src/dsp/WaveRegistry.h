@@ -39,6 +39,10 @@ public:
         Audio thread: allocates nothing. */
     void updateWaves();
 
+    /** As updateWaves, rendering at most `renders` dirty waves; true when none in use is left dirty but those whose
+        tables have not arrived. Audio thread: allocates nothing. */
+    bool updateWavesUpTo (int renders);
+
     /** Marks every wave registered for the drawn wave's id dirty and re-renders those in use at once. */
     void renderNow (int id);
 

@@ -107,6 +107,12 @@ AudioProcessorBase::~AudioProcessorBase()
     // audio state's.
     const juce::ScopedLock lock (getCallbackLock());
     const AudioStateHold state (*this);
+    // A switch the blocks were taking over is left where it stands, its document going with the processor, and the
+    // take-down's drains assign any other at once.
+    if (m_audioUpdates != nullptr)
+        m_audioUpdates->setRootTakeOver (nullptr);
+    m_switchPhase = SwitchPhase::none;
+    m_switchTree.abandon();
     // Listeners on the state trees go before the trees.
     for (auto& object : m_ownedObjects)
         object.reset();
@@ -157,7 +163,11 @@ void AudioProcessorBase::postInit()
     // told them of every value, and each listener follows a value, so the leaves a switch leaves as they were cost
     // the audio thread nothing.
     if (m_audioUpdates != nullptr)
+    {
         m_audioUpdates->setQuietWhenUnchanged (true);
+        // A switch the blocks meet at the dip's floor is taken over by them in steps (`takeSwitchStep`).
+        m_audioUpdates->setRootTakeOver (&m_switchTakeOver);
+    }
 
     m_ticker.startTimer (timerIntervalMs);
 }
@@ -288,9 +298,77 @@ bool AudioProcessorBase::isSwitchWaiting() const noexcept
 
 void AudioProcessorBase::drainAudioQueue()
 {
+    // The switch under way comes before what waits behind it.
+    finishSwitch();
     if (auto* queue = m_references.audioTaskQueue)
         queue->processTasks();
-    m_audioStateDrains.fetch_add (1);
+    // A drain that left a switch under way has not brought what was posted before it: a save waits on.
+    if (! isTakingSwitch())
+        m_audioStateDrains.fetch_add (1);
+}
+
+void AudioProcessorBase::drainAudioQueueAtFloor()
+{
+    m_drainAtFloor = true;
+    drainAudioQueue();
+    m_drainAtFloor = false;
+}
+
+bool AudioProcessorBase::SwitchTakeOver::takeOver (StateUpdateContext context,
+                                                   std::shared_ptr<StateModel> source,
+                                                   StateModel& root) noexcept
+{
+    auto& owner = m_owner;
+    if (! owner.m_drainAtFloor || owner.isTakingSwitch())
+        return false;
+    owner.m_switchTree.begin (std::move (source), root, context);
+    owner.m_switchPhase = SwitchPhase::tree;
+    // Later changes wait behind the switch, as they do behind one taken at once.
+    if (auto* queue = owner.m_references.audioTaskQueue)
+        queue->endDrainAfterCurrentTask();
+    return true;
+}
+
+void AudioProcessorBase::finishSwitch() noexcept
+{
+    if (m_switchPhase == SwitchPhase::tree)
+        m_switchTree.finish();
+    if (m_switchPhase != SwitchPhase::none && m_audioUpdates != nullptr)
+        m_audioUpdates->disposeShared (m_switchTree.releaseSource());
+    m_switchPhase = SwitchPhase::none;
+}
+
+void AudioProcessorBase::takeSwitchStep (int numSamples) noexcept
+{
+    auto* waves = m_references.waveProcessor;
+    switch (m_switchPhase)
+    {
+        case SwitchPhase::tree:
+            // The tree a slice a block; its root tells in the last one.
+            if (m_switchTree.step (juce::jmax (1, switchNodesPerSample * numSamples)))
+            {
+                if (m_audioUpdates != nullptr)
+                    m_audioUpdates->disposeShared (m_switchTree.releaseSource());
+                m_switchPhase = SwitchPhase::waves;
+            }
+            return;
+        case SwitchPhase::waves:
+            // The waves the new tree marked a few a block, so that the sound rises with them.
+            if (waves != nullptr && ! waves->updateWavesUpTo (juce::jmax (1, numSamples / switchSamplesPerWave)))
+                return;
+            m_switchPhase = SwitchPhase::none;
+            break;
+        case SwitchPhase::none:
+            break;
+    }
+    // Taken (or none under way): the queue that waited behind drains, and a newer switch in it starts its own steps.
+    drainAudioQueueAtFloor();
+    if (isTakingSwitch())
+        return;
+    // A switch taken at once (a module's own preset) is rendered here, so that the next block plays it.
+    if (waves != nullptr)
+        waves->updateWaves();
+    m_switchFade.switchTaken (isSwitchWaiting());
 }
 
 bool AudioProcessorBase::areBlocksPlaying() const noexcept
@@ -493,15 +571,16 @@ void AudioProcessorBase::processBlock (juce::AudioBuffer<float>& buffer, juce::M
     // A document switch waits on the queue, and everything behind it with it, until the output has dipped to its floor
     // (below); the blocks after it bend the new sound back up.
     const bool heard = bypass == nullptr || ! bypass->isBypassed() || bypass->getGain() > 0.0f;
-    if (m_switchFade.beginBlock (isSwitchWaiting(), heard, numSamples) && m_blockHoldsAudioState)
+    if (m_switchFade.beginBlock (isSwitchWaiting() || isTakingSwitch(), heard, numSamples) && m_blockHoldsAudioState)
         drainAudioQueue();
     applyRequestedLatency();
     m_latencyUpdateHeld = false;
 
     if (auto* monitoring = m_references.inputMonitoring)
         monitoring->beginBlock (buffer);
-    // Rendering writes into the waves' state, which a save may be copying: it waits for a block that drains.
-    if (auto* waves = m_references.waveProcessor; waves != nullptr && m_blockHoldsAudioState)
+    // Rendering writes into the waves' state, which a save may be copying: it waits for a block that drains. While a
+    // switch is taken over, its steps render.
+    if (auto* waves = m_references.waveProcessor; waves != nullptr && m_blockHoldsAudioState && ! isTakingSwitch())
         waves->updateWaves();
     beforeChunks (buffer);
 
@@ -537,14 +616,10 @@ void AudioProcessorBase::processBlock (juce::AudioBuffer<float>& buffer, juce::M
     afterChunks (buffer, midi);
 
     m_masterVolume->process (buffer);
+    // Down at the floor: the switch is taken here, over this block and the next ones, which stay at the floor until
+    // its tree and its waves are the new document's.
     if (m_switchFade.process (buffer) && m_blockHoldsAudioState)
-    {
-        // Down at the floor: the switch is taken here, and its waves are rendered, so that the next block plays it.
-        drainAudioQueue();
-        if (auto* waves = m_references.waveProcessor)
-            waves->updateWaves();
-        m_switchFade.switchTaken (isSwitchWaiting());
-    }
+        takeSwitchStep (numSamples);
 
     if (m_isAudioUnit && m_outputDelay != nullptr && buffer.getNumChannels() > 0 && numSamples > 0)
     {

@@ -10,6 +10,8 @@
 #include "dsp/Port.h"
 #include "engine/DocumentSwitchFade.h"
 #include "engine/ProcessorListenerRelay.h"
+#include "state/StagedTreeAssignment.h"
+#include "state/StateModelUpdateFactory.h"
 
 #include <atomic>
 #include <functional>
@@ -29,7 +31,6 @@ class MasterVolume;
 class PluginStateTransmitter;
 class RunningPlayHead;
 class SampleDelay;
-class StateModelUpdateFactoryContext;
 
 /** The plug-in's juce::AudioProcessor, generic over the product: it owns the frame of every host call (the block
     call with its chunk loop of at most 512 samples, preparation, release and reset), the bypass and master-volume
@@ -166,8 +167,19 @@ public:
     /** Whether the block loop is skipping processing because the bypass fade rests fully on the dry signal. */
     bool isFullBypassActive() const noexcept { return m_fullBypassActive; }
 
-    /** Drains the audio-domain task queue: before-drain objects, every pending task, after-drain objects. */
+    /** Drains the audio-domain task queue: before-drain objects, every pending task, after-drain objects. A switch
+        that blocks are taking over in steps is completed first, at once. */
     void drainAudioQueue();
+
+    /** How many nodes of a switched tree a block at the dip's floor assigns for each of its samples, and how many
+        samples it has for each wave it renders (at least one a block): each such block's share of a switch grows with
+        the block's budget, and a switch spends about as long at the floor at every block size. */
+    static constexpr int switchNodesPerSample = 16;
+    static constexpr int switchSamplesPerWave = 4;
+
+    /** Whether a document switch is being taken over by the blocks at the dip's floor. On the thread of the blocks
+        (or between them). */
+    bool isTakingSwitch() const noexcept { return m_switchPhase != SwitchPhase::none; }
 
 protected:
     //==============================================================================
@@ -244,6 +256,35 @@ private:
     bool waitForPreparedFiles();
     /** Whether a document switch is on its way to the audio side's tree. */
     bool isSwitchWaiting() const noexcept;
+    /** At the dip's floor, at a block's end: the block's share of a switch (see `SwitchPhase`). Audio thread. */
+    void takeSwitchStep (int numSamples) noexcept;
+    /** A drain at the floor: a whole document it meets is taken over in steps, and the tasks behind it wait. */
+    void drainAudioQueueAtFloor();
+    /** Completes a switch under way at once, its waves left to the next rendering. */
+    void finishSwitch() noexcept;
+
+    /** How the blocks at the dip's floor take a whole document over: its tree a bounded slice a block, then its waves
+        a few a block; then the queue that waited behind it is drained and the output rises. */
+    enum class SwitchPhase
+    {
+        none,
+        tree,
+        waves
+    };
+    /** Hands a whole document a drain at the floor meets to the blocks' steps. */
+    class SwitchTakeOver final : public StateModelUpdateFactoryContext::RootTakeOver
+    {
+    public:
+        explicit SwitchTakeOver (AudioProcessorBase& owner) noexcept
+            : m_owner (owner)
+        {
+        }
+        bool
+        takeOver (StateUpdateContext context, std::shared_ptr<StateModel> source, StateModel& root) noexcept override;
+
+    private:
+        AudioProcessorBase& m_owner;
+    };
 
     /** Runs `read` on the audio-side tree once every change posted to the audio side before the call has reached
         it, under the audio state's lock (`m_audioStateLock`), never under the callback lock while blocks play: the
@@ -312,6 +353,11 @@ private:
     /** The audio side's update context, which counts the document switches on their way to its tree. */
     StateModelUpdateFactoryContext* m_audioUpdates = nullptr;
     DocumentSwitchFade m_switchFade;
+    SwitchTakeOver m_switchTakeOver{ *this };
+    StagedTreeAssignment m_switchTree;
+    SwitchPhase m_switchPhase = SwitchPhase::none;
+    /** Set for a drain at the floor alone: only there is a whole document taken over in steps. */
+    bool m_drainAtFloor = false;
     // Set by the destructor: a tick that comes after it does nothing. No lock: a tick may stand inside a call into
     // the host that waits for a lock of the host's, which the thread taking the processor down may hold.
     std::atomic<bool> m_timerStopped{ false };

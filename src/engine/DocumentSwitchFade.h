@@ -4,9 +4,11 @@
 
 /** The dip of a document switch while the host plays (a host's restore, a preset from the browser): the block that
     finds a switch waiting on the audio queue bends the old sound down to a floor 40 dB under its level over a few
-    milliseconds, and the audio side takes the new document at the end of the block that reaches the floor; the next
-    blocks bend the new sound back up. Neither sound starts or stops with a step, and the output never falls silent.
-    The modules keep their histories across the switch: the new document plays on from them.
+    milliseconds, and the audio side begins taking the new document at the end of the block that reaches the floor;
+    the output stays at the floor for as long as the switch is taken over (the processor's blocks at the floor do it a
+    share at a time), and the blocks after it bend the new sound back up. Neither sound starts or stops with a step,
+    and the output never falls silent. The modules keep their histories across the switch: the new document plays on
+    from them.
 
     A block that follows silence, a block of no samples or a fully bypassed one takes the switch at its start: nothing
     of it is heard. Until the switch is taken the rest of the audio queue waits with it. Audio thread; allocates
@@ -22,16 +24,16 @@ public:
     /** Sizes the edges for the rate; the output stands at its full level. */
     void prepare (double sampleRate) noexcept;
 
-    /** At a block's start, with whether a switch waits on the audio queue, the output is heard through the modules
-        (not fully bypassed) and the block's length: true when the block drains the queue at its start, as every block
-        does while no switch waits. */
+    /** At a block's start, with whether a switch waits on the audio queue or is being taken over, the output is heard
+        through the modules (not fully bypassed) and the block's length: true when the block drains the queue at its
+        start (which completes a switch under way at once), as every block does while no switch waits. */
     bool beginBlock (bool switchWaiting, bool heard, int numSamples) noexcept;
 
     /** Bends the block's output along the dip and notes whether it was silent; true when the block has reached the
-        floor with a switch waiting, so that it takes the switch now, at its end. */
+        floor with a switch waiting or under way, so that it takes the switch, or its next share, now, at its end. */
     bool process (juce::AudioBuffer<float>& buffer) noexcept;
 
-    /** After a drain that took the switch: the output heads back up unless another one waits. */
+    /** Once the switch is taken: the output heads back up unless another one waits. */
     void switchTaken (bool anotherWaiting) noexcept { m_down = anotherWaiting; }
 
 private:

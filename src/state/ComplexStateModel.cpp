@@ -127,3 +127,14 @@ const std::vector<StateModel*>& ComplexStateModel::getMemberModels() const
     }
     return m_members;
 }
+
+void ComplexStateModel::listMembersBelow (StateModel& root)
+{
+    // A group lists its members as it is visited.
+    struct Everything final : StateModelVisitor
+    {
+        bool enter (StateModel&, const juce::String&, const AbstractMember*) override { return true; }
+        void leave (StateModel&, const juce::String&, const AbstractMember*) override {}
+    } everything;
+    root.accept (everything);
+}

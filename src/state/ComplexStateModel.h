@@ -21,6 +21,8 @@ public:
     void assign (const StateModel& source, StateUpdateContext& context) override;
     void notify (StateUpdateContext context) override;
     StateModel& getModel() const override;
+    /** The group it assigns. */
+    ComplexStateModel& getComplexModel() const noexcept { return *m_model; }
 
 private:
     ComplexStateModel* m_model;
@@ -47,8 +49,12 @@ public:
     /** The member providers of the class descriptor; by default found through getTypeDescriptor. */
     virtual const ComplexStateModelDescriptorBase& getMemberTable() const;
 
-    /** The member models in member order, listed from the class table on first use. */
+    /** The member models in member order, listed from the class table on first use (which allocates). */
     const std::vector<StateModel*>& getMemberModels() const;
+
+    /** Lists the members of every group in the tree below and at `root`, so that a walk of it on another thread (an
+        assignment on the audio side) allocates nothing. */
+    static void listMembersBelow (StateModel& root);
 
 private:
     mutable const ComplexStateModelDescriptorBase* m_memberTable = nullptr;

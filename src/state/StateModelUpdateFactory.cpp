@@ -1,5 +1,6 @@
 #include "state/StateModelUpdateFactory.h"
 
+#include "state/ComplexStateModel.h"
 #include "state/StateModelTreeTargetProvider.h"
 #include "state/ZoneContext.h"
 
@@ -104,13 +105,14 @@ void StateModelUpdateFactory::StateModelModificationUpdate::releasePayload()
 }
 
 void StateModelUpdateFactory::StateModelRootUpdate::setPayload (
-    ApplyFunction a, Context::StaleFilter f, StateUpdateContext c, std::shared_ptr<StateModel> s, int g)
+    ApplyFunction a, Context::StaleFilter f, StateUpdateContext c, std::shared_ptr<StateModel> s, int g, bool w)
 {
     apply = std::move (a);
     staleFilter = std::move (f);
     context = c;
     source = std::move (s);
     generation = g;
+    wholeTree = w;
 }
 
 void StateModelUpdateFactory::StateModelRootUpdate::execute()
@@ -121,10 +123,13 @@ void StateModelUpdateFactory::StateModelRootUpdate::execute()
 
     target->setGeneration (generation);
     target->setStaleFilter (staleFilter);
+    const auto word =
+        target->isQuietWhenUnchanged() ? context.withFlags (StateUpdateContext::quietWhenUnchangedBit) : context;
+    if (auto* takeOver = target->getRootTakeOver(); wholeTree && source != nullptr && takeOver != nullptr
+                                                    && takeOver->takeOver (word, source, target->getStateRoot()))
+        return;
     if (apply)
-        apply (target->isQuietWhenUnchanged() ? context.withFlags (StateUpdateContext::quietWhenUnchangedBit) : context,
-               source,
-               target->getStateRoot());
+        apply (word, source, target->getStateRoot());
 }
 
 void StateModelUpdateFactory::StateModelRootUpdate::releasePayload()
@@ -193,14 +198,41 @@ void StateModelUpdateFactory::postRootUpdate (StateModelRootUpdate::ApplyFunctio
                                               std::shared_ptr<StateModel> source,
                                               int generation)
 {
-    auto* task = m_roots.acquire (std::move (apply), std::move (staleFilter), context, std::move (source), generation);
+    auto* task =
+        m_roots.acquire (std::move (apply), std::move (staleFilter), context, std::move (source), generation, false);
+    countRootUpdate (task);
+    post (task);
+}
+
+void StateModelUpdateFactory::postWholeTreeUpdate (StateUpdateContext context,
+                                                   std::shared_ptr<StateModel> source,
+                                                   int generation)
+{
+    if (source != nullptr)
+        ComplexStateModel::listMembersBelow (*source);
+    auto* task = m_roots.acquire (
+        [] (StateUpdateContext word, std::shared_ptr<StateModel> loaded, StateModel& root)
+        {
+            if (auto* modifier = root.getDirectModifier(); modifier != nullptr && loaded != nullptr)
+                modifier->assign (*loaded, word);
+        },
+        Context::StaleFilter{},
+        context,
+        std::move (source),
+        generation,
+        true);
     countRootUpdate (task);
     post (task);
 }
 
 void StateModelUpdateFactory::reissueRootUpdate (StateModelRootUpdate* task, LinkableTaskFactory* origin)
 {
-    auto* copy = m_roots.acquire (task->apply, task->staleFilter, task->context, task->source, task->generation);
+    auto* copy = m_roots.acquire (task->apply,
+                                  task->staleFilter,
+                                  task->context,
+                                  task->source,
+                                  task->generation,
+                                  task->wholeTree);
     countRootUpdate (copy);
     postWithOrigin (copy, origin);
 }

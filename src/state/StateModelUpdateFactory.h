@@ -28,6 +28,17 @@ public:
     /** (context generation, task generation, model id) → true to drop a stale simple change. */
     using StaleFilter = std::function<bool (int, int, int)>;
 
+    /** Takes whole-tree root updates over from the tasks that bring them, to assign them itself (the audio side
+        spreads a switch over blocks). Called on the thread that drains the domain's queue. */
+    class RootTakeOver
+    {
+    public:
+        virtual ~RootTakeOver() = default;
+        /** True when it took the assignment of `source` to `root` over; false leaves it to the task, at once. */
+        virtual bool
+        takeOver (StateUpdateContext context, std::shared_ptr<StateModel> source, StateModel& root) noexcept = 0;
+    };
+
     StateModelUpdateFactoryContext (StateModel& stateRoot,
                                     StateModelTreeTargetProvider& targetProvider,
                                     Disposer* disposer = nullptr)
@@ -61,6 +72,10 @@ public:
     void setQuietWhenUnchanged (bool quiet) noexcept { m_quietWhenUnchanged = quiet; }
     bool isQuietWhenUnchanged() const noexcept { return m_quietWhenUnchanged; }
     void rootUpdateEnded() noexcept { m_rootUpdatesEnded.fetch_add (1, std::memory_order_acq_rel); }
+    /** Who takes whole-tree root updates over; null: they are assigned by their tasks. Set by the thread that drains
+        the domain's queue. */
+    void setRootTakeOver (RootTakeOver* takeOver) noexcept { m_rootTakeOver = takeOver; }
+    RootTakeOver* getRootTakeOver() const noexcept { return m_rootTakeOver; }
 
 private:
     StateModel* m_stateRoot;
@@ -71,6 +86,7 @@ private:
     std::atomic<std::uint32_t> m_rootUpdatesPosted{ 0 };
     std::atomic<std::uint32_t> m_rootUpdatesEnded{ 0 };
     bool m_quietWhenUnchanged = false;
+    RootTakeOver* m_rootTakeOver = nullptr;
 };
 
 /** Makes the pooled tasks that carry state changes to the other domain's tree and runs them there: informs, simple
@@ -141,7 +157,8 @@ public:
         int generation = 0;
     };
 
-    /** Replaces a tree's content (a document load) and raises the receiving side's generation. */
+    /** Replaces a tree's content (a document load) and raises the receiving side's generation. A whole-tree update
+        assigns the source to the root through the root's direct modifier, unless the domain's take-over takes it. */
     class StateModelRootUpdate : public TargetedTask
     {
     public:
@@ -153,7 +170,8 @@ public:
                          Context::StaleFilter staleFilter,
                          StateUpdateContext context,
                          std::shared_ptr<StateModel> source,
-                         int generation);
+                         int generation,
+                         bool wholeTree);
         void execute() override;
         void releasePayload();
 
@@ -162,6 +180,7 @@ public:
         StateUpdateContext context;
         std::shared_ptr<StateModel> source;
         int generation = 0;
+        bool wholeTree = false;
         /** Counted as waiting in its target's context until it is released. */
         bool counted = false;
     };
@@ -190,6 +209,9 @@ public:
                          StateUpdateContext context,
                          std::shared_ptr<StateModel> source,
                          int generation);
+    /** Posts a root update that assigns the whole source tree to the receiving root (a document load); it also runs
+        in every linked factory's domain. The source's member lists are built here, on the posting thread. */
+    void postWholeTreeUpdate (StateUpdateContext context, std::shared_ptr<StateModel> source, int generation);
 
     Pool<StateModelSimpleModificationUpdate>& getSimplePool() noexcept { return m_simple; }
 

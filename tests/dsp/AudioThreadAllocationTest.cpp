@@ -1327,7 +1327,8 @@ TEST (AudioThread, HostRestoresOfDifferentDocumentsAndAFirstSplitEditAllocateAnd
     EXPECT_EQ (instance.madeAllocations, 0) << "a first split edit";
     EXPECT_EQ (instance.madeFrees, 0) << "a first split edit";
 
-    // Default, full, default, full: every value changes in each restore after the first.
+    // Default, full, default, full: every value changes in each restore after the first. The blocks at the dip's floor
+    // take each switch over in steps; every one of them is counted.
     const char* names[] = { "default", "full", "default again", "full again" };
     std::vector<std::pair<int, int>> counts;
     for (int restore = 0; restore < 4; ++restore)
@@ -1338,6 +1339,9 @@ TEST (AudioThread, HostRestoresOfDifferentDocumentsAndAFirstSplitEditAllocateAnd
         instance.madeAllocations = instance.madeFrees = 0;
         instance.counted = true;
         instance.run (4, false);
+        for (int block = 0; block < 100 && instance.processor.isTakingSwitch(); ++block)
+            instance.run (1, false);
+        EXPECT_FALSE (instance.processor.isTakingSwitch()) << names[restore];
         counts.emplace_back (instance.madeAllocations, instance.madeFrees);
         EXPECT_EQ (instance.madeAllocations, 0) << names[restore];
         EXPECT_EQ (instance.madeFrees, 0) << names[restore];

@@ -41,7 +41,8 @@ struct LoadInstance : ProductTestInstance
     }
 
     /** Plays blocks, the message loop turning, until the audio side plays the document the message side holds: a
-        switch waits for the files it names to be prepared and for the output's dip. */
+        switch waits for the files it names to be prepared and for the output's dip, and the blocks at the dip's floor
+        take it over. */
     bool runUntilSwitched()
     {
         const auto generationOf = [this] (ServiceDomain domain)
@@ -49,7 +50,12 @@ struct LoadInstance : ProductTestInstance
             auto* context = processor->getServiceProvider().findService<StateModelUpdateFactoryContext> (domain);
             return context != nullptr ? context->getGeneration() : -1;
         };
-        return waitFor ([&] { return generationOf (ServiceDomain::audio) == generationOf (ServiceDomain::message); });
+        return waitFor (
+            [&]
+            {
+                return generationOf (ServiceDomain::audio) == generationOf (ServiceDomain::message)
+                       && ! processor->isTakingSwitch();
+            });
     }
 
     /** Pumps the message loop until done() or a generous bound (the impulse-response loader runs on a worker). */

@@ -1,0 +1,143 @@
+#include "state/StagedTreeAssignment.h"
+
+#include "core/JuceHeaders.h"
+#include "state/ComplexStateModel.h"
+
+#include <algorithm>
+#include <typeinfo>
+
+namespace
+{
+/** The nodes of a subtree by its ids; -1 for a tree that is not numbered. */
+int nodesOf (const StateModel& node) noexcept
+{
+    const auto [first, end] = node.getIdRange();
+    return first >= 0 && end > first ? end - first : -1;
+}
+} // namespace
+
+ComplexStateModel* StagedTreeAssignment::enterable (StateModel& node) noexcept
+{
+    // Only a group that assigns through the plain composite modifier is walked here: any other keeps its own rules.
+    auto* modifier = node.getDirectModifier();
+    if (modifier == nullptr || typeid (*modifier) != typeid (DirectComplexStateModifier))
+        return nullptr;
+    auto& group = static_cast<DirectComplexStateModifier*> (modifier)->getComplexModel();
+    return &group == &node ? &group : nullptr;
+}
+
+void StagedTreeAssignment::begin (std::shared_ptr<StateModel> source,
+                                  StateModel& target,
+                                  StateUpdateContext context) noexcept
+{
+    jassert (! m_underWay);
+    m_source = std::move (source);
+    m_target = &target;
+    m_context = context;
+    m_depth = 0;
+    m_underWay = m_source != nullptr;
+    if (! m_underWay)
+        return;
+    if (auto* group = enterable (target))
+        enter (*group, *m_source, context);
+}
+
+void StagedTreeAssignment::enter (ComplexStateModel& target,
+                                  const StateModel& source,
+                                  StateUpdateContext context) noexcept
+{
+    // As DirectComplexStateModifier::assign begins.
+    auto& group = m_groups[(std::size_t) m_depth++];
+    group.target = &target;
+    group.context = context.substituted (target.getDefaultChangeKind());
+    group.quiet = group.context.isQuietWhenUnchanged();
+    group.member = (group.context.word & StateUpdateContext::quietMemberBit) != 0;
+    group.allKept = group.quiet;
+    group.source = castLike<ComplexStateModel> (source, target);
+    group.next = 0;
+    group.count = 0;
+    if (group.source != nullptr)
+        group.count = std::min (target.getMemberModels().size(), group.source->getMemberModels().size());
+    else
+        group.allKept = false;
+}
+
+void StagedTreeAssignment::leave() noexcept
+{
+    // As DirectComplexStateModifier::assign ends.
+    auto& group = m_groups[(std::size_t) --m_depth];
+    auto context = group.context;
+    const bool kept = group.quiet && group.allKept && group.member;
+    if (! kept)
+    {
+        context.word &= ~StateUpdateContext::keptUnchangedBit;
+        group.target->notifyListeners (context);
+    }
+    if (m_depth > 0)
+    {
+        auto& outer = m_groups[(std::size_t) (m_depth - 1)];
+        outer.allKept = outer.allKept && kept;
+    }
+}
+
+bool StagedTreeAssignment::step (int nodes) noexcept
+{
+    if (! m_underWay)
+        return true;
+
+    if (m_depth == 0)
+    {
+        // A root that is not a plain group: its own modifier assigns it in one piece.
+        auto context = m_context;
+        if (auto* modifier = m_target->getDirectModifier())
+            modifier->assign (*m_source, context);
+        m_underWay = false;
+        return true;
+    }
+
+    int spent = 0;
+    while (m_depth > 0)
+    {
+        auto& group = m_groups[(std::size_t) (m_depth - 1)];
+        if (group.next == group.count)
+        {
+            leave();
+            ++spent;
+            continue;
+        }
+
+        auto& target = *group.target->getMemberModels()[group.next];
+        const auto& source = *group.source->getMemberModels()[group.next];
+        auto context = group.context;
+        if (group.quiet)
+            context.word = (context.word | StateUpdateContext::quietMemberBit) & ~StateUpdateContext::keptUnchangedBit;
+
+        auto* inner = enterable (target);
+        const int size = nodesOf (target);
+        // A group larger than a step (or of unknown size) is entered; anything else goes whole, in the next step
+        // when it does not fit into what is left of this one.
+        if (inner != nullptr && m_depth < maxDepth && (size < 0 || size > nodes))
+        {
+            ++group.next;
+            enter (*inner, source, context);
+            ++spent;
+            continue;
+        }
+        const int cost = std::max (1, size);
+        if (spent > 0 && spent + cost > nodes)
+            return false;
+        ++group.next;
+        target.getDirectModifier()->assign (source, context);
+        group.allKept = group.allKept && (context.word & StateUpdateContext::keptUnchangedBit) != 0;
+        spent += cost;
+    }
+    m_underWay = false;
+    return true;
+}
+
+void StagedTreeAssignment::finish() noexcept
+{
+    while (! step (1 << 30))
+    {
+    }
+}

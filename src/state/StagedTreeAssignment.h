@@ -1,0 +1,78 @@
+#pragma once
+
+#include "state/StateUpdateContext.h"
+
+#include <array>
+#include <cstddef>
+#include <memory>
+
+class ComplexStateModel;
+class StateModel;
+
+/** A whole-tree assignment (a document load) cut into steps of a bounded number of nodes: the same member-by-member
+    assignments, in the same order and with the same change contexts, as the root's direct modifier makes in one call.
+    A group of more nodes than a step takes is entered and its members assigned in turn; it tells its listeners once
+    its last member is assigned, as it does in one call, so that after the last step the tree and what its listeners
+    heard are those of the single call. Between steps the target is part new, part old.
+
+    A node counts as the nodes of its subtree (its id range); a group that cannot be entered (one with a modifier of
+    its own, or below `maxDepth` groups) is assigned whole in one step, whatever its size.
+    Used by the thread of the target's domain: begin and the steps allocate nothing, provided the member lists of
+    both trees are built (`ComplexStateModel::listMembersBelow`). */
+class StagedTreeAssignment
+{
+public:
+    /** The most groups entered at once. */
+    static constexpr int maxDepth = 24;
+
+    /** Starts assigning `source` to `target` as `target.getDirectModifier()->assign (*source, context)` would;
+        nothing is assigned yet. There must be no assignment under way. */
+    void begin (std::shared_ptr<StateModel> source, StateModel& target, StateUpdateContext context) noexcept;
+
+    /** Assigns members until about `nodes` nodes are assigned (at least one member); true once the whole tree is
+        assigned and every entered group has told its listeners. */
+    bool step (int nodes) noexcept;
+
+    /** Assigns the rest at once. */
+    void finish() noexcept;
+
+    bool isUnderWay() const noexcept { return m_underWay; }
+
+    /** Leaves the tree where it stands and lets go of the source (a take-down). Not on the audio thread: the source
+        may go with it. */
+    void abandon() noexcept
+    {
+        m_underWay = false;
+        m_depth = 0;
+        m_source.reset();
+    }
+
+    /** The source, for its owner to dispose of once the assignment is complete. */
+    std::shared_ptr<StateModel> releaseSource() noexcept { return std::move (m_source); }
+
+private:
+    struct Group
+    {
+        ComplexStateModel* target = nullptr;
+        const ComplexStateModel* source = nullptr;
+        StateUpdateContext context;
+        std::size_t next = 0;
+        std::size_t count = 0;
+        bool quiet = false;
+        bool member = false;
+        bool allKept = false;
+    };
+
+    /** The group a node can be entered as, or null when it is assigned whole. */
+    static ComplexStateModel* enterable (StateModel& node) noexcept;
+    void enter (ComplexStateModel& target, const StateModel& source, StateUpdateContext context) noexcept;
+    /** Ends the innermost group as the single call ends it: it tells, or a quiet member keeps its silence. */
+    void leave() noexcept;
+
+    std::shared_ptr<StateModel> m_source;
+    StateModel* m_target = nullptr;
+    StateUpdateContext m_context;
+    std::array<Group, maxDepth> m_groups{};
+    int m_depth = 0;
+    bool m_underWay = false;
+};

@@ -1,0 +1,188 @@
+#include "StateTestTypes.h"
+
+#include "state/StagedTreeAssignment.h"
+#include "state/ValueTreeCodec.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <memory>
+#include <vector>
+
+// A document load cut into steps must leave the tree, and what its listeners heard, as the single call does.
+namespace StagedTreeAssignmentDetail
+{
+/** Three levels of groups, an array that is assigned whole, and leaves beside them. */
+class Chain : public ComplexStateModel
+{
+public:
+    FloatState level{ 0.5f };
+    Band first;
+    WideBand second;
+    Section tail;
+    BoolState on{ false };
+
+    static const TypeDescriptor& getStaticDescriptor()
+    {
+        static const auto descriptor = TypeDescriptorBuilder::build (
+            ClassDescriptorBuilder<Chain, ComplexStateModelDescriptor<Chain>> ("ChainState")
+                .withMember ("level", &Chain::level)
+                .withMember ("first", &Chain::first)
+                .withMember ("second", &Chain::second)
+                .withMember ("tail", &Chain::tail)
+                .withMember ("on", &Chain::on));
+        return *descriptor;
+    }
+
+    const TypeDescriptor& getTypeDescriptor() const override { return getStaticDescriptor(); }
+    ComplexStateModel* createEmpty() const override { return new Chain(); }
+};
+
+/** A document that changes some values, keeps others, and leaves one group wholly as it was (`first.section`). */
+std::shared_ptr<StateModel> loadedDocument()
+{
+    auto document = std::make_shared<Chain>();
+    document->level.set (0.75f);
+    document->first.mix.set (0.25f);
+    document->first.links.get (1).set (true);
+    document->second.colour.set (Colour::blue);
+    document->second.section.amount.set (0.5f);
+    document->second.width.set (0.125f);
+    document->second.label.set ("wide");
+    document->on.set (true);
+    return document;
+}
+
+/** Every broadcast of every node of a tree, in order, as (node id, context word). */
+struct TreeLog
+{
+    std::vector<std::pair<int, std::uint32_t>> heard;
+    std::vector<std::unique_ptr<StateModel::Broadcaster::Listener>> listeners;
+    /** Broadcasts since the last look. */
+    size_t seen = 0;
+
+    explicit TreeLog (StateModel& root)
+    {
+        struct Attach : StateModelVisitor
+        {
+            TreeLog& log;
+            explicit Attach (TreeLog& l)
+                : log (l)
+            {
+            }
+            bool enter (StateModel& m, const juce::String&, const AbstractMember*) override
+            {
+                log.listen (m);
+                return true;
+            }
+            void leave (StateModel&, const juce::String&, const AbstractMember*) override {}
+        } attach (*this);
+        listen (root);
+        root.accept (attach);
+    }
+
+    void listen (StateModel& model)
+    {
+        listeners.push_back (model.createFunctionListener ([this, &model] (StateUpdateContext c)
+                                                           { heard.emplace_back (model.getId(), c.word); }));
+    }
+
+    size_t sinceLastLook() { return heard.size() - std::exchange (seen, heard.size()); }
+};
+
+juce::ValueTree encodeTree (StateModel& model)
+{
+    ValueTreeTranscoderSettings settings;
+    return ValueTreeEncoder (settings).encode (dynamic_cast<void*> (&model), model.getTypeDescriptor());
+}
+
+/** The deepest groups a node sits below. */
+int depthOf (StateModel& root)
+{
+    struct Depth : StateModelVisitor
+    {
+        int current = 0, deepest = 0;
+        bool enter (StateModel&, const juce::String&, const AbstractMember*) override
+        {
+            deepest = std::max (deepest, ++current);
+            return true;
+        }
+        void leave (StateModel&, const juce::String&, const AbstractMember*) override { --current; }
+    } depth;
+    root.accept (depth);
+    return depth.deepest;
+}
+} // namespace StagedTreeAssignmentDetail
+
+using namespace StagedTreeAssignmentDetail;
+
+TEST (StagedTreeAssignment, EndsWithTheTreeAndTheBroadcastsOfTheSingleCallAtEveryStepSize)
+{
+    const auto forced = StateUpdateContext::make (StateUpdateContext::forced);
+    for (const auto context : { forced, forced.withFlags (StateUpdateContext::quietWhenUnchangedBit) })
+        for (const int nodes : { 1, 2, 3, 5, 8, 1000 })
+        {
+            SCOPED_TRACE ("quiet " + std::to_string (context.isQuietWhenUnchanged()) + ", nodes a step "
+                          + std::to_string (nodes));
+            const auto document = loadedDocument();
+            ComplexStateModel::listMembersBelow (*document);
+
+            Chain once, staged;
+            const int total = numberTree (once);
+            numberTree (staged);
+            TreeLog onceLog (once), stagedLog (staged);
+
+            auto word = context;
+            once.getDirectModifier()->assign (*document, word);
+
+            StagedTreeAssignment assignment;
+            assignment.begin (document, staged, context);
+            EXPECT_TRUE (assignment.isUnderWay());
+            EXPECT_TRUE (stagedLog.heard.empty()) << "nothing is assigned before the first step";
+            int steps = 0;
+            // A step tells of at most its nodes, or of one array (assigned whole: itself and three elements), and of
+            // the groups it completes on its way out.
+            const size_t bound = (size_t) (std::max (nodes, 4) + depthOf (staged) + 1);
+            bool done = false;
+            while (! done && steps < 10 * total)
+            {
+                done = assignment.step (nodes);
+                ++steps;
+                EXPECT_LE (stagedLog.sinceLastLook(), bound) << "step " << steps;
+            }
+            ASSERT_TRUE (done);
+            EXPECT_FALSE (assignment.isUnderWay());
+            EXPECT_EQ (assignment.releaseSource(), document);
+            if (nodes >= total)
+                EXPECT_EQ (steps, 1);
+            else
+                EXPECT_GT (steps, total / (nodes + 4)) << "the tree was cut into steps";
+
+            EXPECT_TRUE (encodeTree (staged).isEquivalentTo (encodeTree (once)));
+            EXPECT_TRUE (encodeTree (staged).isEquivalentTo (encodeTree (*document)));
+            EXPECT_EQ (stagedLog.heard, onceLog.heard);
+            ASSERT_FALSE (onceLog.heard.empty());
+            EXPECT_EQ (onceLog.heard.back().first, once.getId()) << "the root tells last";
+        }
+}
+
+TEST (StagedTreeAssignment, FinishAssignsTheRestAtOnce)
+{
+    const auto document = loadedDocument();
+    Chain once, staged;
+    numberTree (once);
+    numberTree (staged);
+    TreeLog onceLog (once), stagedLog (staged);
+    const auto context = StateUpdateContext::make (StateUpdateContext::forced);
+
+    auto word = context;
+    once.getDirectModifier()->assign (*document, word);
+    StagedTreeAssignment assignment;
+    assignment.begin (document, staged, context);
+    ASSERT_FALSE (assignment.step (3));
+    assignment.finish();
+    EXPECT_FALSE (assignment.isUnderWay());
+    EXPECT_TRUE (assignment.step (1)) << "nothing left";
+    EXPECT_TRUE (encodeTree (staged).isEquivalentTo (encodeTree (once)));
+    EXPECT_EQ (stagedLog.heard, onceLog.heard);
+}
