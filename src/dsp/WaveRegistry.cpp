@@ -4,6 +4,8 @@
 
 #include "dsp/WaveData.h"
 
+#include <limits>
+
 WaveRegistry::WaveRegistry()
     : m_renderBuffer (static_cast<std::size_t> (WavePoint::waveSize), 0.0f)
 {
@@ -39,9 +41,7 @@ Wave* WaveRegistry::findWave (int id) const noexcept
 
 void WaveRegistry::updateWaves()
 {
-    for (auto& entry : m_entries)
-        if (entry.wave->getTarget().inUse)
-            entry.wave->update (entry.source ? entry.source() : std::span<const WavePoint>());
+    updateWavesUpTo (std::numeric_limits<int>::max());
 }
 
 bool WaveRegistry::updateWavesUpTo (int renders)
