@@ -461,6 +461,7 @@ DatabaseInitializer::DatabaseInitializer (const ServiceProvider& services,
         std::make_unique<Database> (file.getFullPathName(), DatabaseInitializerDetail::errorReporter (m_events), true);
     m_database->useWriteAheadLog();
     if (file != juce::File())
+    {
         // Remembered beside the library: the next start checks the whole file and repairs it.
         m_database->setDamageCallback (
             [marker = getDamageMarker (file.getParentDirectory())]
@@ -468,6 +469,11 @@ DatabaseInitializer::DatabaseInitializer (const ServiceProvider& services,
                 if (! marker.existsAsFile())
                     marker.replaceWithText ("damaged\n");
             });
+        // A library another process's start kept aside under this instance is left for the one in its place once
+        // that start is done with it (it set up the new library, and carries what it owes into it).
+        m_database->setFollowCheck ([folder = file.getParentDirectory()]
+                                    { return LibraryFolderLock (folder, 0).isHeld(); });
+    }
 
     if (file == juce::File())
     {
@@ -492,7 +498,14 @@ DatabaseInitializer::~DatabaseInitializer()
 
 void DatabaseInitializer::timerCallback()
 {
-    if (trySetUp() || m_failure.isNotEmpty())
+    if (m_ready)
+    {
+        // A library another process's start kept aside under this instance: an idle connection lets go of it too,
+        // so that a start after that carries what it holds (its next statement opens the library in its place).
+        m_database->letGoIfMoved();
+        return;
+    }
+    if (! trySetUp() && m_failure.isNotEmpty())
         stopTimer();
 }
 
@@ -599,6 +612,8 @@ bool DatabaseInitializer::trySetUp()
     m_ready = true;
     m_holder = Holder::nobody;
     m_database->setWaitingForLibrary (false);
+    if (juce::MessageManager::getInstanceWithoutCreating() != nullptr)
+        startTimer (followMilliseconds);
     postNotices (folder);
     if (onReady)
         onReady();
@@ -650,9 +665,10 @@ bool DatabaseInitializer::finishSetUp (Database& database)
     {
         for (const auto& kept : m_owed)
         {
-            // A kept file some connection of this process still has open (one a start of another process moved away
-            // under it) is read when nothing here has it open any more: it stays owed.
-            if (Database::mayBeOpenInThisProcess (kept))
+            // A kept file some connection still has open, of this process or another (a running host whose library
+            // this start or another process's moved away under it), is read when nobody has it open any more: what
+            // that connection writes before it follows the new library would be left behind. It stays owed.
+            if (Database::mayBeOpenAnywhere (kept))
                 continue;
             const auto carried = LibraryCarry::carry (kept, database);
             if (! ranWhole())

@@ -31,7 +31,11 @@ struct Outcome;
     finds it owed (the one it was owed by was killed, or its carry failed) carries it; once the new library is set up
     that is recorded too, so that a carry still owed never makes a later start take the library for a new one, and a
     carry that failed is told as one. A file another instance of this process may have open is never kept aside nor
-    read outside SQLite (closing a descriptor of it would drop the process's locks on it). A damage the instance's
+    read outside SQLite (closing a descriptor of it would drop the process's locks on it). A kept file that a
+    connection of another process still has open (a running host whose library this start moved away) is carried
+    once nobody has it open: its carry stays owed until then. The instance's own connection follows a library moved
+    away under it to the one in its place, once the start that moved it is done (`Database::setFollowCheck`): at its
+    next statement, or within `followMilliseconds` while it is idle. A damage the instance's
     connection meets while it runs is remembered beside the library, and the next start checks the whole file with
     SQLite's full check. Then missing tables and the indexes of the browser's joins are created, the upgrade function
     runs once, a new library gets its likes cleared and the download dialog preference reset, and a new or upgraded
@@ -95,6 +99,9 @@ public:
 
     /** How often a start that had to carry on tries again. */
     static constexpr int retryMilliseconds = 250;
+    /** How often a ready instance looks whether another process's start moved its library file away (kept aside) under
+        its connection, which then lets go of it. */
+    static constexpr int followMilliseconds = 1000;
 
     /** The name of the library database file. */
     static const juce::String& getFileName();

@@ -8,8 +8,10 @@
 
 #include <algorithm>
 #include <cstring>
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <thread>
+#include <unistd.h>
 
 namespace DatabaseDetail
 {
@@ -110,6 +112,36 @@ bool Database::mayBeOpenInThisProcess (const juce::File& file, std::initializer_
                             return std::find (besides.begin(), besides.end(), entry.database) == besides.end()
                                    && ((entry.file != juce::File() && entry.file == file) || entry.open == identity);
                         });
+}
+
+namespace DatabaseDetail
+{
+/** Whether a process other than this one holds a lock anywhere on `file` (false when it cannot be opened). */
+bool lockedByAnotherProcess (const juce::File& file)
+{
+    const int descriptor = ::open (file.getFullPathName().toRawUTF8(), O_RDONLY | O_CLOEXEC | O_NOCTTY);
+    if (descriptor < 0)
+        return false;
+    // The whole file, as a write lock would take it: any other process's lock, shared or not, conflicts with it. A
+    // lock of this process never does (none is reported), which is why the caller looks only where it has none.
+    struct flock wanted = {};
+    wanted.l_type = F_WRLCK;
+    wanted.l_whence = SEEK_SET;
+    wanted.l_start = 0;
+    wanted.l_len = 0;
+    const bool locked = ::fcntl (descriptor, F_GETLK, &wanted) == 0 && wanted.l_type != F_UNLCK;
+    ::close (descriptor);
+    return locked;
+}
+} // namespace DatabaseDetail
+
+bool Database::mayBeOpenAnywhere (const juce::File& file)
+{
+    if (mayBeOpenInThisProcess (file))
+        return true;
+    const auto path = file.getFullPathName();
+    return DatabaseDetail::lockedByAnotherProcess (file)
+           || DatabaseDetail::lockedByAnotherProcess (juce::File (path + "-shm"));
 }
 
 Database::ShortWaits::ShortWaits (const Database& database)
@@ -261,6 +293,40 @@ void Database::openIfNeeded (DatabaseStatus& status)
     DatabaseDetail::Connections::ofThisProcess().setOpen (this, DatabaseDetail::identityOf (m_path));
 }
 
+bool Database::closeIfMoved()
+{
+    // Inside a transaction (or a statement) the connection stays on its file to the end: the write is the file's
+    // whole or none. SQLite compares the file it has open with the one the path names.
+    int moved = 0;
+    if (m_connection == nullptr || m_path.isEmpty() || sqlite3_get_autocommit (m_connection) == 0
+        || sqlite3_next_stmt (m_connection, nullptr) != nullptr
+        || sqlite3_file_control (m_connection, "main", SQLITE_FCNTL_HAS_MOVED, &moved) != SQLITE_OK || moved == 0)
+        return false;
+    // Kept aside (or removed) by another process's start: what is written here would reach nobody. Its close leaves
+    // the kept file's log as it is (SQLite folds no log into a moved file).
+    closeConnection();
+    m_followingPath = true;
+    return true;
+}
+
+bool Database::followPath()
+{
+    closeIfMoved();
+    if (! m_followingPath)
+        return true;
+    // Never an empty file of our own at the path while the start that moved the old one puts the new one in place.
+    if (! juce::File (m_path).existsAsFile() || (m_mayOpenMovedPath && ! m_mayOpenMovedPath()))
+        return false;
+    m_followingPath = false;
+    return true;
+}
+
+bool Database::letGoIfMoved()
+{
+    const std::unique_lock<std::recursive_timed_mutex> lock (m_lock, std::try_to_lock);
+    return lock.owns_lock() && ! m_inTransaction && closeIfMoved();
+}
+
 void Database::noteCode (int code)
 {
     const auto primary = code & 0xff;
@@ -295,6 +361,8 @@ Database::executeUntil (const juce::String& sql, DatabaseResultCollector* collec
     m_attemptDeadline = juce::jmin (
         deadline,
         Clock::now() + std::chrono::milliseconds (usesShortWaits() ? shortWaitMilliseconds : m_busyTimeout));
+    if (! followPath())
+        return notReadyStatus();
     DatabaseStatus status;
     openIfNeeded (status);
     if (m_connection == nullptr)
@@ -344,6 +412,8 @@ DatabaseStatus Database::executeBound (const juce::String& sql, const std::vecto
     if (! lock.owns_lock())
         return busyStatus();
     m_attemptDeadline = juce::jmin (deadline, Clock::now() + std::chrono::milliseconds (m_busyTimeout));
+    if (! followPath())
+        return notReadyStatus();
     DatabaseStatus status;
     openIfNeeded (status);
     if (m_connection == nullptr)

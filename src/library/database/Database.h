@@ -142,6 +142,25 @@ public:
         descriptor), and another process then takes itself for the file's last user and removes the log and shared
         memory the connections here still write into. Any thread. */
     static bool mayBeOpenInThisProcess (const juce::File& file, std::initializer_list<const Database*> besides = {});
+    /** Whether any connection may have the database file `file` open: one of this process (as
+        `mayBeOpenInThisProcess`), or one of another process, which holds a lock on the file or on its shared memory
+        for as long as it is open in write-ahead-log mode (SQLite takes a shared lock on each at the first read and
+        keeps them until the close; a killed process's locks go with it). Locks belong to a process, so another
+        process's are looked at only where this process has the file nowhere open: closing the descriptor that looks
+        drops nobody's. Any thread. */
+    static bool mayBeOpenAnywhere (const juce::File& file);
+
+    /** A connection whose file is renamed or removed under it (another process's start kept a damaged library aside
+        and put a new one in its place) follows the path: before each statement outside a transaction it compares the
+        file it has open with the one the path names, and when they differ it closes, and opens the path's file once
+        it is there and `mayOpen` (when set) allows it; until then statements come back busy, marked reported, for
+        the caller to try again later (as while waiting for the library). So every write lands in the file every
+        process reads. Set before the first statement. */
+    void setFollowCheck (std::function<bool()> mayOpen) { m_mayOpenMovedPath = std::move (mayOpen); }
+    /** Closes the connection when its file was moved (as a statement would before it runs), so that an idle
+        connection does not keep the moved file open; never waits (false when the lock is taken elsewhere, a
+        transaction runs, or nothing moved). Any thread. */
+    bool letGoIfMoved();
 
     /** Called (on the statement's thread, under the lock) each time a statement finds the file damaged (SQLite's
         SQLITE_CORRUPT or SQLITE_NOTADB), so that the owner can have the library repaired. Set before the first
@@ -162,6 +181,13 @@ private:
     friend class DatabaseView;
 
     void openIfNeeded (DatabaseStatus& status);
+    /** Closes a connection whose file the path no longer names (outside a transaction) and tells whether a statement
+        may open the path now: false while the file a closed connection follows is missing or `mayOpen` refuses it.
+        Under the lock. */
+    bool followPath();
+    /** Closes the connection when the path no longer names its file and no transaction runs; true when it closed.
+        Under the lock. */
+    bool closeIfMoved();
     /** SQLite's busy handler: looks again every millisecond until the attempt's deadline. */
     static int busyHandler (void* database, int count);
     DatabaseStatus
@@ -195,6 +221,9 @@ private:
     /** Until when the running attempt waits for other connections (set under the lock before each statement). */
     Clock::time_point m_attemptDeadline{};
     bool m_writeAheadLog = false;
+    /** Set when the connection closed because its file was moved: the next open waits for the path's file. */
+    bool m_followingPath = false;
+    std::function<bool()> m_mayOpenMovedPath;
     std::atomic<bool> m_waitingForLibrary{ false };
     mutable std::atomic<int> m_busyCount{ 0 };
     /** The threads inside `ShortWaits` scopes on this database, each with how many scopes it holds. Members rather
