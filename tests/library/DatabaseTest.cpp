@@ -1,8 +1,10 @@
 #include "library/database/Database.h"
+#include "LibraryTestSupport.h"
 #include "library/database/DatabaseRows.h"
 #include "library/database/LibraryTables.h"
 #include "library/filter/DatabaseColumnFilters.h"
 #include "support/MessageLoop.h"
+#include "support/ScratchFolder.h"
 
 #include <gtest/gtest.h>
 #include <sqlite3.h>
@@ -193,6 +195,70 @@ TEST (Database, AReportedErrorClosesTheConnectionAndTheNextStatementReopensIt)
     EXPECT_FALSE (fixture.run ("SELECT * FROM scratch;").succeeded());
     EXPECT_TRUE (fixture.run ("CREATE TABLE kept(a TEXT);").succeeded());
     EXPECT_TRUE (fixture.run ("SELECT * FROM kept;").succeeded());
+}
+
+TEST (Database, AConnectionWhoseFileIsMovedAwayFollowsThePathOnceTheFileInItsPlaceMayBeOpened)
+{
+    TestSupport::ScratchFolder scratch;
+    const auto file = scratch.folder.getChildFile ("presets.db");
+    const auto kept = scratch.folder.getChildFile ("presets-kept.db");
+    juce::StringArray reports;
+    Database database (
+        file.getFullPathName(),
+        [&reports] (juce::String message) { reports.add (message); },
+        true);
+    database.useWriteAheadLog();
+    bool mayOpen = false;
+    database.setFollowCheck ([&mayOpen] { return mayOpen; });
+    const auto read = [&database]
+    {
+        DatabaseStatus status;
+        const auto rows = queryRows (database, "SELECT x FROM t ORDER BY rowid;", &status);
+        return status.succeeded() ? rows.joinIntoString (",") : juce::String (status.isBusy() ? "busy" : "failed");
+    };
+    ASSERT_TRUE (DatabaseMetaView (database).execute ("CREATE TABLE t(x); INSERT INTO t VALUES('old');").succeeded());
+    EXPECT_FALSE (database.letGoIfMoved()) << "nothing moved";
+
+    // Another process's start keeps the file aside with its log, as a repair does.
+    const auto moveAside = [&file] (const juce::File& to)
+    {
+        for (const auto* suffix : { "", "-wal", "-shm" })
+            if (const juce::File from (file.getFullPathName() + suffix); from.exists())
+                EXPECT_TRUE (from.moveFileTo (juce::File (to.getFullPathName() + suffix)));
+    };
+    moveAside (kept);
+    EXPECT_TRUE (Database::mayBeOpenInThisProcess (kept));
+    // While nothing is at the path a statement waits, and makes no empty library of its own there.
+    EXPECT_EQ (read(), "busy");
+    EXPECT_FALSE (file.exists());
+    EXPECT_FALSE (Database::mayBeOpenAnywhere (kept)) << "the kept file is let go";
+
+    // The library in its place is there; it is opened once its start is done with it.
+    {
+        Database other (
+            file.getFullPathName(),
+            [] (juce::String) {},
+            false);
+        ASSERT_TRUE (DatabaseMetaView (other).execute ("CREATE TABLE t(x); INSERT INTO t VALUES('new');").succeeded());
+    }
+    EXPECT_EQ (read(), "busy");
+    mayOpen = true;
+    EXPECT_EQ (read(), "new");
+    EXPECT_TRUE (DatabaseMetaView (database).execute ("INSERT INTO t VALUES('saved');").succeeded());
+    EXPECT_TRUE (Database::mayBeOpenInThisProcess (file));
+    EXPECT_FALSE (Database::mayBeOpenInThisProcess (kept));
+    EXPECT_TRUE (reports.isEmpty()) << reports.joinIntoString ("\n");
+
+    // An idle connection lets go of a moved file by itself too.
+    const auto keptAgain = scratch.folder.getChildFile ("presets-kept-2.db");
+    moveAside (keptAgain);
+    EXPECT_TRUE (database.letGoIfMoved());
+    EXPECT_FALSE (Database::mayBeOpenAnywhere (keptAgain));
+    Database check (
+        keptAgain.getFullPathName(),
+        [] (juce::String) {},
+        false);
+    EXPECT_EQ (queryRows (check, "SELECT x FROM t ORDER BY rowid;").joinIntoString (","), "new,saved");
 }
 
 TEST (Database, AFailedOpenIsReportedOnceAndLeavesNoHandle)
