@@ -500,9 +500,17 @@ void DatabaseInitializer::timerCallback()
 {
     if (m_ready)
     {
-        // A library another process's start kept aside under this instance: an idle connection lets go of it too,
-        // so that a start after that carries what it holds (its next statement opens the library in its place).
+        // A library another process's start kept aside under this instance: an idle connection lets go of it too
+        // (its next statement opens the library in its place). Once it did, what that start owes the library in its
+        // place is carried from here as soon as nobody holds the kept file, rather than at some later start.
         m_database->letGoIfMoved();
+        if (const int follows = m_database->getFollowCount(); follows != m_followsSeen)
+        {
+            m_followsSeen = follows;
+            m_carryAfterFollow = true;
+        }
+        if (m_carryAfterFollow)
+            carryAfterFollow();
         return;
     }
     if (! trySetUp() && m_failure.isNotEmpty())
@@ -683,6 +691,49 @@ bool DatabaseInitializer::finishSetUp (Database& database)
     if (m_newLibrary || m_changed)
         meta.vacuum();
     return true;
+}
+
+void DatabaseInitializer::carryAfterFollow()
+{
+    const auto folder = m_file.getParentDirectory();
+    // Never beside a start (of this process or another) that sets the library up: it carries what it owes itself.
+    const LibraryFolderLock folderLock (folder, 0);
+    if (! folderLock.isHeld())
+        return;
+    const auto owed = owedFiles (folder);
+    // A library that a killed start left to be set up as new is a start's to finish, and so is its carry.
+    if (owed.files.empty() || owed.libraryToSetUp)
+    {
+        m_carryAfterFollow = false;
+        return;
+    }
+    Database carrying (m_file.getFullPathName(), DatabaseInitializerDetail::errorReporter (m_events), true);
+    carrying.useWriteAheadLog();
+    const Database::ShortWaits shortWaits (carrying);
+    bool tryAgain = false;
+    for (const auto& kept : owed.files)
+    {
+        // Still open somewhere (another instance here has not let go yet): looked at again at the next tick.
+        if (Database::mayBeOpenAnywhere (kept))
+        {
+            tryAgain = true;
+            continue;
+        }
+        const auto busyBefore = carrying.getBusyCount();
+        const auto carried = LibraryCarry::carry (kept, carrying);
+        if (! carried.written)
+        {
+            // Held by another connection: tried again. A carry that failed (reported) stays owed for the next start.
+            tryAgain = tryAgain || carrying.getBusyCount() != busyBefore;
+            continue;
+        }
+        recordNotice (folder, kept, carried);
+        if (m_events != nullptr)
+            for (const auto& line : readNoticeNames (folder))
+                if (line.upToFirstOccurrenceOf ("\t", false, false) == kept.getFileName())
+                    m_events->post (StringEvent (EventIds::errorText, noticeText (folder, line)), nullptr);
+    }
+    m_carryAfterFollow = tryAgain;
 }
 
 juce::File DatabaseInitializer::getNoticeFile (const juce::File& folder)

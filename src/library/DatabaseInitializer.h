@@ -35,7 +35,8 @@ struct Outcome;
     connection of another process still has open (a running host whose library this start moved away) is carried
     once nobody has it open: its carry stays owed until then. The instance's own connection follows a library moved
     away under it to the one in its place, once the start that moved it is done (`Database::setFollowCheck`): at its
-    next statement, or within `followMilliseconds` while it is idle. A damage the instance's
+    next statement, or within `followMilliseconds` while it is idle; then the instance carries what is owed into that
+    library itself, once nobody holds the kept file. A damage the instance's
     connection meets while it runs is remembered beside the library, and the next start checks the whole file with
     SQLite's full check. Then missing tables and the indexes of the browser's joins are created, the upgrade function
     runs once, a new library gets its likes cleared and the download dialog preference reset, and a new or upgraded
@@ -158,6 +159,10 @@ private:
         connection's lock (it is tried again; the steps done are not). */
     bool finishSetUp (Database& database);
     void timerCallback() override;
+    /** Carries what is owed into the library once this instance's connection let go of a library file moved away
+        under it (kept aside by another process's start) and nobody holds the kept file any more; each tick until
+        nothing is owed, or what is owed is left to a start. Message thread. */
+    void carryAfterFollow();
     void giveUp (const juce::String& text);
     void postNotices (const juce::File& folder);
     static juce::File getNoticeFile (const juce::File& folder);
@@ -206,6 +211,9 @@ private:
     bool m_changed = false;
     bool m_carried = false;
     bool m_likesCleared = false;
+    /** The connection's follow count last seen, and whether a carry after a follow is still to be tried. */
+    int m_followsSeen = 0;
+    bool m_carryAfterFollow = false;
     juce::File m_kept;
     std::vector<juce::File> m_owed;
     juce::String m_failure;

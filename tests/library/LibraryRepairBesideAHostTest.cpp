@@ -207,6 +207,8 @@ TEST (LibraryRepairBesideAHost, AHostsSaveAfterAnotherProcessRepairedItsLibraryI
     ASSERT_NE (kept, juce::File());
     const auto told = repair.program.err().trim();
     EXPECT_TRUE (told == notCarriedNotice (kept) || told == keptAsideNotice (kept, 4, 0)) << told;
+    std::printf ("the repairing start beside the host: %s\n",
+                 told == notCarriedNotice (kept) ? "kept the carry owed" : "carried at once");
 
     // The host saves: into the library every process lists. Both instances, the idle one too, let the kept file go.
     ASSERT_TRUE (control.getChildFile ("save").replaceWithText ("save"));
@@ -220,14 +222,17 @@ TEST (LibraryRepairBesideAHost, AHostsSaveAfterAnotherProcessRepairedItsLibraryI
     std::printf ("library files the host has open after its save: %s\n",
                  libraryFilesOpenIn (hostPid, library.folder).joinIntoString (" ").toRawUTF8());
     EXPECT_TRUE (letGo) << "the host keeps the kept file open";
+    // Once nobody holds the kept file the host itself carries it: the user's own presets come back in its browser.
+    const auto owed = [&] { return library.folder.getChildFile (".kept-aside").loadFileAsString().contains ("owed"); };
+    EXPECT_TRUE (ChildWaits::waitFor ([&] { return ! owed(); }, TestSupport::generousWaitMs))
+        << "the carry stays owed while the host runs";
 
-    // A third process lists the host's save, and carries the kept file now that nobody has it open.
+    // A third process lists the host's save and the carried presets.
     const ToolStart third (library, scratch.folder, "third");
     EXPECT_EQ (third.exitCode, 0) << third.program.err();
     EXPECT_TRUE (third.program.out().contains (hash + "\tSaved Beside The Repair\t")) << third.program.out();
     EXPECT_EQ (ownListed (third.program.out()), 5);
     EXPECT_EQ (third.program.err().trim(), keptAsideNotice (kept, 4, 0));
-    EXPECT_FALSE (library.folder.getChildFile (".kept-aside").loadFileAsString().contains ("owed"));
 
     // The host closes; every start after it lists the same.
     ASSERT_TRUE (control.getChildFile ("quit").replaceWithText ("quit"));

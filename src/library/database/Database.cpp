@@ -306,6 +306,7 @@ bool Database::closeIfMoved()
     // the kept file's log as it is (SQLite folds no log into a moved file).
     closeConnection();
     m_followingPath = true;
+    ++m_followCount;
     return true;
 }
 

@@ -161,6 +161,9 @@ public:
         connection does not keep the moved file open; never waits (false when the lock is taken elsewhere, a
         transaction runs, or nothing moved). Any thread. */
     bool letGoIfMoved();
+    /** How often the connection let go of a file moved away under it (at a statement or by `letGoIfMoved`). Any
+        thread. */
+    int getFollowCount() const noexcept { return m_followCount; }
 
     /** Called (on the statement's thread, under the lock) each time a statement finds the file damaged (SQLite's
         SQLITE_CORRUPT or SQLITE_NOTADB), so that the owner can have the library repaired. Set before the first
@@ -224,6 +227,7 @@ private:
     /** Set when the connection closed because its file was moved: the next open waits for the path's file. */
     bool m_followingPath = false;
     std::function<bool()> m_mayOpenMovedPath;
+    std::atomic<int> m_followCount{ 0 };
     std::atomic<bool> m_waitingForLibrary{ false };
     mutable std::atomic<int> m_busyCount{ 0 };
     /** The threads inside `ShortWaits` scopes on this database, each with how many scopes it holds. Members rather
