@@ -81,9 +81,9 @@ const TestSupport::ChildRoleRegistration
                   });
 
 /** A program that holds the library with SQLite alone and follows no move (an older build, or a write already under
-    way when the file moved): "LIBRARY-FILE CONTROL-FOLDER". It reads the library, says "ready", and on "write" adds
-    the own preset 4 with its queued series through the connection it has, says "written" (SQLite's code), and waits
-    to be killed. */
+    way when the file moved): "APPLICATION-DATA-FOLDER CONTROL-FOLDER". It reads the library, says "ready", and on
+    "write" adds the own preset 4 with its queued series through the connection it has, says "written" (SQLite's
+    code), and waits to be killed. */
 const TestSupport::ChildRoleRegistration rawHolderRole (
     "library-raw-holder",
     [] (const juce::StringArray& arguments)
@@ -91,8 +91,10 @@ const TestSupport::ChildRoleRegistration rawHolderRole (
         if (arguments.size() != 2)
             return 2;
         const juce::File control (arguments[1]);
+        const auto file = libraryFolderBelow (juce::File (arguments[0])).getChildFile ("presets.db");
         sqlite3* connection = nullptr;
-        if (sqlite3_open_v2 (arguments[0].toRawUTF8(), &connection, SQLITE_OPEN_READWRITE, nullptr) != SQLITE_OK)
+        if (sqlite3_open_v2 (file.getFullPathName().toRawUTF8(), &connection, SQLITE_OPEN_READWRITE, nullptr)
+            != SQLITE_OK)
             return 3;
         sqlite3_exec (connection, "PRAGMA journal_mode=WAL;", nullptr, nullptr, nullptr);
         if (sqlite3_exec (connection, "SELECT COUNT(*) FROM presets;", nullptr, nullptr, nullptr) != SQLITE_OK)
@@ -169,6 +171,42 @@ struct ToolStart
     int exitCode = -1;
 };
 
+/** A library with the four own presets and their queued uploads, held by a process of the role `role` (started with
+    the application-data folder and the control folder) once it says "ready"; then damaged under it. */
+struct HeldLibrary
+{
+    explicit HeldLibrary (const char* role)
+        : library (scratch.folder.getChildFile ("config"))
+        , control (scratch.folder.getChildFile ("control"))
+        , holder (
+              juce::File::getSpecialLocation (juce::File::currentExecutableFile).getFullPathName(),
+              { juce::String ("--child-role=") + role, library.config.getFullPathName(), control.getFullPathName() },
+              scratch.folder.getChildFile ("holder"))
+    {
+        pid = waitForFile (control, "ready").getIntValue();
+        if (pid > 0)
+            damage (library);
+    }
+
+    /** Tells the holder `word` ("save", "write", "quit") through the control folder. */
+    bool tell (const char* word) const { return control.getChildFile (word).replaceWithText (word); }
+
+    TestSupport::ScratchFolder scratch;
+    // Made before the holder starts, with the presets in it.
+    Library library;
+    juce::File control;
+    bool madeReady = prepare();
+    SpawnedProgram holder;
+    int pid = 0;
+
+private:
+    bool prepare()
+    {
+        addOwnPresets (library, 0, 4, "flexer,filter", true);
+        return control.createDirectory().wasOk();
+    }
+};
+
 juce::File keptFile (const Library& library)
 {
     const auto kept = library.folder.findChildFiles (juce::File::findFiles, false, "presets-*.db");
@@ -184,20 +222,13 @@ juce::String notCarriedNotice (const juce::File& kept)
 TEST (LibraryRepairBesideAHost, AHostsSaveAfterAnotherProcessRepairedItsLibraryIsListedByEveryProcessAndKeptOnRestart)
 {
     using namespace LibraryRepairBesideAHostTestDetail;
-    TestSupport::ScratchFolder scratch;
-    const Library library (scratch.folder.getChildFile ("config"));
-    addOwnPresets (library, 0, 4, "flexer,filter", true);
-    const auto control = scratch.folder.getChildFile ("control");
-    ASSERT_TRUE (control.createDirectory().wasOk());
-
     // The host runs with its library open; then the library is damaged under it.
-    SpawnedProgram host (
-        juce::File::getSpecialLocation (juce::File::currentExecutableFile).getFullPathName(),
-        { "--child-role=library-live-host", library.config.getFullPathName(), control.getFullPathName() },
-        scratch.folder.getChildFile ("host"));
-    const auto hostPid = waitForFile (control, "ready").getIntValue();
-    ASSERT_GT (hostPid, 0) << host.err();
-    damage (library);
+    HeldLibrary held ("library-live-host");
+    ASSERT_TRUE (held.madeReady);
+    ASSERT_GT (held.pid, 0) << held.holder.err();
+    const auto& library = held.library;
+    const auto& scratch = held.scratch;
+    const auto hostPid = held.pid;
 
     // Another process's start (a second host, the Standalone, a scanner) keeps the file aside. What it holds is
     // carried only once nobody has it open: at once when the host's instances let go of it first, else later.
@@ -211,9 +242,9 @@ TEST (LibraryRepairBesideAHost, AHostsSaveAfterAnotherProcessRepairedItsLibraryI
                  told == notCarriedNotice (kept) ? "kept the carry owed" : "carried at once");
 
     // The host saves: into the library every process lists. Both instances, the idle one too, let the kept file go.
-    ASSERT_TRUE (control.getChildFile ("save").replaceWithText ("save"));
-    const auto saved = juce::StringArray::fromTokens (waitForFile (control, "saved"), " ", "");
-    ASSERT_EQ (saved.size(), 2) << host.err();
+    ASSERT_TRUE (held.tell ("save"));
+    const auto saved = juce::StringArray::fromTokens (waitForFile (held.control, "saved"), " ", "");
+    ASSERT_EQ (saved.size(), 2) << held.holder.err();
     EXPECT_EQ (saved[0], juce::String ((int) PresetManager::AddStatus::stored));
     const auto& hash = saved[1];
     const auto keptOpenInHost = [&]
@@ -235,8 +266,8 @@ TEST (LibraryRepairBesideAHost, AHostsSaveAfterAnotherProcessRepairedItsLibraryI
     EXPECT_EQ (third.program.err().trim(), keptAsideNotice (kept, 4, 0));
 
     // The host closes; every start after it lists the same.
-    ASSERT_TRUE (control.getChildFile ("quit").replaceWithText ("quit"));
-    EXPECT_EQ (host.finish(), 0) << host.err();
+    ASSERT_TRUE (held.tell ("quit"));
+    EXPECT_EQ (held.holder.finish(), 0) << held.holder.err();
     for (const auto* name : { "restart", "again" })
     {
         const ToolStart start (library, scratch.folder, name);
@@ -253,18 +284,11 @@ TEST (LibraryRepairBesideAHost, AHostsSaveAfterAnotherProcessRepairedItsLibraryI
 TEST (LibraryRepairBesideAHost, WhatAKilledHolderWroteIntoTheKeptFileIsCarriedByTheNextStart)
 {
     using namespace LibraryRepairBesideAHostTestDetail;
-    TestSupport::ScratchFolder scratch;
-    const Library library (scratch.folder.getChildFile ("config"));
-    addOwnPresets (library, 0, 4, "flexer,filter", true);
-    const auto control = scratch.folder.getChildFile ("control");
-    ASSERT_TRUE (control.createDirectory().wasOk());
-
-    SpawnedProgram holder (
-        juce::File::getSpecialLocation (juce::File::currentExecutableFile).getFullPathName(),
-        { "--child-role=library-raw-holder", library.file.getFullPathName(), control.getFullPathName() },
-        scratch.folder.getChildFile ("holder"));
-    ASSERT_GT (waitForFile (control, "ready").getIntValue(), 0) << holder.err();
-    damage (library);
+    HeldLibrary held ("library-raw-holder");
+    ASSERT_TRUE (held.madeReady);
+    ASSERT_GT (held.pid, 0) << held.holder.err();
+    const auto& library = held.library;
+    const auto& scratch = held.scratch;
 
     const ToolStart repair (library, scratch.folder, "repair");
     EXPECT_EQ (repair.exitCode, 0) << repair.program.err();
@@ -277,9 +301,9 @@ TEST (LibraryRepairBesideAHost, WhatAKilledHolderWroteIntoTheKeptFileIsCarriedBy
     const auto data = presetDataFilePath (library.folder, ownHash (4));
     ASSERT_TRUE (data.getParentDirectory().createDirectory());
     ASSERT_TRUE (data.replaceWithText ("my preset 4"));
-    ASSERT_TRUE (control.getChildFile ("write").replaceWithText ("write"));
-    ASSERT_EQ (waitForFile (control, "written"), "0");
-    holder.kill();
+    ASSERT_TRUE (held.tell ("write"));
+    ASSERT_EQ (waitForFile (held.control, "written"), "0");
+    held.holder.kill();
     EXPECT_FALSE (Database::mayBeOpenAnywhere (kept)) << "a killed process's connection is gone";
 
     // The next start carries all of it: the four and the fifth, with their queued uploads.
