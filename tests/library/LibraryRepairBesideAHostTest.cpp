@@ -188,6 +188,8 @@ struct HeldLibrary
             damage (library);
     }
 
+    /** Whether the library was made and the holder said "ready". */
+    bool ready() const { return madeReady && pid > 0; }
     /** Tells the holder `word` ("save", "write", "quit") through the control folder. */
     bool tell (const char* word) const { return control.getChildFile (word).replaceWithText (word); }
 
@@ -224,8 +226,7 @@ TEST (LibraryRepairBesideAHost, AHostsSaveAfterAnotherProcessRepairedItsLibraryI
     using namespace LibraryRepairBesideAHostTestDetail;
     // The host runs with its library open; then the library is damaged under it.
     HeldLibrary held ("library-live-host");
-    ASSERT_TRUE (held.madeReady);
-    ASSERT_GT (held.pid, 0) << held.holder.err();
+    ASSERT_TRUE (held.ready()) << held.holder.err();
     const auto& library = held.library;
     const auto& scratch = held.scratch;
     const auto hostPid = held.pid;
@@ -285,8 +286,7 @@ TEST (LibraryRepairBesideAHost, WhatAKilledHolderWroteIntoTheKeptFileIsCarriedBy
 {
     using namespace LibraryRepairBesideAHostTestDetail;
     HeldLibrary held ("library-raw-holder");
-    ASSERT_TRUE (held.madeReady);
-    ASSERT_GT (held.pid, 0) << held.holder.err();
+    ASSERT_TRUE (held.ready()) << held.holder.err();
     const auto& library = held.library;
     const auto& scratch = held.scratch;
 
