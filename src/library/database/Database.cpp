@@ -97,6 +97,25 @@ struct Connections
                 entry.open = identity;
     }
 };
+
+/** Whether a process other than this one holds a lock anywhere on `file` (false when it cannot be opened). */
+bool lockedByAnotherProcess (const juce::File& file)
+{
+    // Never waiting for a writer of a pipe at its name.
+    const int descriptor = ::open (file.getFullPathName().toRawUTF8(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
+    if (descriptor < 0)
+        return false;
+    // The whole file, as a write lock would take it: any other process's lock, shared or not, conflicts with it. A
+    // lock of this process never does (none is reported), which is why the caller looks only where it has none.
+    struct flock wanted = {};
+    wanted.l_type = F_WRLCK;
+    wanted.l_whence = SEEK_SET;
+    wanted.l_start = 0;
+    wanted.l_len = 0;
+    const bool locked = ::fcntl (descriptor, F_GETLK, &wanted) == 0 && wanted.l_type != F_UNLCK;
+    ::close (descriptor);
+    return locked;
+}
 } // namespace DatabaseDetail
 
 bool Database::mayBeOpenInThisProcess (const juce::File& file, std::initializer_list<const Database*> besides)
@@ -113,27 +132,6 @@ bool Database::mayBeOpenInThisProcess (const juce::File& file, std::initializer_
                                    && ((entry.file != juce::File() && entry.file == file) || entry.open == identity);
                         });
 }
-
-namespace DatabaseDetail
-{
-/** Whether a process other than this one holds a lock anywhere on `file` (false when it cannot be opened). */
-bool lockedByAnotherProcess (const juce::File& file)
-{
-    const int descriptor = ::open (file.getFullPathName().toRawUTF8(), O_RDONLY | O_CLOEXEC | O_NOCTTY);
-    if (descriptor < 0)
-        return false;
-    // The whole file, as a write lock would take it: any other process's lock, shared or not, conflicts with it. A
-    // lock of this process never does (none is reported), which is why the caller looks only where it has none.
-    struct flock wanted = {};
-    wanted.l_type = F_WRLCK;
-    wanted.l_whence = SEEK_SET;
-    wanted.l_start = 0;
-    wanted.l_len = 0;
-    const bool locked = ::fcntl (descriptor, F_GETLK, &wanted) == 0 && wanted.l_type != F_UNLCK;
-    ::close (descriptor);
-    return locked;
-}
-} // namespace DatabaseDetail
 
 bool Database::mayBeOpenAnywhere (const juce::File& file)
 {
