@@ -323,14 +323,15 @@ TEST (FactoryPresetTransitions, AWowsSoundLiesAtTheReportedLatencyAndSwingsBehin
                 furthest = std::max (furthest, arrival - k * spacing);
                 behind += (double) (arrival - k * spacing - latency) / 32.0;
             }
-            std::printf ("%s at %.0f Hz: %d samples of latency reported, the sound %.1f to %.1f ms after it, %.2f ms on "
-                         "average\n",
-                         c.name,
-                         rate,
-                         latency,
-                         1000.0 * (nearest - latency) / rate,
-                         1000.0 * (furthest - latency) / rate,
-                         1000.0 * behind / rate);
+            std::printf (
+                "%s at %.0f Hz: %d samples of latency reported, the sound %.1f to %.1f ms after it, %.2f ms on "
+                "average\n",
+                c.name,
+                rate,
+                latency,
+                1000.0 * (nearest - latency) / rate,
+                1000.0 * (furthest - latency) / rate,
+                1000.0 * behind / rate);
             EXPECT_EQ (nearest, latency) << "the impulse at the start of the wow's cycle";
             EXPECT_LE (furthest, latency + (int) std::ceil (c.deepest * rate) + 1);
             EXPECT_GE (furthest, latency + (int) (0.8 * c.deepest * rate)) << "the wow swings";
