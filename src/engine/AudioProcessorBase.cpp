@@ -247,10 +247,13 @@ void AudioProcessorBase::prepareToPlay (double sampleRate, int maximumBlockSize)
     if (auto* events = m_references.audioDirectEventFactory)
         events->post (ActionEvent (preparedAction), nullptr);
     drainAudioQueue();
+    // The host reads the latency once its preparation returns and compensates by it from its first block on: the
+    // preparation applies what the state asks for, the first one too, so that the blocks after it do not change it
+    // (a change a host hears of only after its first blocks misaligns them, and a host rendering offline may never
+    // take it). It is told here, inside the host's call, once a report the tick started before has ended (it only
+    // passes the value on to JUCE's wrapper). Were it told first, a report that had claimed an older value could pass
+    // it on after this one.
     applyRequestedLatency();
-    // The host reads the latency once its preparation returns, on its own thread: it is told here, inside the host's
-    // call, once a report the tick started before has ended (it only passes the value on to JUCE's wrapper). Were it
-    // told first, a report that had claimed an older value could pass it on after this one.
     if (m_latencyReport != nullptr)
     {
         m_latencyReport->waitForThreadToExit (-1);
@@ -443,9 +446,6 @@ AudioProcessorBase::LengthenedLatency AudioProcessorBase::lengthenLatencyForSeco
 
 void AudioProcessorBase::applyRequestedLatency() noexcept
 {
-    if (m_latencyUpdateHeld)
-        return;
-
     const int requested = m_requestedLatency.load();
     if (requested == m_appliedLatency)
     {
@@ -573,7 +573,9 @@ void AudioProcessorBase::processBlock (juce::AudioBuffer<float>& buffer, juce::M
     const bool heard = bypass == nullptr || ! bypass->isBypassed() || bypass->getGain() > 0.0f;
     if (m_switchFade.beginBlock (isSwitchWaiting() || isTakingSwitch(), heard, numSamples) && m_blockHoldsAudioState)
         drainAudioQueue();
-    applyRequestedLatency();
+    // The first block applies nothing: the preparation before it applied what the document asks for.
+    if (! m_latencyUpdateHeld)
+        applyRequestedLatency();
     m_latencyUpdateHeld = false;
 
     if (auto* monitoring = m_references.inputMonitoring)

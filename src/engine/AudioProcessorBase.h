@@ -130,7 +130,8 @@ public:
     void processorLayoutsChanged() override;
 
     //==============================================================================
-    /** The latency the product wants reported; applied at the start of the next block (from the second block on). */
+    /** The latency the product wants reported; applied by a preparation and at the start of the next block (from
+        the second block on). */
     void setRequestedLatency (int samples) noexcept { m_requestedLatency = samples; }
     int getRequestedLatency() const noexcept { return m_requestedLatency; }
     /** The latency the audio side runs with: the last applied request, lengthened under the Audio Unit wrappers.

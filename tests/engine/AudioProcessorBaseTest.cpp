@@ -205,26 +205,29 @@ TEST_F (AudioProcessorBaseTest, MasterGainZeroIsSilence)
     EXPECT_FLOAT_EQ (out.getMagnitude (0, 300), 0.0f);
 }
 
-TEST_F (AudioProcessorBaseTest, LatencyIsReportedFromTheSecondBlockWithoutTheHookTheFirstTime)
+// The host reads the latency once its preparation returns and compensates by it from its first block: the preparation
+// reports what is requested (without the hook, the first time), and a later change is reported from the second block.
+TEST_F (AudioProcessorBaseTest, LatencyIsReportedByThePreparationWithoutTheHookThenFromTheSecondBlock)
 {
     processor.setRequestedLatency (16);
     prepare();
-    EXPECT_EQ (processor.getLatencySamples(), 0);
-
-    processor.runBlock (64);
-    EXPECT_EQ (processor.getLatencySamples(), 0);
-
-    processor.runBlock (64);
     EXPECT_EQ (processor.getLatencySamples(), 16);
     EXPECT_EQ (processor.latencyChanges, 0);
+
+    processor.setRequestedLatency (24);
+    processor.runBlock (64);
+    EXPECT_EQ (processor.getLatencySamples(), 16) << "the first block applies nothing";
+    processor.runBlock (64);
+    EXPECT_EQ (processor.getLatencySamples(), 24);
+    EXPECT_EQ (processor.latencyChanges, 1);
 
     processor.setRequestedLatency (40);
     processor.runBlock (64);
     EXPECT_EQ (processor.getLatencySamples(), 40);
-    EXPECT_EQ (processor.latencyChanges, 1);
+    EXPECT_EQ (processor.latencyChanges, 2);
 
     processor.runBlock (64);
-    EXPECT_EQ (processor.latencyChanges, 1);
+    EXPECT_EQ (processor.latencyChanges, 2);
 }
 
 TEST (AudioProcessorBaseLatency, AudioUnitLatencySurvivesTheConversionThroughSeconds)

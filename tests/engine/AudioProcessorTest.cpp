@@ -127,15 +127,16 @@ TEST (AudioProcessorTest, LatencyCountsTheConstantBaseDriveAsSixteenAndTheActive
     EXPECT_EQ (AudioProcessor::computeRequestedLatency (state, flexers), 0);
 }
 
-TEST (AudioProcessorTest, TheConstantBaseLatencyIsReportedFromTheSecondBlockAndPadsTheOutput)
+TEST (AudioProcessorTest, TheConstantBaseLatencyIsReportedByThePreparationAndPadsTheOutput)
 {
     Instance instance;
     auto& processor = *instance.processor;
     EXPECT_TRUE (instance.audio().useConstantBaseLatency.getValue());
     EXPECT_EQ (processor.getRequestedLatency(), 16);
+    EXPECT_EQ (processor.getLatencySamples(), 16) << "what the host reads once its preparation returned";
 
     const auto first = instance.run (512);
-    EXPECT_EQ (processor.getLatencySamples(), 0);
+    EXPECT_EQ (processor.getLatencySamples(), 16);
     instance.run (512);
     EXPECT_EQ (processor.getLatencySamples(), 16);
 

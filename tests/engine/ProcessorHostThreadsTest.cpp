@@ -1047,19 +1047,18 @@ TEST (ProcessorHostThreads, ALatencyChangeReachesTheHostThroughTheWrappersOwnUpd
         LockingHostListener host (hostLock);
         Vst3LatencyRestarter restarter (processor, host);
 
-        // The second block applies the constant base latency; switching it off takes it away again.
+        // The preparation told the constant base latency; switching it off takes it away, switching it on brings it
+        // back.
+        ASSERT_EQ (processor.getLatencySamples(), 16);
         runOnAudioThread (*instance, 2);
-        for (const int expected : { 16, 0 })
+        for (const int expected : { 0, 16 })
         {
-            if (expected == 0)
-            {
-                instance->message().useConstantBaseLatency.set (false);
-                runOnAudioThread (*instance, 1);
-            }
+            instance->message().useConstantBaseLatency.set (expected == 16);
+            runOnAudioThread (*instance, 1);
             const bool vst3 = wrapper == juce::AudioProcessor::wrapperType_VST3;
-            const int postsBefore = expected == 16 ? 0 : 1;
+            const int postsBefore = expected == 0 ? 0 : 1;
             EXPECT_EQ (processor.getProcessingLatency(), expected) << "the audio side runs with it at once";
-            EXPECT_EQ (processor.getLatencySamples(), vst3 ? (expected == 16 ? 0 : 16) : expected)
+            EXPECT_EQ (processor.getLatencySamples(), vst3 ? 16 - expected : expected)
                 << "what the host reads after the block";
             EXPECT_EQ (restarter.posted.load(), postsBefore + (vst3 ? 0 : 1)) << "posted from the audio thread";
 
@@ -1109,7 +1108,7 @@ TEST (ProcessorHostThreads, BuildingAndDestroyingFromAHostThreadWhileTheVst3Wrap
         std::chrono::milliseconds ((int) (2 * MessageThreadHold::lastResortWaitMs * TestSupport::timeLimitScale())));
     Vst3LatencyRestarter restarter (*instance->processor, host);
     runOnAudioThread (*instance, 2);
-    ASSERT_TRUE (TestSupport::runMessageLoopUntil ([&] { return restarter.hostLatency == 16; }));
+    ASSERT_EQ (instance->processor->getLatencySamples(), 16) << "told by the preparation";
     const int waitingBefore = host.waiting.load();
     auto victim = std::make_unique<ProductTestInstance>();
 
@@ -1164,8 +1163,8 @@ TEST (ProcessorHostThreads, BuildingAndDestroyingFromAHostThreadWhileTheVst3Wrap
     built.reset();
 }
 
-// Under VST3 the host hears of a latency after the next tick, but the audio side lines up with it from the block on:
-// bypassed, the output is the input delayed by the new latency before any tick has run.
+// Under VST3 the host hears of a latency change after the next tick, but the audio side lines up with it from the block
+// on: bypassed, the output is the input delayed by the new latency before any tick has run.
 TEST (ProcessorHostThreads, UnderVst3TheBypassedOutputFollowsTheLatencyBeforeTheHostHearsOfIt)
 {
     std::unique_ptr<ProductTestInstance> instance;
@@ -1173,9 +1172,20 @@ TEST (ProcessorHostThreads, UnderVst3TheBypassedOutputFollowsTheLatencyBeforeThe
         const LoadedAs loadedAs (juce::AudioProcessor::wrapperType_VST3);
         instance = std::make_unique<ProductTestInstance>();
     }
+    // The preparation told the constant base latency: off, the host hears of none, then it comes back.
+    instance->message().useConstantBaseLatency.set (false);
+    std::thread (
+        [&]
+        {
+            instance->run (512);
+            instance->run (512);
+        })
+        .join();
+    ASSERT_TRUE (TestSupport::runMessageLoopUntil ([&] { return instance->processor->getLatencySamples() == 0; }));
     auto* bypass = instance->findParameter ("Bypass");
     ASSERT_NE (bypass, nullptr);
     bypass->setValue (1.0f);
+    instance->message().useConstantBaseLatency.set (true);
 
     // The dry path rests once it has stayed at its end for the largest latency (3,348 samples at 48 kHz).
     juce::AudioBuffer<float> last;

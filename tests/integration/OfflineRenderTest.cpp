@@ -4,14 +4,17 @@
 #include "support/BuiltPlugins.h"
 #include "support/ChildRoles.h"
 #include "support/MessageLoop.h"
+#include "support/ScratchFolder.h"
 #include "support/engine/ProductTestInstance.h"
 
+#include "document/migration/StateMigration.h"
 #include "engine/ImpulseResponseSource.h"
 #include "model/PluginState.h"
 #include "model/ReverbFlexerState.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cmath>
 #include <malloc.h>
@@ -122,9 +125,126 @@ const TestSupport::ChildRoleRegistration freedAfterBlocksRole (
         juce::MessageManager::getInstance()->runDispatchLoopUntil (500);
         return freedCleanly;
     });
+/** Every factory preset's document with its name, from the library archive a first start unpacks. */
+std::vector<std::pair<juce::String, juce::MemoryBlock>> factoryDocuments()
+{
+    std::vector<std::pair<juce::String, juce::MemoryBlock>> documents;
+    juce::ZipFile archive (juce::File (KESTRELON_SOURCE_DIR).getChildFile ("resources/library/presets.zip"));
+    for (int i = 0; i < archive.getNumEntries(); ++i)
+    {
+        if (! archive.getEntry (i)->filename.endsWith (".dat"))
+            continue;
+        std::unique_ptr<juce::InputStream> stream (archive.createStreamForEntry (i));
+        juce::MemoryBlock bytes;
+        if (stream == nullptr || stream->readIntoMemoryBlock (bytes) == 0)
+            continue;
+        juce::String error;
+        const auto tree = StateMigration::readDocument (bytes.getData(), bytes.getSize(), error);
+        documents.emplace_back (tree.getProperty ("ProgramName").toString(), bytes);
+    }
+    return documents;
+}
+
+/** Plays the audio through the plug-in on a thread of its own while this (message) thread turns the loop, as a
+    host's offline render does. */
+void renderWithTheLoopTurning (juce::AudioPluginInstance& plugin, juce::AudioBuffer<float>& audio, int blockSize)
+{
+    std::atomic<bool> done{ false };
+    std::thread render (
+        [&]
+        {
+            PluginLoader::process (plugin, audio, blockSize);
+            done = true;
+        });
+    TestSupport::runMessageLoopUntil ([&] { return done.load(); });
+    render.join();
+}
 } // namespace OfflineRenderTestDetail
 
 using namespace OfflineRenderTestDetail;
+
+// A host takes the latency its plug-in's preparation told and compensates by it from its first block: a document
+// restored before the preparation, as a render does, keeps that latency through the render (a change the blocks made
+// after the preparation would misalign the host's compensation until the host heard of it, and a host rendering
+// offline may never take it), and the host holds what the plug-in reports after it. Every factory document, through
+// the VST3, offline as the render tool plays it.
+TEST (OfflineRender, EveryFactoryDocumentKeepsTheLatencyItsHostReadAtThePreparation)
+{
+    constexpr double rate = 48000.0;
+    constexpr int blockSize = 512;
+    const auto documents = factoryDocuments();
+    ASSERT_GE (documents.size(), 60u);
+    int latent = 0;
+    for (const auto& [name, document] : documents)
+    {
+        SCOPED_TRACE (name);
+        juce::String error;
+        auto plugin = PluginLoader::load (BuiltPlugins::getVst3Bundle(), rate, blockSize, error);
+        ASSERT_NE (plugin, nullptr) << error;
+        ASSERT_TRUE (PluginLoader::restoreDocument (*plugin, document, error)) << error;
+        plugin->setRateAndBufferSizeDetails (rate, blockSize);
+        plugin->setNonRealtime (true);
+        plugin->prepareToPlay (rate, blockSize);
+        // JUCE's VST3 wrapper tells its host from the plug-in's own message thread: the host hears of what the
+        // preparation told once its loop has turned, before its first block.
+        TestSupport::runMessageLoopUntil (
+            [&] { return plugin->getLatencySamples() == PluginLoader::toldLatency (*plugin); });
+        const auto prepared = plugin->getLatencySamples();
+
+        auto audio = makeBursts (static_cast<int> (2.0 * rate), rate);
+        renderWithTheLoopTurning (*plugin, audio, blockSize);
+        plugin->releaseResources();
+        const auto told = PluginLoader::toldLatency (*plugin);
+        EXPECT_EQ (prepared, told)
+            << "the latency the host read at the preparation, and the plug-in's after the render";
+        TestSupport::runMessageLoopUntil ([&] { return plugin->getLatencySamples() == told; });
+        EXPECT_EQ (plugin->getLatencySamples(), told) << "the host's latency after the render";
+        latent += told > 0 ? 1 : 0;
+    }
+    EXPECT_GT (latent, 0) << "no factory document has a latency";
+}
+
+// The render tool frees its instance once its host heard the latency the plug-in told; a render of "Init" (16 samples
+// of latency) on a 16 s input ends within a bound the wait's 20 s guard would exceed, every time.
+TEST (OfflineRender, TheRenderToolEndsOnceItsHostHeardThePluginsLatency)
+{
+    const TestSupport::ScratchFolder scratch ("kestrelon-render-latency");
+    const auto input = scratch.folder.getChildFile ("input.wav");
+    const auto preset = scratch.folder.getChildFile ("Init");
+    {
+        juce::AudioBuffer<float> audio = makeBursts (16 * 48000, 48000.0);
+        std::unique_ptr<juce::OutputStream> stream (input.createOutputStream().release());
+        ASSERT_NE (stream, nullptr);
+        juce::WavAudioFormat wav;
+        std::unique_ptr<juce::AudioFormatWriter> writer (wav.createWriterFor (stream.get(), 48000.0, 2, 24, {}, 0));
+        ASSERT_NE (writer, nullptr);
+        stream.release();
+        ASSERT_TRUE (writer->writeFromAudioSampleBuffer (audio, 0, audio.getNumSamples()));
+    }
+    const auto documents = factoryDocuments();
+    const auto init =
+        std::find_if (documents.begin(), documents.end(), [] (const auto& d) { return d.first == "Init"; });
+    ASSERT_NE (init, documents.end());
+    ASSERT_TRUE (preset.replaceWithData (init->second.getData(), init->second.getSize()));
+
+    constexpr int boundMs = PluginLoader::unloadWaitMs / 2;
+    for (int take = 0; take < 4; ++take)
+    {
+        SCOPED_TRACE (take);
+        juce::ChildProcess tool;
+        ASSERT_TRUE (tool.start (juce::StringArray{ KESTRELON_RENDER_TOOL,
+                                                    "--preset",
+                                                    preset.getFullPathName(),
+                                                    BuiltPlugins::getVst3Bundle().getFullPathName(),
+                                                    input.getFullPathName(),
+                                                    scratch.folder.getChildFile ("output.wav").getFullPathName() }));
+        const auto finished = tool.waitForProcessToFinish (boundMs);
+        if (! finished)
+            tool.kill();
+        EXPECT_TRUE (finished) << "the render did not end within " << boundMs << " ms";
+        EXPECT_EQ (static_cast<int> (tool.getExitCode()), 0) << tool.readAllProcessOutput();
+    }
+}
 
 // The host restores a project whose only sound is a reverb and exports it at once, offline: its render thread asks
 // for blocks while the message loop runs, as the worker's response is still being prepared. Every block must already

@@ -136,15 +136,15 @@ TEST_P (PluginHostTest, ProcessesOddBlockSizesAtEveryRate)
     }
 }
 
-TEST_P (PluginHostTest, ReportsTheConstantBaseLatencyFromTheSecondBlock)
+// The preparation tells the latency, so that the host compensates by it from its first block: JUCE's LV2 host reads
+// it from the first block's latency port, its VST3 host from the wrapper's report on the message thread.
+TEST_P (PluginHostTest, ReportsTheConstantBaseLatencyFromItsPreparation)
 {
     auto plugin = loadOrFail (GetParam(), 48000.0, 512);
     ASSERT_NE (plugin, nullptr);
     plugin->prepareToPlay (48000.0, 512);
     auto audio = makeSignal (512, 48000.0);
     PluginLoader::process (*plugin, audio, 512);
-    PluginLoader::process (*plugin, audio, 512);
-    // The wrapper tells the host on the message thread.
     TestSupport::runMessageLoopUntil ([&] { return plugin->getLatencySamples() == 16; });
     EXPECT_EQ (plugin->getLatencySamples(), 16);
 }

@@ -275,7 +275,8 @@ TEST (FactoryPresetTransitions, AWowsSoundLiesAtTheReportedLatencyAndSwingsBehin
 {
     // Impulses every sixteenth of a bar over two bars: the read rests on the live sound at the start of the wow's
     // cycle, where an impulse arrives exactly at the latency the host was told, and lies behind it elsewhere, never
-    // before it nor further back than the wow's depth.
+    // before it nor further back than the wow's depth. The Time module reads only the past, so the wow cannot swing
+    // around the latency it reports: on average its sound lies behind it, by no more than half the wow's depth.
     using namespace FactoryPresetTransitionsDetail;
     struct Case
     {
@@ -311,6 +312,7 @@ TEST (FactoryPresetTransitions, AWowsSoundLiesAtTheReportedLatencyAndSwingsBehin
             EXPECT_EQ (latency, 16);
 
             int nearest = std::numeric_limits<int>::max(), furthest = 0;
+            double behind = 0.0;
             for (int k = 0; k < 32; ++k)
             {
                 int arrival = k * spacing;
@@ -319,9 +321,20 @@ TEST (FactoryPresetTransitions, AWowsSoundLiesAtTheReportedLatencyAndSwingsBehin
                         arrival = i;
                 nearest = std::min (nearest, arrival - k * spacing);
                 furthest = std::max (furthest, arrival - k * spacing);
+                behind += (double) (arrival - k * spacing - latency) / 32.0;
             }
+            std::printf (
+                "%s at %.0f Hz: %d samples of latency reported, the sound %.1f to %.1f ms after it, %.2f ms on "
+                "average\n",
+                c.name,
+                rate,
+                latency,
+                1000.0 * (nearest - latency) / rate,
+                1000.0 * (furthest - latency) / rate,
+                1000.0 * behind / rate);
             EXPECT_EQ (nearest, latency) << "the impulse at the start of the wow's cycle";
             EXPECT_LE (furthest, latency + (int) std::ceil (c.deepest * rate) + 1);
             EXPECT_GE (furthest, latency + (int) (0.8 * c.deepest * rate)) << "the wow swings";
+            EXPECT_LE (behind, 0.5 * c.deepest * rate) << "the sound's mean delay behind the reported latency";
         }
 }

@@ -143,8 +143,10 @@ void Unloader::operator() (juce::AudioPluginInstance* plugin) const
     if (description.pluginFormatName == "VST3" && juce::MessageManager::existsAndIsCurrentThread())
     {
         const auto until = juce::Time::getMillisecondCounter() + (juce::uint32) unloadWaitMs;
+        // A loop that has taken a quit message dispatches nothing more: what is on its way would never arrive.
         while (plugin->getLatencySamples() != toldLatency (*plugin) && juce::Time::getMillisecondCounter() < until)
-            juce::MessageManager::getInstance()->runDispatchLoopUntil (5);
+            if (! juce::MessageManager::getInstance()->runDispatchLoopUntil (5))
+                break;
     }
     // JUCE's host posts the changes a VST3 plug-in tells it from a thread of its own to its loop, through the
     // instance's host context, which reads the instance when they arrive. The factory keeping that context would keep

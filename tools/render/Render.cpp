@@ -48,7 +48,9 @@ bool readTempo (const char* text, double& tempo)
 }
 
 /** Processes the audio through the plug-in on a thread of its own, as a host's render does, while the calling
-    (message) thread runs the message loop; the loop ends when the render has. */
+    (message) thread turns the message loop; it stops turning when the render has ended. No quit message ends it:
+    JUCE's loop never dispatches again after one, and what the plug-in tells its host late in the render (its latency,
+    which the instance's freeing waits for) would never arrive. */
 class RenderThread final : public juce::Thread
 {
 public:
@@ -65,16 +67,13 @@ public:
     {
         m_plugin.setPlayHead (&m_transport);
         startThread();
-        juce::MessageManager::getInstance()->runDispatchLoop();
+        while (isThreadRunning())
+            juce::MessageManager::getInstance()->runDispatchLoopUntil (5);
         waitForThreadToExit (-1);
         m_plugin.setPlayHead (nullptr);
     }
 
-    void run() override
-    {
-        PluginLoader::process (m_plugin, m_audio, m_blockSize, &m_transport);
-        juce::MessageManager::getInstance()->stopDispatchLoop();
-    }
+    void run() override { PluginLoader::process (m_plugin, m_audio, m_blockSize, &m_transport); }
 
 private:
     juce::AudioPluginInstance& m_plugin;

@@ -3,6 +3,7 @@
 #include "document/migration/DocumentConverter.h"
 
 #include "document/migration/LegacyChunkConverter.h"
+#include "document/migration/ParameterAccessor.h"
 #include "engine/ParameterQuantification.h"
 #include "tables/StateIdentifiers.h"
 
@@ -79,24 +80,24 @@ bool playsAnything (const juce::uint8* chunk, int version)
     return false;
 }
 
-/** Brings every band mix level of a record in the latest layout (each module block's parameters 78 to 80) within
-    0 to 1, the range of a band's mix: a stored level far outside it (1.7e38 from a top byte of 0x7f, or not a number)
-    would otherwise reach every reader of the converted document, the migrate tool's output among them, as it was. */
-void clampBandMixLevels (juce::uint8* record)
+/** Brings every parameter of a record in the latest layout within its normalised range
+    (`ParameterAccessor::withinRange`): a stored value far outside it (1.7e38 from a top byte of 0x7f, or not a
+    number) would otherwise reach every reader of the converted document, the migrate tool's output among them, as it
+    was, while the plug-in's states play it at the end of their range. */
+void bringParametersWithinRange (juce::uint8* record)
 {
-    for (int block = 600; block + 80 < legacyNumParameters; block += 600)
-        for (int n = block + 78; n <= block + 80; ++n)
-        {
-            auto* at = record + legacyParametersOffset + 4 * (size_t) n;
-            const auto value = readLegacyFloat (at);
-            const auto clamped = value >= 0.0f ? std::min (value, 1.0f) : 0.0f;
-            if (std::memcmp (&clamped, &value, sizeof (value)) == 0)
-                continue;
-            juce::uint32 bits;
-            std::memcpy (&bits, &clamped, sizeof (bits));
-            bits = juce::ByteOrder::swapIfBigEndian (bits);
-            std::memcpy (at, &bits, sizeof (bits));
-        }
+    for (int n = 0; n < legacyNumParameters; ++n)
+    {
+        auto* at = record + legacyParametersOffset + 4 * (size_t) n;
+        const auto value = readLegacyFloat (at);
+        const auto within = ParameterAccessor::withinRange (value);
+        if (std::memcmp (&within, &value, sizeof (value)) == 0)
+            continue;
+        juce::uint32 bits;
+        std::memcpy (&bits, &within, sizeof (bits));
+        bits = juce::ByteOrder::swapIfBigEndian (bits);
+        std::memcpy (at, &bits, sizeof (bits));
+    }
 }
 
 juce::ValueTree makeUserWaveTree (const juce::uint8* record)
@@ -195,7 +196,7 @@ readRecord (const void* data, size_t size, LegacyBankState& bank, const Abstract
 
     if (record.size() != LegacyBankState::recordSize)
         return "Legacy document cannot be converted.";
-    clampBandMixLevels (record.data());
+    bringParametersWithinRange (record.data());
     bank.record.replaceAll (record.data(), record.size());
     return {};
 }

@@ -2,6 +2,7 @@
 
 #include "engine/ParameterQuantification.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace
@@ -24,8 +25,7 @@ public:
     {
         if (! juce::isPositiveAndBelow (number, m_parameters.getNumChildren()))
             return 0.0f;
-        const auto value = m_parameters.getChildAt (number).getFloat();
-        return std::isfinite (value) ? value : 0.0f;
+        return ParameterAccessor::withinRange (m_parameters.getChildAt (number).getFloat());
     }
 
     int getNumParameters() const override { return m_parameters.getNumChildren(); }
@@ -34,6 +34,11 @@ private:
     ValueTreeAccessor m_parameters;
 };
 } // namespace
+
+float ParameterAccessor::withinRange (float stored) noexcept
+{
+    return std::isnan (stored) ? 0.0f : std::clamp (stored, 0.0f, 1.0f);
+}
 
 int ParameterAccessor::getStep (int number, int numberOfSteps) const
 {

@@ -7,11 +7,17 @@
 class AbstractQuantification;
 
 /** The numbered parameters of documents "14" to "23": parameter N is the child at position N of the root's
-    "parameters", holding its normalised value. Reads of a missing parameter give 0.0 (and so does a value that is not
-    a finite number); writes to one do nothing. Used by one thread at a time. */
+    "parameters", holding its normalised value. Reads of a missing parameter give 0.0; a stored value outside the
+    normalised range is read within it (`withinRange`); writes to a missing parameter do nothing. Used by one thread
+    at a time. */
 class ParameterAccessor
 {
 public:
+    /** A stored parameter value within the normalised range 0 to 1 that every numbered parameter has: a value beyond
+        an end (1.7e38 from a stray top byte of 0x7f, an infinity) is read at that end, one that is not a number as 0.
+        Legacy program records are brought within it as they are read, and so is every read through an accessor. */
+    static float withinRange (float stored) noexcept;
+
     class ParameterProvider
     {
     public:

@@ -7,11 +7,13 @@
 #include "support/ScratchFolder.h"
 #include "support/document/DocumentBytesBuilders.h"
 #include "support/document/RootDocumentRoad.h"
+#include "support/engine/ProductTestInstance.h"
 
 #include <algorithm>
 #include <bit>
-#include <functional>
 #include <cmath>
+#include <functional>
+#include <map>
 #include <thread>
 #include <tuple>
 
@@ -437,48 +439,117 @@ TEST (LegacyBank, RecordsAndChunksLoadAndBrokenOnesFailWithAnError)
     }
 }
 
-// A legacy program whose mix level holds a top byte of 0x7f (1.7e38): the plug-in and the migrate tool both give the
-// largest mix a band may have, and the same mixes.
-TEST (LegacyBank, AMixLevelFarBeyondItsRangeIsClampedOnEveryRoad)
+namespace
 {
-    const auto mixes = [] (const juce::ValueTree& tree)
+/** Every number the tree holds, by the path of ids (positions where an element has none) that leads to it; a tree
+    read from XML holds its numbers as texts. */
+void collectNumbers (const juce::ValueTree& tree, const juce::String& path, std::map<juce::String, double>& found)
+{
+    const auto& value = tree[StateIdentifiers::value];
+    if (tree.hasType (StateIdentifiers::floatType) || tree.hasType (StateIdentifiers::intType))
+        found[path] = value.isString() ? value.toString().getDoubleValue() : (double) value;
+    for (int i = 0; i < tree.getNumChildren(); ++i)
     {
-        std::vector<double> found;
-        std::function<void (const juce::ValueTree&)> collect = [&] (const juce::ValueTree& node)
-        {
-            if (node[StateIdentifiers::id].toString() == "mix" && node.hasProperty (StateIdentifiers::value))
-                found.push_back ((double) node[StateIdentifiers::value]);
-            for (const auto& child : node)
-                collect (child);
-        };
-        collect (tree);
-        return found;
+        const auto child = tree.getChild (i);
+        const auto id = child[StateIdentifiers::id].toString();
+        collectNumbers (child, path + "/" + (id.isNotEmpty() ? id : "#" + juce::String (i)), found);
+    }
+}
+
+std::map<juce::String, double> numbersOf (const juce::ValueTree& tree)
+{
+    std::map<juce::String, double> found;
+    collectNumbers (tree, {}, found);
+    return found;
+}
+
+/** A copy of the distinct-valued legacy record with parameter `n` set to `value`. */
+juce::MemoryBlock legacyRecordWith (std::initializer_list<std::pair<int, float>> values)
+{
+    auto record = legacyRecord();
+    for (const auto& [n, value] : values)
+        std::memcpy (static_cast<char*> (record.getData()) + 32 + 4 * (size_t) n, &value, sizeof (value));
+    return record;
+}
+} // namespace
+
+// Legacy parameters far outside their normalised range (a stray top byte of 0x7f reads 1.7e38; of 0xff, -1.7e38 or not
+// a number): the plug-in's load, the migrated document and the migrate tool's output hold the same values, each
+// parameter at the end of its range it lies beyond, so the tool shows what the plug-in plays.
+TEST (LegacyBank, ParametersFarBeyondTheirRangeAreBroughtWithinItOnEveryRoad)
+{
+    const auto huge = std::bit_cast<float> (0x7f3d70a4u);
+    const auto hugeNegative = std::bit_cast<float> (0xff3d70a4u);
+    const auto notANumber = std::bit_cast<float> (0xffbd70a4u);
+    const auto infinity = std::numeric_limits<float>::infinity();
+    // Parameter 14 is the master mix; 680 the band 2 mix of the first module; 51 the audio trigger's input gain; 617 an
+    // LFO speed of the first module's first section (block 600 + 14 + 3).
+    auto document14 = documentAt ("14");
+    at (document14, { "parameters" }).getChild (14).setProperty (StateIdentifiers::value, 1.0e38, nullptr);
+    struct Case
+    {
+        const char* name;
+        juce::MemoryBlock bytes;
+        float masterMix;
     };
-    // The first generations' one mix level (parameter 36 of the chunk) and the latest layout's band 2 mix of the
-    // first module (parameter 680 of the record).
-    const std::pair<const char*, juce::MemoryBlock> programs[] = {
-        { "first-generation chunk", DocumentBytesBuilders::firstGenerationChunkWithOneByte (28 + 4 * 36 + 3, 0x7f) },
-        { "record", DocumentBytesBuilders::legacyRecordWithOneByte (32 + 4 * 680 + 3, 0x7f) },
+    const Case cases[] = {
+        { "record: master mix 1.7e38", legacyRecordWith ({ { 14, huge } }), 1.0f },
+        { "record: master mix -1.7e38", legacyRecordWith ({ { 14, hugeNegative } }), 0.0f },
+        { "record: master mix not a number", legacyRecordWith ({ { 14, notANumber } }), 0.0f },
+        { "record: master mix infinite", legacyRecordWith ({ { 14, infinity } }), 1.0f },
+        { "record: a band mix, an input gain and an LFO speed 1.7e38",
+          legacyRecordWith ({ { 680, huge }, { 51, huge }, { 617, hugeNegative } }),
+          (float) ((14 * 37) % 101) / 100.0f },
+        { "first-generation chunk: its one mix level 1.7e38",
+          DocumentBytesBuilders::firstGenerationChunkWithOneByte (28 + 4 * 36 + 3, 0x7f),
+          1.0f },
+        { "document 14: master mix 1e38", DocumentBytesBuilders::streamOf (document14), 1.0f },
     };
     const TestSupport::ScratchFolder scratch ("kestrelon-migrate");
-    for (const auto& [name, bytes] : programs)
+    for (const auto& c : cases)
     {
-        SCOPED_TRACE (name);
-        const auto live = mixes (migrationTreeOf (loadAndWriteMigrated (bytes)));
-        ASSERT_FALSE (live.empty());
-        EXPECT_EQ (*std::max_element (live.begin(), live.end()), 1.0) << "the plug-in's largest mix";
+        SCOPED_TRACE (c.name);
+        const auto live = migrationTreeOf (loadAndWriteMigrated (c.bytes));
+        ASSERT_TRUE (live.isValid());
+        EXPECT_FLOAT_EQ ((float) (double) valueAt (live, { "masterMix" }), c.masterMix) << "the plug-in's master mix";
 
         juce::String error;
-        auto document = StateMigration::readDocument (bytes.getData(), bytes.getSize(), error);
+        auto document = StateMigration::readDocument (c.bytes.getData(), c.bytes.getSize(), error);
         ASSERT_TRUE (document.isValid()) << error;
         ASSERT_TRUE (StateMigration::upgrade (document, {}, error)) << error;
-        EXPECT_EQ (mixes (document), live) << "the migrated document's mixes";
 
         const auto file = scratch.folder.getChildFile ("program");
-        ASSERT_TRUE (file.replaceWithData (bytes.getData(), bytes.getSize()));
+        ASSERT_TRUE (file.replaceWithData (c.bytes.getData(), c.bytes.getSize()));
         const auto [exitCode, output] = runMigrateTool ({ file.getFullPathName() });
-        EXPECT_EQ (exitCode, 0) << output;
-        EXPECT_FALSE (output.contains ("e38")) << "the tool printed the mix as it was stored";
+        ASSERT_EQ (exitCode, 0) << output;
+        const auto printed = juce::ValueTree::fromXml (output);
+        ASSERT_TRUE (printed.isValid()) << output.substring (0, 200);
+        EXPECT_FLOAT_EQ ((float) (double) valueAt (printed, { "masterMix" }), c.masterMix) << "the tool's master mix";
+
+        // Every number the plug-in keeps is the one the migrated document and the tool give.
+        const auto liveNumbers = numbersOf (live);
+        for (const auto& [road, numbers] : { std::pair ("the migrated document", numbersOf (document)),
+                                             std::pair ("the tool's output", numbersOf (printed)) })
+        {
+            int compared = 0;
+            for (const auto& [path, value] : numbers)
+                if (const auto found = liveNumbers.find (path); found != liveNumbers.end())
+                {
+                    ++compared;
+                    EXPECT_FLOAT_EQ ((float) value, (float) found->second) << road << " at " << path;
+                }
+            EXPECT_GT (compared, 900) << road;
+        }
+    }
+
+    // The plug-in itself, through its host's restore: the master mix it plays.
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        ProductTestInstance instance;
+        instance.processor->setStateInformation (c.bytes.getData(), (int) c.bytes.getSize());
+        instance.run (64);
+        EXPECT_FLOAT_EQ (instance.audio().masterMix.getValue(), c.masterMix);
     }
 }
 
