@@ -502,9 +502,9 @@ struct Frame
     juce::MemoryBlock bytes;
 };
 
-/** Writes a write-ahead log of 4096-byte pages that SQLite's checks accept (salts, and checksums chained over the
-    header and every frame). */
-void writeLog (const juce::File& file, const std::vector<Frame>& frames)
+/** Writes a write-ahead log of `pageSize`-byte pages that SQLite's checks accept (salts, and checksums chained over
+    the header and every frame). */
+void writeLog (const juce::File& file, const std::vector<Frame>& frames, juce::uint32 pageSize = 4096)
 {
     juce::MemoryOutputStream out;
     const auto putBig = [&out] (juce::uint32 value) { out.writeIntBigEndian ((int) value); };
@@ -519,7 +519,7 @@ void writeLog (const juce::File& file, const std::vector<Frame>& frames)
             s1 += juce::ByteOrder::littleEndianInt (bytes + i + 4) + s0;
         }
     };
-    for (const auto word : { 0x377f0682u, 3007000u, 4096u, 0u, 0x1234abcdu, 0x5678ef01u })
+    for (const auto word : { 0x377f0682u, 3007000u, pageSize, 0u, 0x1234abcdu, 0x5678ef01u })
         putBig (word);
     sum (out.getData(), 24);
     putBig (s0);
@@ -604,6 +604,50 @@ TEST (LibraryRepair, AKeptFileWhoseLogNamesPagesBeyondItsDatabaseIsCarriedAndThe
     }
 }
 
+TEST (LibraryRepair, AKeptFileBesideALogOfAnotherPageSizeIsReadWithItsOwnAndTellsWhatIsLeft)
+{
+    using namespace LibraryRepairTestDetail;
+    using namespace LibraryRepairSupport;
+    TestSupport::ScratchFolder scratch;
+    int index = 0;
+    // A log whose one frame, committed and valid, holds an empty leaf at the place of the presets table's root, in
+    // pages of another size than the file's intact header gives (4096 bytes).
+    for (const juce::uint32 logPageSize : { 65536u, 512u })
+    {
+        SCOPED_TRACE ("a log of " + juce::String (logPageSize) + "-byte pages");
+        const Library library (scratch.folder.getChildFile ("case" + juce::String (index++)));
+        addOwnPresets (library, 0, 4, "flexer,filter", true);
+        const auto kept = library.folder.getChildFile ("presets-20261219-101500.db");
+        ASSERT_TRUE (library.file.copyFileTo (kept));
+        const auto root =
+            (juce::uint32) single (library.file, "SELECT rootpage FROM sqlite_master WHERE name = 'presets';")
+                .getIntValue();
+        ASSERT_GT (root, 1u);
+        juce::MemoryBlock emptyLeaf (logPageSize, true);
+        emptyLeaf[0] = 13;
+        emptyLeaf[5] = (char) ((logPageSize >> 8) & 0xff);
+        writeLog (juce::File (kept.getFullPathName() + "-wal"),
+                  { { root, (juce::uint32) (kept.getSize() / 4096), emptyLeaf } },
+                  logPageSize);
+        ASSERT_TRUE (library.folder.getChildFile (".kept-aside").replaceWithText (kept.getFileName() + "\towed\n"));
+        library.run ({ "DELETE FROM presets WHERE author = '';", "DELETE FROM queue;" });
+
+        SpawnedProgram tool (KESTRELON_LIBRARY_TOOL,
+                             { "list", "--config", library.config.getFullPathName() },
+                             library.config);
+        ASSERT_TRUE (tool.started());
+        EXPECT_EQ (tool.finish (60000), 0) << tool.err();
+        std::printf ("a log of %u-byte pages beside a file of 4096: own presets listed %d of 4, told: %s\n",
+                     logPageSize,
+                     ownListed (tool.out()),
+                     tool.err().trim().toRawUTF8());
+        // The file's own pages are read: every own preset comes along, its data file named by its row.
+        EXPECT_EQ (ownListed (tool.out()), 4);
+        EXPECT_EQ (tool.err().trim(), keptAsideNotice (kept, 4, 0));
+        EXPECT_EQ (single (library.file, "SELECT COUNT(*) FROM queue;"), "28");
+    }
+}
+
 TEST (LibraryRepair, ACarryThatStaysOwedIsToldAsNotMadeAndNeverMakesAStartTakeTheLibraryForANewOne)
 {
     using namespace LibraryRepairSupport;
@@ -679,4 +723,134 @@ TEST (LibraryRepair, ACarryThatStaysOwedIsToldAsNotMadeAndNeverMakesAStartTakeTh
     EXPECT_EQ (single (library.file, "SELECT COUNT(*) FROM presets WHERE author = '' AND liked = '1';"), "2");
     EXPECT_EQ (single (library.file, "SELECT liked FROM presets WHERE hash = '" + liked + "';"), "1");
     EXPECT_FALSE (library.folder.getChildFile (".kept-aside").loadFileAsString().contains ("owed"));
+}
+
+TEST (LibraryRepair, AnOwedCarryRecordedByAnEarlierBuildClearsNoLikeOfTheLibraryInUse)
+{
+    using namespace LibraryRepairSupport;
+    TestSupport::ScratchFolder scratch;
+    int index = 0;
+    // Where an earlier build kept a file aside and its carry stayed owed, it set the factory library up, and the user
+    // went on with it: own presets and factory presets liked since. Its record of the carry bears no mark of the
+    // set-up ("name", tab, "owed"). The first start after the update: the tool's, or a plug-in instance's.
+    for (const bool plugIn : { false, true })
+    {
+        SCOPED_TRACE (plugIn ? "a plug-in's start" : "the tool's start");
+        const Library library (scratch.folder.getChildFile ("round" + juce::String (index++)));
+        writeDamagedLibraryWithFourOwnPresets (library);
+        const auto kept = library.folder.getChildFile ("presets-20261218-093000.db");
+        ASSERT_TRUE (library.file.moveFileTo (kept));
+        ASSERT_TRUE (listWith (library.config).exitCode == 0);
+        addOwnPresets (library, 0, 4, "flexer,filter", true);
+        library.run ({ "UPDATE presets SET liked = '1' WHERE rowid IN (SELECT rowid FROM presets WHERE author != '' "
+                       "ORDER BY hash LIMIT 3);" });
+        ASSERT_TRUE (library.folder.getChildFile (".kept-aside").replaceWithText (kept.getFileName() + "\towed\n"));
+        const auto likes = [&library]
+        {
+            return single (library.file, "SELECT COUNT(*) FROM presets WHERE author = '' AND liked = '1';") + " own, "
+                   + single (library.file, "SELECT COUNT(*) FROM presets WHERE author != '' AND liked = '1';")
+                   + " factory";
+        };
+        ASSERT_EQ (likes(), "2 own, 3 factory");
+
+        if (plugIn)
+        {
+            KestrelonContext::setApplicationDataFolder (library.config);
+            const juce::ScopeGuard unset{ [] { KestrelonContext::setApplicationDataFolder ({}); } };
+            ProductTestInstance instance;
+            auto* manager = instance.processor->getProductFactory().findService<PresetManager> (ServiceDomain::shared);
+            ASSERT_NE (manager, nullptr);
+            EXPECT_TRUE (TestSupport::runMessageLoopUntil ([manager] { return manager->isLibraryReady(); }));
+        }
+        SpawnedProgram tool (KESTRELON_LIBRARY_TOOL,
+                             { "list", "--config", library.config.getFullPathName() },
+                             library.config);
+        EXPECT_EQ (tool.finish(), 0) << tool.err();
+        std::printf ("%s, an earlier build's owed carry: likes %s (before: 2 own, 3 factory)\n",
+                     plugIn ? "a plug-in's start" : "the tool's start",
+                     likes().toRawUTF8());
+        EXPECT_EQ (likes(), "2 own, 3 factory");
+        EXPECT_EQ (ownListed (tool.out()), 4);
+        EXPECT_EQ (tool.err().trim(), keptAsideNotice (kept, 4, 0));
+        EXPECT_FALSE (library.folder.getChildFile (".kept-aside").loadFileAsString().contains ("owed"));
+    }
+}
+
+TEST (LibraryRepair, ARowRebuiltFromASeriesThatLostItsNameIsNamedByItsDocument)
+{
+    using namespace LibraryRepairTestDetail;
+    using namespace LibraryRepairSupport;
+    TestSupport::ScratchFolder scratch;
+    const Library library (scratch.folder.getChildFile ("library"));
+
+    // 104 presets saved in a plug-in instance, never synced: each a document, a row and a queued series.
+    std::map<juce::String, juce::String> savedNames;
+    std::vector<juce::String> order;
+    {
+        KestrelonContext::setApplicationDataFolder (library.config);
+        const juce::ScopeGuard unset{ [] { KestrelonContext::setApplicationDataFolder ({}); } };
+        ProductTestInstance instance;
+        auto* manager = instance.processor->getProductFactory().findService<PresetManager> (ServiceDomain::shared);
+        ASSERT_NE (manager, nullptr);
+        ASSERT_TRUE (TestSupport::runMessageLoopUntil ([manager] { return manager->isLibraryReady(); }));
+        for (int n = 0; n < 104; ++n)
+        {
+            const auto name = "Saved " + juce::String (n);
+            const auto [status, hash] = manager->addPreset (name, 1766000000000 + n);
+            ASSERT_EQ (status, PresetManager::AddStatus::stored) << name;
+            savedNames[hash] = name;
+            order.push_back (hash);
+        }
+    }
+    library.run ({ "SELECT 1;" });
+    ASSERT_EQ (single (library.file, "SELECT COUNT(*) FROM queue;"), "728");
+
+    // The last page of the presets table zeroed, and a page of the queue on which the series of some preset of it
+    // loses its name part and keeps its author part (series ranks 7n to 7n + 6: author at 7n + 1, name at 7n + 4).
+    const auto lost = leavesOf (library.file, "presets").back();
+    const auto a = lost.first - factoryPresetRows, b = a + lost.count;
+    ASSERT_GE (a, 0);
+    Leaf series;
+    for (const auto& leaf : leavesOf (library.file, "queue"))
+        for (int n = a; n < b && series.page == 0; ++n)
+            if (7 * n + 1 < leaf.first && 7 * n + 4 >= leaf.first && 7 * n + 4 < leaf.first + leaf.count)
+                series = leaf;
+    ASSERT_GT (series.page, 1);
+    zeroPage (library.file, lost.page);
+    zeroPage (library.file, series.page);
+    const auto isLost = [&series] (int rank) { return rank >= series.first && rank < series.first + series.count; };
+    int carried = 0, unread = 0, namedByDocument = 0;
+    for (int n = 0; n < 104; ++n)
+    {
+        const bool rowLost = n >= a && n < b;
+        const bool rebuilt = rowLost && ! isLost (7 * n + 1);
+        carried += ! rowLost || rebuilt ? 1 : 0;
+        unread += rowLost && ! rebuilt ? 1 : 0;
+        namedByDocument += rebuilt && isLost (7 * n + 4) ? 1 : 0;
+    }
+    ASSERT_GT (namedByDocument, 0);
+
+    SpawnedProgram tool (KESTRELON_LIBRARY_TOOL,
+                         { "list", "--config", library.config.getFullPathName() },
+                         library.config);
+    EXPECT_EQ (tool.finish(), 0) << tool.err();
+    const auto kept = library.folder.findChildFiles (juce::File::findFiles, false, "presets-*.db");
+    ASSERT_EQ (kept.size(), 1);
+    const auto nameless = single (library.file, "SELECT COUNT(*) FROM presets WHERE name = '';");
+    std::printf ("%d own rows lost, %d rebuilt whose series lost its name: own presets listed %d (expected %d), "
+                 "nameless rows %s; told: %s\n",
+                 lost.count,
+                 namedByDocument,
+                 ownListed (tool.out()),
+                 carried,
+                 nameless.toRawUTF8(),
+                 tool.err().trim().toRawUTF8());
+    EXPECT_EQ (ownListed (tool.out()), carried);
+    EXPECT_EQ (nameless, "0");
+    for (int n = 0; n < 104; ++n)
+        if (const bool rowLost = n >= a && n < b; ! rowLost || ! isLost (7 * n + 1))
+            EXPECT_EQ (single (library.file, "SELECT name FROM presets WHERE hash = '" + order[(size_t) n] + "';"),
+                       savedNames[order[(size_t) n]])
+                << "preset " << n;
+    EXPECT_EQ (tool.err().trim(), keptAsideNotice (kept[0], carried, unread));
 }
