@@ -609,12 +609,23 @@ TEST (LibraryRepair, AKeptFileBesideALogOfAnotherPageSizeIsReadWithItsOwnAndTell
     using namespace LibraryRepairTestDetail;
     using namespace LibraryRepairSupport;
     TestSupport::ScratchFolder scratch;
-    int index = 0;
     // A log whose one frame, committed and valid, holds an empty leaf at the place of the presets table's root, in
-    // pages of another size than the file's intact header gives (4096 bytes).
-    for (const juce::uint32 logPageSize : { 65536u, 512u })
+    // pages of another size than the file's (4096 bytes). Beside an intact header the file's own pages are read:
+    // every own preset comes along. Beside a header the damage took the file can only be read at the log's size:
+    // the own presets' rows are not found, and their data files are told.
+    const struct
     {
-        SCOPED_TRACE ("a log of " + juce::String (logPageSize) + "-byte pages");
+        juce::uint32 logPageSize;
+        bool headerIntact;
+        int carried;
+        int unread;
+    } cases[] = { { 65536, true, 4, 0 }, { 512, true, 4, 0 }, { 65536, false, 0, 4 } };
+    int index = 0;
+    for (const auto& c : cases)
+    {
+        const auto name = "a log of " + juce::String (c.logPageSize) + "-byte pages beside a file of 4096 with "
+                          + (c.headerIntact ? "its header intact" : "its header zeroed");
+        SCOPED_TRACE (name);
         const Library library (scratch.folder.getChildFile ("case" + juce::String (index++)));
         addOwnPresets (library, 0, 4, "flexer,filter", true);
         const auto kept = library.folder.getChildFile ("presets-20261219-101500.db");
@@ -623,12 +634,14 @@ TEST (LibraryRepair, AKeptFileBesideALogOfAnotherPageSizeIsReadWithItsOwnAndTell
             (juce::uint32) single (library.file, "SELECT rootpage FROM sqlite_master WHERE name = 'presets';")
                 .getIntValue();
         ASSERT_GT (root, 1u);
-        juce::MemoryBlock emptyLeaf (logPageSize, true);
+        if (! c.headerIntact)
+            overwriteBytes (kept, 0, 100, true);
+        juce::MemoryBlock emptyLeaf (c.logPageSize, true);
         emptyLeaf[0] = 13;
-        emptyLeaf[5] = (char) ((logPageSize >> 8) & 0xff);
+        emptyLeaf[5] = (char) ((c.logPageSize >> 8) & 0xff);
         writeLog (juce::File (kept.getFullPathName() + "-wal"),
                   { { root, (juce::uint32) (kept.getSize() / 4096), emptyLeaf } },
-                  logPageSize);
+                  c.logPageSize);
         ASSERT_TRUE (library.folder.getChildFile (".kept-aside").replaceWithText (kept.getFileName() + "\towed\n"));
         library.run ({ "DELETE FROM presets WHERE author = '';", "DELETE FROM queue;" });
 
@@ -637,14 +650,14 @@ TEST (LibraryRepair, AKeptFileBesideALogOfAnotherPageSizeIsReadWithItsOwnAndTell
                              library.config);
         ASSERT_TRUE (tool.started());
         EXPECT_EQ (tool.finish (60000), 0) << tool.err();
-        std::printf ("a log of %u-byte pages beside a file of 4096: own presets listed %d of 4, told: %s\n",
-                     logPageSize,
+        std::printf ("%s: own presets listed %d of 4, told: %s\n",
+                     name.toRawUTF8(),
                      ownListed (tool.out()),
                      tool.err().trim().toRawUTF8());
-        // The file's own pages are read: every own preset comes along, its data file named by its row.
-        EXPECT_EQ (ownListed (tool.out()), 4);
-        EXPECT_EQ (tool.err().trim(), keptAsideNotice (kept, 4, 0));
-        EXPECT_EQ (single (library.file, "SELECT COUNT(*) FROM queue;"), "28");
+        EXPECT_EQ (ownListed (tool.out()), c.carried);
+        EXPECT_EQ (tool.err().trim(), keptAsideNotice (kept, c.carried, c.unread));
+        if (c.carried == 4)
+            EXPECT_EQ (single (library.file, "SELECT COUNT(*) FROM queue;"), "28");
     }
 }
 

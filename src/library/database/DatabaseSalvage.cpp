@@ -231,10 +231,11 @@ struct DatabaseSalvage::Pages
             {
                 logged.clear();
                 logSize = 0;
-                logDropped = true;
             }
             else
                 pageSize = logPageSize;
+            // Either way pages were left unread or are read at a size the file's own pages do not have.
+            notAllRead = true;
         }
         if (pageSize == 0)
             return;
@@ -441,8 +442,9 @@ struct DatabaseSalvage::Pages
     int reserved = 0;
     int pageSize = 0;
     int logPageSize = 0;
-    /** Whether a committed log was there and left unread (its page size was not the file's). */
-    bool logDropped = false;
+    /** Whether a committed log of another page size than the file's was there: left unread, or the file read at its
+        size. Then no table is known to be read whole. */
+    bool notAllRead = false;
     int usable = 0;
     /** The pages the file holds (the last one perhaps cut short). */
     juce::uint32 filePages = 0;
@@ -615,7 +617,7 @@ std::map<juce::String, DatabaseSalvage::Table> DatabaseSalvage::read (const std:
         for (const auto leaf : walk->second.leaves)
             for (const auto& record : recordsOf (pages, leaf, walk->second.whole))
                 table[record.rowid] = { record.rowid, cellsIn (record.cells, columnsOf (shape), shape.columns) };
-        tables[shape.name].whole = walk->second.whole && ! pages.logDropped;
+        tables[shape.name].whole = walk->second.whole && ! pages.notAllRead;
     }
 
     // Leaves no readable page leads to: under a damaged interior or schema page. Each goes to the one table, of those

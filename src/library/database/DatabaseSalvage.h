@@ -15,10 +15,11 @@
 
     SQLite itself gives up on a table at its first damaged page, and on the whole file when its first page or its
     page size is damaged. Here the page size is taken from whatever pages can be read: the file's intact header where
-    its pages agree with it, over a log of another page size (which is then left unread, and no table counts as
-    whole); the log's where the header is damaged. The tables are found through the schema where it can be read,
-    and rows on pages that no readable page leads to (under a damaged interior or schema page) are given to the table
-    whose rows they look like (`Shape::fits`). The pages of the free list are never read as rows.
+    its pages agree with it, the log's where the header is damaged or its pages do not agree with it. A log whose page
+    size is not the one the file's pages read as is either left unread or reads the file at a size not its own: no
+    table then counts as read whole. The tables are found through the schema where it can be read, and rows on pages
+    that no readable page leads to (under a damaged interior or schema page) are given to the table whose rows they
+    look like (`Shape::fits`). The pages of the free list are never read as rows.
     Any thread; reads the file once when built and never writes. */
 class DatabaseSalvage
 {
