@@ -541,6 +541,22 @@ void writeLog (const juce::File& file, const std::vector<Frame>& frames, juce::u
     }
     ASSERT_TRUE (file.replaceWithData (out.getData(), out.getDataSize()));
 }
+
+/** The start after one killed before it carried the kept file `kept` (its carry owed, nothing of it in the library
+    yet), the library tool's: what it listed and what it told (a hang is killed after a minute). */
+std::pair<juce::String, juce::String> startOwingTheCarryOf (const LibraryRepairSupport::Library& library,
+                                                            const juce::File& kept)
+{
+    using namespace LibraryRepairSupport;
+    EXPECT_TRUE (library.folder.getChildFile (".kept-aside").replaceWithText (kept.getFileName() + "\towed\n"));
+    library.run ({ "DELETE FROM presets WHERE author = '';", "DELETE FROM queue;" });
+    SpawnedProgram tool (KESTRELON_LIBRARY_TOOL,
+                         { "list", "--config", library.config.getFullPathName() },
+                         library.config);
+    EXPECT_TRUE (tool.started());
+    EXPECT_EQ (tool.finish (60000), 0) << tool.err();
+    return { tool.out(), tool.err() };
+}
 } // namespace LibraryRepairTestDetail
 
 TEST (LibraryRepair, AKeptFileWhoseLogNamesPagesBeyondItsDatabaseIsCarriedAndTheStartEnds)
@@ -586,19 +602,12 @@ TEST (LibraryRepair, AKeptFileWhoseLogNamesPagesBeyondItsDatabaseIsCarriedAndThe
         const juce::MemoryBlock second (static_cast<const char*> (whole.getData()) + 4096, 4096);
         writeLog (juce::File (kept.getFullPathName() + "-wal"),
                   c.log (second, (juce::uint32) (whole.getSize() / 4096)));
-        ASSERT_TRUE (library.folder.getChildFile (".kept-aside").replaceWithText (kept.getFileName() + "\towed\n"));
-        // The library that took its place holds nothing of it yet.
-        library.run ({ "DELETE FROM presets WHERE author = '';", "DELETE FROM queue;" });
 
-        // The next start carries it and ends (a hang is killed after a minute).
-        SpawnedProgram tool (KESTRELON_LIBRARY_TOOL,
-                             { "list", "--config", library.config.getFullPathName() },
-                             library.config);
-        ASSERT_TRUE (tool.started());
-        EXPECT_EQ (tool.finish (60000), 0) << tool.err();
-        EXPECT_EQ (ownListed (tool.out()), 4);
-        EXPECT_TRUE (tool.err().contains (kept.getFullPathName())) << tool.err();
-        EXPECT_TRUE (tool.err().contains ("(4)")) << tool.err();
+        // The next start carries it and ends.
+        const auto [listed, told] = startOwingTheCarryOf (library, kept);
+        EXPECT_EQ (ownListed (listed), 4);
+        EXPECT_TRUE (told.contains (kept.getFullPathName())) << told;
+        EXPECT_TRUE (told.contains ("(4)")) << told;
         EXPECT_EQ (single (library.file, "SELECT COUNT(*) FROM queue;"), "28");
         EXPECT_FALSE (library.folder.getChildFile (".kept-aside").loadFileAsString().contains ("owed"));
     }
@@ -642,20 +651,14 @@ TEST (LibraryRepair, AKeptFileBesideALogOfAnotherPageSizeIsReadWithItsOwnAndTell
         writeLog (juce::File (kept.getFullPathName() + "-wal"),
                   { { root, (juce::uint32) (kept.getSize() / 4096), emptyLeaf } },
                   c.logPageSize);
-        ASSERT_TRUE (library.folder.getChildFile (".kept-aside").replaceWithText (kept.getFileName() + "\towed\n"));
-        library.run ({ "DELETE FROM presets WHERE author = '';", "DELETE FROM queue;" });
 
-        SpawnedProgram tool (KESTRELON_LIBRARY_TOOL,
-                             { "list", "--config", library.config.getFullPathName() },
-                             library.config);
-        ASSERT_TRUE (tool.started());
-        EXPECT_EQ (tool.finish (60000), 0) << tool.err();
+        const auto [listed, told] = startOwingTheCarryOf (library, kept);
         std::printf ("%s: own presets listed %d of 4, told: %s\n",
                      name.toRawUTF8(),
-                     ownListed (tool.out()),
-                     tool.err().trim().toRawUTF8());
-        EXPECT_EQ (ownListed (tool.out()), c.carried);
-        EXPECT_EQ (tool.err().trim(), keptAsideNotice (kept, c.carried, c.unread));
+                     ownListed (listed),
+                     told.trim().toRawUTF8());
+        EXPECT_EQ (ownListed (listed), c.carried);
+        EXPECT_EQ (told.trim(), keptAsideNotice (kept, c.carried, c.unread));
         if (c.carried == 4)
             EXPECT_EQ (single (library.file, "SELECT COUNT(*) FROM queue;"), "28");
     }
