@@ -478,15 +478,7 @@ TEST (LibraryRepair, AStartKilledBetweenKeepingTheLibraryAsideAndCarryingItLeave
 
             // The next start: a plug-in instance's (the tool then lists what it made), or the tool's.
             if (plugIn)
-            {
-                KestrelonContext::setApplicationDataFolder (library.config);
-                const juce::ScopeGuard unset{ [] { KestrelonContext::setApplicationDataFolder ({}); } };
-                ProductTestInstance instance;
-                auto* manager =
-                    instance.processor->getProductFactory().findService<PresetManager> (ServiceDomain::shared);
-                ASSERT_NE (manager, nullptr);
-                EXPECT_TRUE (TestSupport::runMessageLoopUntil ([manager] { return manager->isLibraryReady(); }));
-            }
+                EXPECT_TRUE (LibraryInstance (library.config).ready());
             expectTheFourOwnPresetsCarriedByTheNextStart (library, library.config);
         }
 }
@@ -704,13 +696,10 @@ TEST (LibraryRepair, ACarryThatStaysOwedIsToldAsNotMadeAndNeverMakesAStartTakeTh
     // The user likes a factory preset in a plug-in instance; another program leaves free pages in the file.
     const auto liked = single (library.file, "SELECT hash FROM presets WHERE author != '' ORDER BY hash LIMIT 1;");
     {
-        KestrelonContext::setApplicationDataFolder (library.config);
-        const juce::ScopeGuard unset{ [] { KestrelonContext::setApplicationDataFolder ({}); } };
-        ProductTestInstance instance;
-        auto* manager = instance.processor->getProductFactory().findService<PresetManager> (ServiceDomain::shared);
-        ASSERT_NE (manager, nullptr);
-        ASSERT_TRUE (TestSupport::runMessageLoopUntil ([manager] { return manager->isLibraryReady(); }));
-        EXPECT_EQ (manager->getDatabaseController().setPresetLiked (liked, true), DatabaseController::Outcome::written);
+        const LibraryInstance instance (library.config);
+        ASSERT_TRUE (instance.ready());
+        EXPECT_EQ (instance.manager->getDatabaseController().setPresetLiked (liked, true),
+                   DatabaseController::Outcome::written);
     }
     library.run ({ "CREATE TABLE scratch AS SELECT * FROM presets;", "DROP TABLE scratch;" });
     const auto freePages = single (library.file, "PRAGMA freelist_count;");
@@ -770,14 +759,7 @@ TEST (LibraryRepair, AnOwedCarryRecordedByAnEarlierBuildClearsNoLikeOfTheLibrary
         ASSERT_EQ (likes(), "2 own, 3 factory");
 
         if (plugIn)
-        {
-            KestrelonContext::setApplicationDataFolder (library.config);
-            const juce::ScopeGuard unset{ [] { KestrelonContext::setApplicationDataFolder ({}); } };
-            ProductTestInstance instance;
-            auto* manager = instance.processor->getProductFactory().findService<PresetManager> (ServiceDomain::shared);
-            ASSERT_NE (manager, nullptr);
-            EXPECT_TRUE (TestSupport::runMessageLoopUntil ([manager] { return manager->isLibraryReady(); }));
-        }
+            EXPECT_TRUE (LibraryInstance (library.config).ready());
         SpawnedProgram tool (KESTRELON_LIBRARY_TOOL,
                              { "list", "--config", library.config.getFullPathName() },
                              library.config);
@@ -803,16 +785,12 @@ TEST (LibraryRepair, ARowRebuiltFromASeriesThatLostItsNameIsNamedByItsDocument)
     std::map<juce::String, juce::String> savedNames;
     std::vector<juce::String> order;
     {
-        KestrelonContext::setApplicationDataFolder (library.config);
-        const juce::ScopeGuard unset{ [] { KestrelonContext::setApplicationDataFolder ({}); } };
-        ProductTestInstance instance;
-        auto* manager = instance.processor->getProductFactory().findService<PresetManager> (ServiceDomain::shared);
-        ASSERT_NE (manager, nullptr);
-        ASSERT_TRUE (TestSupport::runMessageLoopUntil ([manager] { return manager->isLibraryReady(); }));
+        const LibraryInstance instance (library.config);
+        ASSERT_TRUE (instance.ready());
         for (int n = 0; n < 104; ++n)
         {
             const auto name = "Saved " + juce::String (n);
-            const auto [status, hash] = manager->addPreset (name, 1766000000000 + n);
+            const auto [status, hash] = instance.manager->addPreset (name, 1766000000000 + n);
             ASSERT_EQ (status, PresetManager::AddStatus::stored) << name;
             savedNames[hash] = name;
             order.push_back (hash);
