@@ -142,6 +142,30 @@ bool hasProductSchema (Database& database, DatabaseStatus& status)
     return true;
 }
 
+/** The index by name without case: a start gives it every library it sets up; the factory archive's file lacks it. */
+const juce::String namesWithoutCaseIndex{ "presets_name_nocase" };
+
+/** Whether the library at `file` says that no start ever set it up: it is the factory archive's file as it was
+    unpacked (without the index every start's schema step adds) and holds nothing of the user's (no own preset, no
+    like). Nothing when it cannot be read (`shortWaits`: waiting at most 50 ms for another connection's lock). */
+std::optional<bool> isNeverSetUp (const juce::File& file, bool shortWaits)
+{
+    SilentDatabase probe (file);
+    std::optional<Database::ShortWaits> scope;
+    if (shortWaits)
+        scope.emplace (probe);
+    DatabaseStatus status;
+    const auto rows =
+        readRows (probe,
+                  "SELECT (SELECT COUNT(*) FROM sqlite_master WHERE type = 'index' AND name = '" + namesWithoutCaseIndex
+                      + "'), (SELECT COUNT(*) FROM " + LibraryTableNames::presets()
+                      + " WHERE liked = '1' OR liked = 1 OR (author = '' AND hash != ''));",
+                  &status);
+    if (! status.succeeded() || rows.size() != 1)
+        return std::nullopt;
+    return rows[0][0] == "0" && rows[0][1] == "0";
+}
+
 /** The files SQLite keeps beside a database: a former database's would be applied to a new one of that name. */
 std::array<juce::File, 3> journalFilesOf (const juce::File& file)
 {
@@ -431,7 +455,8 @@ void DatabaseInitializer::createSchema (Database& database, bool listIndexes)
             {
                 // When each row was last edited: an edit kept over a close that is older than a later one is dropped.
                 meta.execute (DatabaseController::getEditTimesSchema());
-                meta.execute ("CREATE INDEX IF NOT EXISTS presets_name_nocase ON presets(name COLLATE NOCASE, hash);");
+                meta.execute ("CREATE INDEX IF NOT EXISTS " + DatabaseInitializerDetail::namesWithoutCaseIndex
+                              + " ON presets(name COLLATE NOCASE, hash);");
                 if (! DatabaseInitializerDetail::readRows (
                           database,
                           "SELECT 1 FROM sqlite_master WHERE type = 'index' AND name = 'presets_name';")
@@ -601,8 +626,20 @@ bool DatabaseInitializer::trySetUp()
         }
     }
     // The factory library that a start killed before setting it up put in place is finished as the new library it
-    // is. Once set up it is the user's, whether or not a carry into it is still owed.
-    m_newLibrary = m_newLibrary || (state == FileState::library && owed.libraryToSetUp);
+    // is. Once set up it is the user's, whether or not a carry into it is still owed. A line not marked set up is
+    // also what builds before that mark wrote for a library they did set up: only the library itself tells that it
+    // never was, and a library that was is marked so now.
+    // A library that cannot be read now is judged by the next try: nothing of it is cleared meanwhile.
+    if (state == FileState::library && owed.libraryToSetUp && ! m_newLibrary)
+    {
+        const auto neverSetUp = DatabaseInitializerDetail::isNeverSetUp (m_file, ! m_mayWait);
+        if (! neverSetUp.has_value())
+            return false;
+        if (*neverSetUp)
+            m_newLibrary = true;
+        else
+            recordSetUp (folder);
+    }
 
     // The set-up's statements run on a connection of their own, so that the instance's own stays closed until the
     // library is ready. A step that meets another process's lock is left for the next try: each step tests the data

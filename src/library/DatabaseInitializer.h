@@ -29,14 +29,15 @@ struct Outcome;
     notice says how many own presets came along, how many stay listed in the kept file, and how many presets' files
     lost their rows to the damage. The carry is recorded as owed before the file is moved aside, and a start that
     finds it owed (the one it was owed by was killed, or its carry failed) carries it; once the new library is set up
-    that is recorded too, so that a carry still owed never makes a later start take the library for a new one, and a
-    carry that failed is told as one. A file another instance of this process may have open is never kept aside nor
-    read outside SQLite (closing a descriptor of it would drop the process's locks on it). A kept file that a
-    connection of another process still has open (a running host whose library this start moved away) is carried
-    once nobody has it open: its carry stays owed until then. The instance's own connection follows a library moved
-    away under it to the one in its place, once the start that moved it is done (`Database::setFollowCheck`): at its
-    next statement, or within `followMilliseconds` while it is idle; then the instance carries what is owed into that
-    library itself, once nobody holds the kept file. A damage the instance's
+    that is recorded too, so that a carry still owed never makes a later start take the library for a new one (a
+    record of builds before that mark is taken for a new library only where the library is still the factory file
+    no start set up), and a carry that failed is told as one. A file another instance of this process may have open
+    is never kept aside nor read outside SQLite (closing a descriptor of it would drop the process's locks on it). A
+    kept file that a connection of another process still has open (a running host whose library this start moved
+    away) is carried once nobody has it open: its carry stays owed until then. The instance's own connection follows
+    a library moved away under it to the one in its place, once the start that moved it is done
+    (`Database::setFollowCheck`): at its next statement, or within `followMilliseconds` while it is idle; then the
+    instance carries what is owed into that library itself, once nobody holds the kept file. A damage the instance's
     connection meets while it runs is remembered beside the library, and the next start checks the whole file with
     SQLite's full check. Then missing tables and the indexes of the browser's joins are created, the upgrade function
     runs once, a new library gets its likes cleared and the download dialog preference reset, and a new or upgraded
@@ -174,8 +175,9 @@ private:
     {
         /** The kept files whose carry is still owed, oldest first. */
         std::vector<juce::File> files;
-        /** Whether the library that took the place of one of them is still to be set up as the new library it is (a
-            start was killed after putting it in place, before clearing its likes). */
+        /** Whether a line of them is not marked set up: the library that took its place may still be to set up as
+            the new library it is (a start was killed after putting it in place, before clearing its likes), or it is
+            one that builds before the mark set up (the library itself tells which). */
         bool libraryToSetUp = false;
     };
     /** What the notice file says is owed. The record of a file that is not there (a start was killed before moving

@@ -1,11 +1,15 @@
 #include "library/LibraryCarry.h"
 
+#include "core/BoundedInput.h"
+#include "document/DocumentBytes.h"
+#include "document/migration/StateMigration.h"
 #include "library/LibraryCommandQueue.h"
 #include "library/LibraryDataFiles.h"
 #include "library/database/DatabaseRows.h"
 #include "library/database/DatabaseSalvage.h"
 #include "library/database/LibraryTables.h"
 #include "library/filter/DatabaseTableFilter.h"
+#include "tables/DocumentKeys.h"
 
 #include <set>
 
@@ -241,6 +245,18 @@ juce::StringArray presetTexts (const Cells& cells, const QueuedPreset* queued)
     return texts;
 }
 
+/** The name the document in the data file `file` was saved under (its program name); empty when it holds none. */
+juce::String savedName (const juce::File& file)
+{
+    juce::MemoryBlock bytes;
+    if (BoundedInput::readFile (file, DocumentBytes::maxUnpackedSize, bytes) != BoundedInput::ReadOutcome::ok)
+        return {};
+    juce::String error;
+    const auto document = StateMigration::readDocument (bytes.getData(), bytes.getSize(), error);
+    const auto& name = document.getProperty (DocumentKeys::programName);
+    return name.isString() ? name.toString() : juce::String();
+}
+
 /** The hashes of the data files below `folder` (`x/y/<hash>.dat`, as `presetDataFilePath` names them). */
 std::vector<juce::String> dataFileHashes (const juce::File& folder)
 {
@@ -318,11 +334,21 @@ LibraryCarry::Outcome LibraryCarry::carry (const juce::File& kept, Database& dat
     std::set<juce::String> named, read, own;
     std::vector<juce::StringArray> presets;
     std::map<juce::String, Preset> ownRows;
-    const auto carryOwn = [&] (const juce::String& hash, juce::StringArray texts)
+    // A name that neither the row nor the queue tells (the damage took both) is the one the preset was saved under,
+    // which its document holds. A preset without a name to show is not carried: a row read so stays listed in the kept
+    // file (left), a rebuilt one's data file is named by no row (unread).
+    const auto carryOwn = [&] (const juce::String& hash, juce::StringArray texts, bool nameKnown, bool rowRead)
     {
         if (! LibraryDataFiles::isContentHash (hash) || ! presetDataFilePath (folder, hash).existsAsFile())
         {
             ++outcome.left;
+            return;
+        }
+        if (! nameKnown)
+            texts.set (1, savedName (presetDataFilePath (folder, hash)));
+        if (! nameKnown && texts[1].isEmpty())
+        {
+            outcome.left += rowRead ? 1 : 0;
             return;
         }
         ownRows[hash] = rowFrom<Preset> (texts);
@@ -343,14 +369,20 @@ LibraryCarry::Outcome LibraryCarry::carry (const juce::File& kept, Database& dat
         read.insert (hash);
         if (texts[2].isNotEmpty() || ! own.insert (hash).second)
             continue;
-        carryOwn (hash, texts);
+        carryOwn (hash,
+                  texts,
+                  row.cells[1].isValue() || (queued != nullptr && queued->values.count ("name") != 0),
+                  true);
     }
     for (const auto& [hash, queued] : queuedRows)
     {
         const auto author = queued.values.find ("author");
         if (queued.saved && author != queued.values.end() && author->second.isEmpty() && read.count (hash) == 0
             && LibraryDataFiles::isContentHash (hash) && presetDataFilePath (folder, hash).existsAsFile())
-            carryOwn (hash, presetTexts ({ Cell{ Cell::State::value, hash } }, &queued));
+            carryOwn (hash,
+                      presetTexts ({ Cell{ Cell::State::value, hash } }, &queued),
+                      queued.values.count ("name") != 0,
+                      false);
     }
 
     std::vector<juce::StringArray> positions, packs;

@@ -20,7 +20,9 @@
 #include "wave/WaveJson.h"
 #include "wave/WaveStateModel.h"
 
+#include <algorithm>
 #include <cstring>
+#include <vector>
 
 namespace FuzzTargets
 {
@@ -71,6 +73,66 @@ juce::String textOf (const std::uint8_t* data, std::size_t size)
 {
     return BoundedInput::textFromBytes (data, size);
 }
+
+/** The log of a kept-library input as the target hands it to the salvage (`mend`): each frame's checksum, and the
+    header's, made again over what the fuzzer left in it (page number, database size, page image), in the chain SQLite
+    builds and the salvage checks. A mutation inside a frame then changes what the salvage reads instead of ending the
+    log there; the salts are left as they are (a frame whose salts differ from the header's still ends it, as an old
+    frame of a reused log does). A header whose format version is odd (SQLite writes 3007000) keeps the log's bytes as
+    they are, so that the fuzzer also reaches the checks of a log SQLite would not apply. `taken` (may be null) receives
+   the frames the salvage takes, each as its page number, the database size and the MD5 digest of its page image, with
+   spaces between: every frame up to the first whose salts or checksum do not match or whose page number is 0. */
+void mendLog (juce::MemoryBlock& log, bool mend, juce::StringArray* taken)
+{
+    auto* bytes = static_cast<juce::uint8*> (log.getData());
+    const auto size = log.getSize();
+    const auto word = [] (const juce::uint8* p)
+    { return (juce::uint32) p[0] << 24 | (juce::uint32) p[1] << 16 | (juce::uint32) p[2] << 8 | p[3]; };
+    if (size < 32)
+        return;
+    const auto magic = word (bytes), frameSize = word (bytes + 8);
+    if ((magic != 0x377f0682 && magic != 0x377f0683) || frameSize < 512 || frameSize > 65536
+        || (frameSize & (frameSize - 1)) != 0)
+        return;
+    mend = mend && (word (bytes + 4) & 1) == 0;
+    const bool bigEndianWords = (magic & 1) != 0;
+    juce::uint32 s0 = 0, s1 = 0;
+    const auto sum = [&] (const juce::uint8* from, size_t count)
+    {
+        for (size_t i = 0; i + 8 <= count; i += 8)
+        {
+            const auto first = bigEndianWords ? word (from + i) : juce::ByteOrder::littleEndianInt (from + i);
+            const auto second = bigEndianWords ? word (from + i + 4) : juce::ByteOrder::littleEndianInt (from + i + 4);
+            s0 += first + s1;
+            s1 += second + s0;
+        }
+    };
+    // Mended, the checksum at `p` is the chain's; either way it passes when it is.
+    const auto check = [&] (juce::uint8* p)
+    {
+        for (int i = 0; mend && i < 4; ++i)
+        {
+            p[i] = (juce::uint8) (s0 >> (24 - 8 * i));
+            p[4 + i] = (juce::uint8) (s1 >> (24 - 8 * i));
+        }
+        return word (p) == s0 && word (p + 4) == s1;
+    };
+    sum (bytes, 24);
+    bool passing = check (bytes + 24);
+    for (size_t at = 32; at + 24 + frameSize <= size; at += 24 + frameSize)
+    {
+        auto* frame = bytes + at;
+        sum (frame, 8);
+        sum (frame + 24, frameSize);
+        passing = check (frame + 16) && passing && std::memcmp (frame + 8, bytes + 16, 8) == 0 && word (frame) != 0;
+        if (! passing && ! mend)
+            break;
+        if (passing && taken != nullptr)
+            taken->add (juce::String (word (frame)) + " " + juce::String (word (frame + 4)) + " "
+                        + juce::MD5 (frame + 24, frameSize).toHexString());
+    }
+}
+
 } // namespace
 
 void state_document (const std::uint8_t* data, std::size_t size)
@@ -213,16 +275,78 @@ void kept_library (const std::uint8_t* data, std::size_t size)
                                           size - 4);
     const auto* file = data + juce::jmin (size, (std::size_t) 4);
     kept.replaceWithData (file, length);
+    // A measurement of the fuzzing: KESTRELON_FUZZ_LOG_AS_IS hands the log over as the fuzzer left it, and
+    // KESTRELON_FUZZ_FRAMES names a file that gets a line for each input, the frames the salvage takes of its log
+    // (`scripts/fuzz frames --executed` compares them with the committed corpus's).
+    static const auto asIs = juce::SystemStats::getEnvironmentVariable ("KESTRELON_FUZZ_LOG_AS_IS", {}).isNotEmpty();
+    static const juce::File frames (juce::SystemStats::getEnvironmentVariable ("KESTRELON_FUZZ_FRAMES", {}));
+    juce::StringArray taken;
     if (const auto rest = size - (std::size_t) (file - data) - length; rest > 0)
-        log.replaceWithData (file + length, rest);
+    {
+        juce::MemoryBlock bytes (file + length, rest);
+        mendLog (bytes, ! asIs, frames != juce::File() ? &taken : nullptr);
+        log.replaceWithData (bytes.getData(), bytes.getSize());
+    }
     else
         log.deleteFile();
+    if (frames != juce::File())
+        frames.appendText (taken.joinIntoString (";") + "\n");
 
     LibraryCarry::carry (kept, library.database);
     // The library as it was for the next input.
     library.database.executeRaw ("DELETE FROM presets; DELETE FROM pack_positions; DELETE FROM packs; DELETE FROM "
                                  "queue; DELETE FROM files1;",
                                  nullptr);
+}
+
+std::size_t
+mutateKeptLibrary (std::uint8_t* data, std::size_t size, std::size_t maxSize, unsigned int seed, Mutate mutate)
+{
+    juce::Random random ((juce::int64) seed);
+    const auto word = [] (const std::uint8_t* p)
+    { return (juce::uint32) p[0] << 24 | (juce::uint32) p[1] << 16 | (juce::uint32) p[2] << 8 | p[3]; };
+    const auto put = [] (std::uint8_t* p, juce::uint32 value)
+    {
+        for (int i = 0; i < 4; ++i)
+            p[i] = (std::uint8_t) (value >> (24 - 8 * i));
+    };
+    if (size >= 4 && random.nextBool())
+    {
+        const auto length = juce::jmin ((std::size_t) word (data), size - 4);
+        auto* log = data + 4 + length;
+        const auto logSize = size - 4 - length;
+        const auto frameSize = logSize >= 32 ? (std::size_t) word (log + 8) : 0;
+        const auto frames = frameSize >= 512 && frameSize <= 65536 ? (logSize - 32) / (24 + frameSize) : 0;
+        if (frames > 0)
+        {
+            auto* frame = log + 32 + (std::size_t) random.nextInt ((int) frames) * (24 + frameSize);
+            // Page numbers and sizes about the database's own (the file's pages and a few beyond), and anywhere.
+            const auto filePages = (juce::uint32) (length / frameSize) + 1;
+            const auto near = [&] { return (juce::uint32) random.nextInt ((int) filePages + 8); };
+            const auto any = [&] { return (juce::uint32) random.nextInt64(); };
+            switch (random.nextInt (3))
+            {
+                case 0:
+                    put (frame, random.nextInt (4) == 0 ? any() : near());
+                    break;
+                case 1:
+                    put (frame + 4, random.nextInt (3) == 0 ? 0 : random.nextInt (4) == 0 ? any() : near());
+                    break;
+                default:
+                {
+                    // The page image stays its size: what the mutation made of it, cut or padded with zeros.
+                    std::vector<std::uint8_t> image (frame + 24, frame + 24 + frameSize);
+                    const auto made = mutate (image.data(), image.size(), image.size());
+                    std::fill (std::copy_n (image.begin(), juce::jmin (made, frameSize), frame + 24),
+                               frame + 24 + frameSize,
+                               (std::uint8_t) 0);
+                    break;
+                }
+            }
+            return size;
+        }
+    }
+    return mutate (data, size, maxSize);
 }
 
 Function find (const char* name)

@@ -41,8 +41,19 @@ void library_dump (const std::uint8_t* data, std::size_t size);
 
 /** A library file kept aside with its write-ahead log (the first four bytes, big-endian, give the length of the file;
     the log is what follows it, none when nothing does): read page by page and carried into a library beside it,
-    as a start carries a damaged library. */
+    as a start carries a damaged library. The log's checksums are made again over its frames as they are (unless its
+    header's format version is odd), so that a frame the fuzzer changed is read, not dropped with every frame
+    after it. */
 void kept_library (const std::uint8_t* data, std::size_t size);
+
+/** libFuzzer's own mutation of `size` bytes at `data` (room for `maxSize`): the new size. */
+using Mutate = std::size_t (*) (std::uint8_t* data, std::size_t size, std::size_t maxSize);
+
+/** The mutation of a kept-library input by its structure: half of the time, when the input has a log with frames,
+    one field of one frame (its page number, the database size it commits, or its page image, by `mutate` in place)
+    becomes another; otherwise `mutate` on the whole input. The new size. */
+std::size_t
+mutateKeptLibrary (std::uint8_t* data, std::size_t size, std::size_t maxSize, unsigned int seed, Mutate mutate);
 
 /** The names of the targets, as the corpus folders are named. */
 inline constexpr const char* names[] = { "state_document", "xml_text",  "legacy_bank",  "fxp_file",    "wave_json",

@@ -276,6 +276,31 @@ struct Library
     juce::File config, folder, file;
 };
 
+/** A plug-in instance started on the library below `config` (its application-data folder), as a host starts one;
+    `manager` is its preset manager (null when it has none). `ready()` runs the message loop until its library is
+    ready. */
+struct LibraryInstance
+{
+    explicit LibraryInstance (const juce::File& config)
+        : folder (config)
+        , manager (instance.processor->getProductFactory().findService<PresetManager> (ServiceDomain::shared))
+    {
+    }
+
+    bool ready() const
+    {
+        return manager != nullptr && TestSupport::runMessageLoopUntil ([this] { return manager->isLibraryReady(); });
+    }
+
+    struct Folder
+    {
+        explicit Folder (const juce::File& config) { KestrelonContext::setApplicationDataFolder (config); }
+        ~Folder() { KestrelonContext::setApplicationDataFolder ({}); }
+    } folder;
+    ProductTestInstance instance;
+    PresetManager* manager = nullptr;
+};
+
 /** One own preset's row: name "Mine <n>", liked every third, module keys `custom`. */
 inline juce::String ownPresetRow (int n, const juce::String& custom)
 {

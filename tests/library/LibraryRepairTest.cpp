@@ -478,15 +478,7 @@ TEST (LibraryRepair, AStartKilledBetweenKeepingTheLibraryAsideAndCarryingItLeave
 
             // The next start: a plug-in instance's (the tool then lists what it made), or the tool's.
             if (plugIn)
-            {
-                KestrelonContext::setApplicationDataFolder (library.config);
-                const juce::ScopeGuard unset{ [] { KestrelonContext::setApplicationDataFolder ({}); } };
-                ProductTestInstance instance;
-                auto* manager =
-                    instance.processor->getProductFactory().findService<PresetManager> (ServiceDomain::shared);
-                ASSERT_NE (manager, nullptr);
-                EXPECT_TRUE (TestSupport::runMessageLoopUntil ([manager] { return manager->isLibraryReady(); }));
-            }
+                EXPECT_TRUE (LibraryInstance (library.config).ready());
             expectTheFourOwnPresetsCarriedByTheNextStart (library, library.config);
         }
 }
@@ -502,9 +494,9 @@ struct Frame
     juce::MemoryBlock bytes;
 };
 
-/** Writes a write-ahead log of 4096-byte pages that SQLite's checks accept (salts, and checksums chained over the
-    header and every frame). */
-void writeLog (const juce::File& file, const std::vector<Frame>& frames)
+/** Writes a write-ahead log of `pageSize`-byte pages that SQLite's checks accept (salts, and checksums chained over
+    the header and every frame). */
+void writeLog (const juce::File& file, const std::vector<Frame>& frames, juce::uint32 pageSize = 4096)
 {
     juce::MemoryOutputStream out;
     const auto putBig = [&out] (juce::uint32 value) { out.writeIntBigEndian ((int) value); };
@@ -519,7 +511,7 @@ void writeLog (const juce::File& file, const std::vector<Frame>& frames)
             s1 += juce::ByteOrder::littleEndianInt (bytes + i + 4) + s0;
         }
     };
-    for (const auto word : { 0x377f0682u, 3007000u, 4096u, 0u, 0x1234abcdu, 0x5678ef01u })
+    for (const auto word : { 0x377f0682u, 3007000u, pageSize, 0u, 0x1234abcdu, 0x5678ef01u })
         putBig (word);
     sum (out.getData(), 24);
     putBig (s0);
@@ -540,6 +532,22 @@ void writeLog (const juce::File& file, const std::vector<Frame>& frames)
         out.write (frame.bytes.getData(), frame.bytes.getSize());
     }
     ASSERT_TRUE (file.replaceWithData (out.getData(), out.getDataSize()));
+}
+
+/** The start after one killed before it carried the kept file `kept` (its carry owed, nothing of it in the library
+    yet), the library tool's: what it listed and what it told (a hang is killed after a minute). */
+std::pair<juce::String, juce::String> startOwingTheCarryOf (const LibraryRepairSupport::Library& library,
+                                                            const juce::File& kept)
+{
+    using namespace LibraryRepairSupport;
+    EXPECT_TRUE (library.folder.getChildFile (".kept-aside").replaceWithText (kept.getFileName() + "\towed\n"));
+    library.run ({ "DELETE FROM presets WHERE author = '';", "DELETE FROM queue;" });
+    SpawnedProgram tool (KESTRELON_LIBRARY_TOOL,
+                         { "list", "--config", library.config.getFullPathName() },
+                         library.config);
+    EXPECT_TRUE (tool.started());
+    EXPECT_EQ (tool.finish (60000), 0) << tool.err();
+    return { tool.out(), tool.err() };
 }
 } // namespace LibraryRepairTestDetail
 
@@ -586,21 +594,65 @@ TEST (LibraryRepair, AKeptFileWhoseLogNamesPagesBeyondItsDatabaseIsCarriedAndThe
         const juce::MemoryBlock second (static_cast<const char*> (whole.getData()) + 4096, 4096);
         writeLog (juce::File (kept.getFullPathName() + "-wal"),
                   c.log (second, (juce::uint32) (whole.getSize() / 4096)));
-        ASSERT_TRUE (library.folder.getChildFile (".kept-aside").replaceWithText (kept.getFileName() + "\towed\n"));
-        // The library that took its place holds nothing of it yet.
-        library.run ({ "DELETE FROM presets WHERE author = '';", "DELETE FROM queue;" });
 
-        // The next start carries it and ends (a hang is killed after a minute).
-        SpawnedProgram tool (KESTRELON_LIBRARY_TOOL,
-                             { "list", "--config", library.config.getFullPathName() },
-                             library.config);
-        ASSERT_TRUE (tool.started());
-        EXPECT_EQ (tool.finish (60000), 0) << tool.err();
-        EXPECT_EQ (ownListed (tool.out()), 4);
-        EXPECT_TRUE (tool.err().contains (kept.getFullPathName())) << tool.err();
-        EXPECT_TRUE (tool.err().contains ("(4)")) << tool.err();
+        // The next start carries it and ends.
+        const auto [listed, told] = startOwingTheCarryOf (library, kept);
+        EXPECT_EQ (ownListed (listed), 4);
+        EXPECT_TRUE (told.contains (kept.getFullPathName())) << told;
+        EXPECT_TRUE (told.contains ("(4)")) << told;
         EXPECT_EQ (single (library.file, "SELECT COUNT(*) FROM queue;"), "28");
         EXPECT_FALSE (library.folder.getChildFile (".kept-aside").loadFileAsString().contains ("owed"));
+    }
+}
+
+TEST (LibraryRepair, AKeptFileBesideALogOfAnotherPageSizeIsReadWithItsOwnAndTellsWhatIsLeft)
+{
+    using namespace LibraryRepairTestDetail;
+    using namespace LibraryRepairSupport;
+    TestSupport::ScratchFolder scratch;
+    // A log whose one frame, committed and valid, holds an empty leaf at the place of the presets table's root, in
+    // pages of another size than the file's (4096 bytes). Beside an intact header the file's own pages are read:
+    // every own preset comes along. Beside a header the damage took the file can only be read at the log's size:
+    // the own presets' rows are not found, and their data files are told.
+    const struct
+    {
+        juce::uint32 logPageSize;
+        bool headerIntact;
+        int carried;
+        int unread;
+    } cases[] = { { 65536, true, 4, 0 }, { 512, true, 4, 0 }, { 65536, false, 0, 4 } };
+    int index = 0;
+    for (const auto& c : cases)
+    {
+        const auto name = "a log of " + juce::String (c.logPageSize) + "-byte pages beside a file of 4096 with "
+                          + (c.headerIntact ? "its header intact" : "its header zeroed");
+        SCOPED_TRACE (name);
+        const Library library (scratch.folder.getChildFile ("case" + juce::String (index++)));
+        addOwnPresets (library, 0, 4, "flexer,filter", true);
+        const auto kept = library.folder.getChildFile ("presets-20261219-101500.db");
+        ASSERT_TRUE (library.file.copyFileTo (kept));
+        const auto root =
+            (juce::uint32) single (library.file, "SELECT rootpage FROM sqlite_master WHERE name = 'presets';")
+                .getIntValue();
+        ASSERT_GT (root, 1u);
+        if (! c.headerIntact)
+            overwriteBytes (kept, 0, 100, true);
+        juce::MemoryBlock emptyLeaf (c.logPageSize, true);
+        emptyLeaf[0] = 13;
+        emptyLeaf[5] = (char) ((c.logPageSize >> 8) & 0xff);
+        writeLog (juce::File (kept.getFullPathName() + "-wal"),
+                  { { root, (juce::uint32) (kept.getSize() / 4096), emptyLeaf } },
+                  c.logPageSize);
+
+        const auto [listed, told] = startOwingTheCarryOf (library, kept);
+        std::printf ("%s: own presets listed %d of 4, told: %s\n",
+                     name.toRawUTF8(),
+                     ownListed (listed),
+                     told.trim().toRawUTF8());
+        EXPECT_EQ (ownListed (listed), c.carried);
+        EXPECT_EQ (told.trim(), keptAsideNotice (kept, c.carried, c.unread));
+        if (c.carried == 4)
+            EXPECT_EQ (single (library.file, "SELECT COUNT(*) FROM queue;"), "28");
     }
 }
 
@@ -644,13 +696,10 @@ TEST (LibraryRepair, ACarryThatStaysOwedIsToldAsNotMadeAndNeverMakesAStartTakeTh
     // The user likes a factory preset in a plug-in instance; another program leaves free pages in the file.
     const auto liked = single (library.file, "SELECT hash FROM presets WHERE author != '' ORDER BY hash LIMIT 1;");
     {
-        KestrelonContext::setApplicationDataFolder (library.config);
-        const juce::ScopeGuard unset{ [] { KestrelonContext::setApplicationDataFolder ({}); } };
-        ProductTestInstance instance;
-        auto* manager = instance.processor->getProductFactory().findService<PresetManager> (ServiceDomain::shared);
-        ASSERT_NE (manager, nullptr);
-        ASSERT_TRUE (TestSupport::runMessageLoopUntil ([manager] { return manager->isLibraryReady(); }));
-        EXPECT_EQ (manager->getDatabaseController().setPresetLiked (liked, true), DatabaseController::Outcome::written);
+        const LibraryInstance instance (library.config);
+        ASSERT_TRUE (instance.ready());
+        EXPECT_EQ (instance.manager->getDatabaseController().setPresetLiked (liked, true),
+                   DatabaseController::Outcome::written);
     }
     library.run ({ "CREATE TABLE scratch AS SELECT * FROM presets;", "DROP TABLE scratch;" });
     const auto freePages = single (library.file, "PRAGMA freelist_count;");
@@ -679,4 +728,123 @@ TEST (LibraryRepair, ACarryThatStaysOwedIsToldAsNotMadeAndNeverMakesAStartTakeTh
     EXPECT_EQ (single (library.file, "SELECT COUNT(*) FROM presets WHERE author = '' AND liked = '1';"), "2");
     EXPECT_EQ (single (library.file, "SELECT liked FROM presets WHERE hash = '" + liked + "';"), "1");
     EXPECT_FALSE (library.folder.getChildFile (".kept-aside").loadFileAsString().contains ("owed"));
+}
+
+TEST (LibraryRepair, AnOwedCarryRecordedByAnEarlierBuildClearsNoLikeOfTheLibraryInUse)
+{
+    using namespace LibraryRepairSupport;
+    TestSupport::ScratchFolder scratch;
+    int index = 0;
+    // Where an earlier build kept a file aside and its carry stayed owed, it set the factory library up, and the user
+    // went on with it: own presets and factory presets liked since. Its record of the carry bears no mark of the
+    // set-up ("name", tab, "owed"). The first start after the update: the tool's, or a plug-in instance's.
+    for (const bool plugIn : { false, true })
+    {
+        SCOPED_TRACE (plugIn ? "a plug-in's start" : "the tool's start");
+        const Library library (scratch.folder.getChildFile ("round" + juce::String (index++)));
+        writeDamagedLibraryWithFourOwnPresets (library);
+        const auto kept = library.folder.getChildFile ("presets-20261218-093000.db");
+        ASSERT_TRUE (library.file.moveFileTo (kept));
+        ASSERT_TRUE (listWith (library.config).exitCode == 0);
+        addOwnPresets (library, 0, 4, "flexer,filter", true);
+        library.run ({ "UPDATE presets SET liked = '1' WHERE rowid IN (SELECT rowid FROM presets WHERE author != '' "
+                       "ORDER BY hash LIMIT 3);" });
+        ASSERT_TRUE (library.folder.getChildFile (".kept-aside").replaceWithText (kept.getFileName() + "\towed\n"));
+        const auto likes = [&library]
+        {
+            return single (library.file, "SELECT COUNT(*) FROM presets WHERE author = '' AND liked = '1';") + " own, "
+                   + single (library.file, "SELECT COUNT(*) FROM presets WHERE author != '' AND liked = '1';")
+                   + " factory";
+        };
+        ASSERT_EQ (likes(), "2 own, 3 factory");
+
+        if (plugIn)
+            EXPECT_TRUE (LibraryInstance (library.config).ready());
+        SpawnedProgram tool (KESTRELON_LIBRARY_TOOL,
+                             { "list", "--config", library.config.getFullPathName() },
+                             library.config);
+        EXPECT_EQ (tool.finish(), 0) << tool.err();
+        std::printf ("%s, an earlier build's owed carry: likes %s (before: 2 own, 3 factory)\n",
+                     plugIn ? "a plug-in's start" : "the tool's start",
+                     likes().toRawUTF8());
+        EXPECT_EQ (likes(), "2 own, 3 factory");
+        EXPECT_EQ (ownListed (tool.out()), 4);
+        EXPECT_EQ (tool.err().trim(), keptAsideNotice (kept, 4, 0));
+        EXPECT_FALSE (library.folder.getChildFile (".kept-aside").loadFileAsString().contains ("owed"));
+    }
+}
+
+TEST (LibraryRepair, ARowRebuiltFromASeriesThatLostItsNameIsNamedByItsDocument)
+{
+    using namespace LibraryRepairTestDetail;
+    using namespace LibraryRepairSupport;
+    TestSupport::ScratchFolder scratch;
+    const Library library (scratch.folder.getChildFile ("library"));
+
+    // 104 presets saved in a plug-in instance, never synced: each a document, a row and a queued series.
+    std::map<juce::String, juce::String> savedNames;
+    std::vector<juce::String> order;
+    {
+        const LibraryInstance instance (library.config);
+        ASSERT_TRUE (instance.ready());
+        for (int n = 0; n < 104; ++n)
+        {
+            const auto name = "Saved " + juce::String (n);
+            const auto [status, hash] = instance.manager->addPreset (name, 1766000000000 + n);
+            ASSERT_EQ (status, PresetManager::AddStatus::stored) << name;
+            savedNames[hash] = name;
+            order.push_back (hash);
+        }
+    }
+    library.run ({ "SELECT 1;" });
+    ASSERT_EQ (single (library.file, "SELECT COUNT(*) FROM queue;"), "728");
+
+    // The last page of the presets table zeroed, and a page of the queue on which the series of some preset of it
+    // loses its name part and keeps its author part (series ranks 7n to 7n + 6: author at 7n + 1, name at 7n + 4).
+    const auto lost = leavesOf (library.file, "presets").back();
+    const auto a = lost.first - factoryPresetRows, b = a + lost.count;
+    ASSERT_GE (a, 0);
+    Leaf series;
+    for (const auto& leaf : leavesOf (library.file, "queue"))
+        for (int n = a; n < b && series.page == 0; ++n)
+            if (7 * n + 1 < leaf.first && 7 * n + 4 >= leaf.first && 7 * n + 4 < leaf.first + leaf.count)
+                series = leaf;
+    ASSERT_GT (series.page, 1);
+    zeroPage (library.file, lost.page);
+    zeroPage (library.file, series.page);
+    const auto isLost = [&series] (int rank) { return rank >= series.first && rank < series.first + series.count; };
+    int carried = 0, unread = 0, namedByDocument = 0;
+    for (int n = 0; n < 104; ++n)
+    {
+        const bool rowLost = n >= a && n < b;
+        const bool rebuilt = rowLost && ! isLost (7 * n + 1);
+        carried += ! rowLost || rebuilt ? 1 : 0;
+        unread += rowLost && ! rebuilt ? 1 : 0;
+        namedByDocument += rebuilt && isLost (7 * n + 4) ? 1 : 0;
+    }
+    ASSERT_GT (namedByDocument, 0);
+
+    SpawnedProgram tool (KESTRELON_LIBRARY_TOOL,
+                         { "list", "--config", library.config.getFullPathName() },
+                         library.config);
+    EXPECT_EQ (tool.finish(), 0) << tool.err();
+    const auto kept = library.folder.findChildFiles (juce::File::findFiles, false, "presets-*.db");
+    ASSERT_EQ (kept.size(), 1);
+    const auto nameless = single (library.file, "SELECT COUNT(*) FROM presets WHERE name = '';");
+    std::printf ("%d own rows lost, %d rebuilt whose series lost its name: own presets listed %d (expected %d), "
+                 "nameless rows %s; told: %s\n",
+                 lost.count,
+                 namedByDocument,
+                 ownListed (tool.out()),
+                 carried,
+                 nameless.toRawUTF8(),
+                 tool.err().trim().toRawUTF8());
+    EXPECT_EQ (ownListed (tool.out()), carried);
+    EXPECT_EQ (nameless, "0");
+    for (int n = 0; n < 104; ++n)
+        if (const bool rowLost = n >= a && n < b; ! rowLost || ! isLost (7 * n + 1))
+            EXPECT_EQ (single (library.file, "SELECT name FROM presets WHERE hash = '" + order[(size_t) n] + "';"),
+                       savedNames[order[(size_t) n]])
+                << "preset " << n;
+    EXPECT_EQ (tool.err().trim(), keptAsideNotice (kept[0], carried, unread));
 }

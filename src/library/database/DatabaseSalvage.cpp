@@ -220,7 +220,23 @@ struct DatabaseSalvage::Pages
         if (headerIntact)
             reserved = data[20];
         readLog (juce::File (file.getFullPathName() + "-wal"));
-        pageSize = logPageSize != 0 ? logPageSize : findPageSize();
+        pageSize = findPageSize();
+        if (logPageSize != 0 && logPageSize != pageSize)
+        {
+            // A log of another page size than the file's intact header gives, and its pages read as, is no log of
+            // this file (SQLite would not apply it either): its pages are left unread, and so every table may have
+            // lost rows to it. Only a header that is damaged, or that its own pages contradict, gives way to the log.
+            const auto stored = headerIntact ? DatabaseSalvageDetail::bigEndian16 (data + 16) : 0u;
+            if (pageSize != 0 && (int) (stored == 1 ? 65536u : stored) == pageSize)
+            {
+                logged.clear();
+                logSize = 0;
+            }
+            else
+                pageSize = logPageSize;
+            // Either way pages were left unread or are read at a size the file's own pages do not have.
+            notAllRead = true;
+        }
         if (pageSize == 0)
             return;
         usable = pageSize - reserved;
@@ -426,6 +442,9 @@ struct DatabaseSalvage::Pages
     int reserved = 0;
     int pageSize = 0;
     int logPageSize = 0;
+    /** Whether a committed log of another page size than the file's was there: left unread, or the file read at its
+        size. Then no table is known to be read whole. */
+    bool notAllRead = false;
     int usable = 0;
     /** The pages the file holds (the last one perhaps cut short). */
     juce::uint32 filePages = 0;
@@ -598,7 +617,7 @@ std::map<juce::String, DatabaseSalvage::Table> DatabaseSalvage::read (const std:
         for (const auto leaf : walk->second.leaves)
             for (const auto& record : recordsOf (pages, leaf, walk->second.whole))
                 table[record.rowid] = { record.rowid, cellsIn (record.cells, columnsOf (shape), shape.columns) };
-        tables[shape.name].whole = walk->second.whole;
+        tables[shape.name].whole = walk->second.whole && ! pages.notAllRead;
     }
 
     // Leaves no readable page leads to: under a damaged interior or schema page. Each goes to the one table, of those

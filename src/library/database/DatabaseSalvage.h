@@ -14,10 +14,12 @@
     they name.
 
     SQLite itself gives up on a table at its first damaged page, and on the whole file when its first page or its
-    page size is damaged. Here the page size is taken from whatever pages can be read; the tables are found through
-    the schema where it can be read, and rows on pages that no readable page leads to (under a damaged interior or
-    schema page) are given to the table whose rows they look like (`Shape::fits`). The pages of the free list are
-    never read as rows.
+    page size is damaged. Here the page size is taken from whatever pages can be read: the file's intact header where
+    its pages agree with it, the log's where the header is damaged or its pages do not agree with it. A log whose page
+    size is not the one the file's pages read as is either left unread or reads the file at a size not its own: no
+    table then counts as read whole. The tables are found through the schema where it can be read, and rows on pages
+    that no readable page leads to (under a damaged interior or schema page) are given to the table whose rows they
+    look like (`Shape::fits`). The pages of the free list are never read as rows.
     Any thread; reads the file once when built and never writes. */
 class DatabaseSalvage
 {
@@ -61,7 +63,8 @@ public:
     {
         /** Every row that could be read, by rowid. */
         std::vector<Row> rows;
-        /** Whether the table was read through its own pages without meeting a damaged one: nothing of it is lost. */
+        /** Whether the table was read through its own pages without meeting a damaged one, and no committed log was
+            left unread: nothing of it is lost. */
         bool whole = false;
     };
 
