@@ -10,7 +10,10 @@
 
 #include <algorithm>
 #include <array>
+#include <atomic>
+#include <chrono>
 #include <cmath>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -393,6 +396,73 @@ TEST (DocumentSwitchRoad, EveryFactoryDocumentInTurnTakesTheRoadAtEveryBlockSize
         // Over within 50 ms of the block that took it: the take ends early enough for the rise to follow in time.
         EXPECT_LE ((double) (blocksPlayed * instance.block) / rate + DocumentSwitchFade::fadeSeconds, 0.050);
     }
+}
+
+/** Work at the start of every drain of the audio queue that takes a while (as a drain's own work before the queue's
+    tasks can): the time between a block's question whether a switch waits and the tasks of its drain. */
+struct SlowDrainStart final : TaskQueue::Task
+{
+    void run() override
+    {
+        const auto end = std::chrono::steady_clock::now() + std::chrono::microseconds (100);
+        while (std::chrono::steady_clock::now() < end)
+        {
+        }
+    }
+};
+
+// Two hundred restores back and forth, a quarter of a second of the blocks' time apart, made on the message side while
+// a host's audio thread plays blocks of 64 beside it (taking the callback lock around each, as JUCE's wrappers do),
+// each drain starting with a little work of its own: every one is taken over at the floor, none assigned at once in a
+// block's drain, wherever between the block's question and its drain the document reaches the queue.
+TEST (DocumentSwitchRoad, TwoHundredRestoresBesidePlayingBlocksAreEachTakenAtTheFloor)
+{
+    const std::array<juce::MemoryBlock, 2> documents{ passThroughDocument (0.2f), passThroughDocument (0.3f) };
+    PlayingInstance instance (64);
+    instance.restore (documents[0]);
+    ASSERT_GE (instance.playUntilTaken(), 0);
+    instance.processor->getReferences().audioTaskQueue->addPreTask (std::make_unique<SlowDrainStart>());
+
+    constexpr int switches = 200;
+    const auto quarter = (juce::int64) (0.25 * rate);
+    std::atomic<juce::int64> played{ 0 };
+    std::atomic<bool> stop{ false };
+    std::atomic<int> atOnce{ 0 }, taken{ 0 };
+    std::thread audio (
+        [&]
+        {
+            while (! stop.load())
+            {
+                {
+                    const juce::ScopedLock lock (instance.processor->getCallbackLock());
+                    const bool wasTaking = instance.processor->isTakingSwitch();
+                    const auto before = marker (instance.audio()).getValue();
+                    instance.play();
+                    const auto after = marker (instance.audio()).getValue();
+                    if (after != before)
+                    {
+                        ++taken;
+                        // A block of 64 is shorter than the dip's edge: a switch it meets cannot end in it.
+                        if (! wasTaking)
+                            ++atOnce;
+                    }
+                    played = instance.transport.samples;
+                }
+                std::this_thread::sleep_for (std::chrono::microseconds (20));
+            }
+        });
+    for (int k = 1; k <= switches; ++k)
+    {
+        while (played.load() < k * quarter)
+            std::this_thread::yield();
+        instance.restore (documents[(size_t) (k % 2)]);
+    }
+    while (played.load() < (switches + 1) * quarter)
+        std::this_thread::yield();
+    stop = true;
+    audio.join();
+    EXPECT_EQ (atOnce.load(), 0) << "of " << taken.load() << " switches taken";
+    EXPECT_EQ (taken.load(), switches);
 }
 
 // Eight instances (a host's scene recall) switched in the same block, at a buffer people mix at, each take the road:
