@@ -244,6 +244,7 @@ void AudioProcessorBase::prepareToPlay (double sampleRate, int maximumBlockSize)
     if (auto* audioMath = m_references.audioMath)
         audioMath->setSampleRate (maximumBlockSize, sampleRate);
     m_switchFade.prepare (sampleRate);
+    m_playedSincePreparation = false;
     if (auto* events = m_references.audioDirectEventFactory)
         events->post (ActionEvent (preparedAction), nullptr);
     drainAudioQueue();
@@ -580,10 +581,18 @@ void AudioProcessorBase::processBlock (juce::AudioBuffer<float>& buffer, juce::M
     // A document switch waits on the queue, and everything behind it with it, until the modules' sound has dipped to
     // its floor (in the chunk loop below), which takes it over and bends the new sound back up. A block's drain never
     // assigns a whole document at once: one posted since the question above is kept for the dip.
-    if (! isSwitchWaiting() && ! isTakingSwitch() && m_blockHoldsAudioState)
+    // The first block after a preparation has no old sound to dip: it takes a switch at once, so that the new document
+    // is heard from its first sample (an offline render of a project restored just before).
+    if (! m_playedSincePreparation)
+    {
+        if (m_blockHoldsAudioState)
+            drainAudioQueue();
+    }
+    else if (! isSwitchWaiting() && ! isTakingSwitch() && m_blockHoldsAudioState)
         drainAudioQueueInBlock();
     if (isSwitchWaiting() || isTakingSwitch())
         m_switchFade.headDown();
+    m_playedSincePreparation = m_playedSincePreparation || numSamples > 0;
     applyRequestedLatency();
     m_latencyUpdateHeld = false;
 

@@ -364,6 +364,8 @@ private:
         over in steps. */
     bool m_drainAtFloor = false;
     bool m_drainInBlock = false;
+    /** Whether a block with samples came since the last preparation. */
+    bool m_playedSincePreparation = false;
     // Set by the destructor: a tick that comes after it does nothing. No lock: a tick may stand inside a call into
     // the host that waits for a lock of the host's, which the thread taking the processor down may hold.
     std::atomic<bool> m_timerStopped{ false };
