@@ -351,23 +351,41 @@ void AudioProcessorBase::finishSwitch() noexcept
 void AudioProcessorBase::takeSwitchStep (int numSamples) noexcept
 {
     auto* waves = m_references.waveProcessor;
+    // The piece's share: its nodes and waves, in parts, for no longer than its share of the piece's time.
+    const auto start = juce::Time::getHighResolutionTicks();
+    const auto rate = m_references.audioMath != nullptr ? m_references.audioMath->getSampleRate() : getSampleRate();
+    const auto allowed =
+        juce::Time::secondsToHighResolutionTicks (switchShareOfTime * numSamples / juce::jmax (1.0, rate));
+    const auto timeLeft = [&] { return juce::Time::getHighResolutionTicks() - start < allowed; };
     switch (m_switchPhase)
     {
         case SwitchPhase::tree:
-            // The tree a slice a block; its root tells in the last one.
-            if (m_switchTree.step (juce::jmax (1, switchNodesPerSample * numSamples)))
+        {
+            // The tree a slice a piece; its root tells in the last one.
+            bool assigned = false;
+            for (int left = juce::jmax (1, switchNodesPerSample * numSamples); ! assigned && left > 0 && timeLeft();
+                 left -= switchNodesPerPart)
+                assigned = m_switchTree.step (juce::jmin (left, switchNodesPerPart));
+            if (assigned)
             {
                 if (m_audioUpdates != nullptr)
                     m_audioUpdates->disposeShared (m_switchTree.releaseSource());
                 m_switchPhase = SwitchPhase::waves;
             }
             return;
+        }
         case SwitchPhase::waves:
-            // The waves the new tree marked a few a block, so that the sound rises with them.
-            if (waves != nullptr && ! waves->updateWavesUpTo (juce::jmax (1, numSamples / switchSamplesPerWave)))
+        {
+            // The waves the new tree marked a few a piece, so that the sound rises with them.
+            bool rendered = waves == nullptr;
+            for (int left = juce::jmax (1, numSamples / switchSamplesPerWave); ! rendered && left > 0 && timeLeft();
+                 left -= switchWavesPerPart)
+                rendered = waves->updateWavesUpTo (juce::jmin (left, switchWavesPerPart));
+            if (! rendered)
                 return;
             m_switchPhase = SwitchPhase::none;
             break;
+        }
         case SwitchPhase::none:
             break;
     }

@@ -171,11 +171,16 @@ public:
         that blocks are taking over in steps is completed first, at once. */
     void drainAudioQueue();
 
-    /** How many nodes of a switched tree a piece of the dip's floor assigns for each of its samples, and how many
-        samples it has for each wave it renders (at least one a piece): a block's share of a switch grows with its
-        budget, and a switch spends as long at the floor at every block size. */
-    static constexpr int switchNodesPerSample = 16;
-    static constexpr int switchSamplesPerWave = 4;
+    /** How many nodes of a switched tree a piece of the dip's floor assigns at most for each of its samples, and how
+        many samples it has for each wave it renders (at least one a piece), in parts of `switchNodesPerPart` nodes and
+        `switchWavesPerPart` waves, each begun only while the piece has spent less than `switchShareOfTime` of its
+        length: a block's share of a switch grows with its budget and never takes much more than that share of it, and a
+        switch spends as long at the floor at every block size. */
+    static constexpr int switchNodesPerSample = 64;
+    static constexpr int switchSamplesPerWave = 1;
+    static constexpr int switchNodesPerPart = 128;
+    static constexpr int switchWavesPerPart = 4;
+    static constexpr double switchShareOfTime = 0.2;
 
     /** Whether a document switch is under way on the audio side: met by a block's drain and waiting for the dip's
         floor, or being taken over there. On the thread of the blocks (or between them). */

@@ -284,20 +284,18 @@ TEST (DocumentSwitchRoad, ASwitchFromAnExactlySilentOutputRisesFromTheFloor)
 
         const auto before = instance.output[0].size();
         instance.restore (init);
-        int taking = 0;
-        for (int b = 0; b < 1000 && ! instance.hasTakenEverySwitch(); ++b)
-        {
+        int blocksPlayed = 0;
+        for (; blocksPlayed < 1000 && ! instance.hasTakenEverySwitch(); ++blocksPlayed)
             instance.play();
-            taking += instance.processor->isTakingSwitch() ? 1 : 0;
-        }
         ASSERT_TRUE (instance.hasTakenEverySwitch());
         const auto switched = instance.output[0].size();
         for (int b = 0; b * block < 24000; ++b)
             instance.play();
         const float initStep = largestStep (instance, switched + 4800, instance.output[0].size());
-        // A block longer than the dip takes the whole switch inside itself.
+        // A block shorter than the dip's edge cannot reach the floor: one that ends with the switch taken assigned it
+        // at once.
         if ((double) block / rate < DocumentSwitchFade::fadeSeconds)
-            EXPECT_GT (taking, 0) << "the switch was taken over at the floor";
+            EXPECT_GT (blocksPlayed, 1) << "taken at once by the block that met it";
         EXPECT_LE (largestStep (instance, before, switched + 4800), 4.0f * std::max (ownStep, initStep))
             << "the new sound started with a step";
     }
@@ -374,25 +372,18 @@ TEST (DocumentSwitchRoad, EveryFactoryDocumentInTurnTakesTheRoadAtEveryBlockSize
         // Into the bursts' silence now and then: the switches land on both.
         for (int b = 0; b * instance.block < 4800 + (int) (d % 7) * 700; ++b)
             instance.play (bursts);
-        auto& audioMarker = instance.audio().getMetaData().programName;
-        const auto oldName = audioMarker.getValue();
         instance.restore (documents[d].second);
-        int blocksTaking = 0, blocksPlayed = 0;
-        bool assignedAtOnce = false;
+        int blocksPlayed = 0;
         while (! instance.hasTakenEverySwitch() && blocksPlayed * instance.block < 2 * (int) rate)
         {
-            const bool wasTaking = instance.processor->isTakingSwitch();
             instance.play (bursts);
             ++blocksPlayed;
-            blocksTaking += instance.processor->isTakingSwitch() ? 1 : 0;
-            assignedAtOnce = assignedAtOnce
-                             || (! wasTaking && audioMarker.getValue() != oldName
-                                 && ! instance.processor->isTakingSwitch() && instance.block < 512);
         }
         ASSERT_TRUE (instance.hasTakenEverySwitch());
-        EXPECT_FALSE (assignedAtOnce);
-        if (instance.block < 512)
-            EXPECT_GT (blocksTaking, 0) << "taken over at the floor";
+        // A block shorter than the dip's edge cannot reach the floor: one that ends with the switch taken assigned it
+        // at once.
+        if ((double) instance.block / rate < DocumentSwitchFade::fadeSeconds)
+            EXPECT_GT (blocksPlayed, 1) << "taken at once by the block that met it";
         // Over within 50 ms of the block that took it: the take ends early enough for the rise to follow in time.
         EXPECT_LE ((double) (blocksPlayed * instance.block) / rate + DocumentSwitchFade::fadeSeconds, 0.050);
     }
