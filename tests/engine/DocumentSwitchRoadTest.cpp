@@ -95,6 +95,23 @@ struct PlayingInstance : ProductTestInstance
                && ! processor->isTakingSwitch();
     }
 
+    /** Restores the document, plays until the audio side took it, then `samples` more; false when it never took it. */
+    bool settleOn (const juce::MemoryBlock& document, int samples)
+    {
+        restore (document);
+        if (playUntilTaken() < 0)
+            return false;
+        playFor (samples);
+        return true;
+    }
+
+    /** Plays blocks of the sine for at least `samples` samples. */
+    void playFor (int samples)
+    {
+        for (int b = 0; b * block < samples; ++b)
+            play();
+    }
+
     /** Plays until the audio side has taken every switch on its way; the blocks it played, or -1 past two seconds. */
     int playUntilTaken (const std::function<float (juce::int64)>& input = sineAt)
     {
@@ -214,10 +231,7 @@ TEST (DocumentSwitchRoad, ADocumentPostedBetweenTheBlocksQuestionAndItsDrainWait
     {
         SCOPED_TRACE ("blocks of " + std::to_string (block));
         PlayingInstance instance (block);
-        instance.restore (oldDocument);
-        ASSERT_GE (instance.playUntilTaken(), 0);
-        for (int b = 0; b * block < 4800; ++b)
-            instance.play();
+        ASSERT_TRUE (instance.settleOn (oldDocument, 4800));
 
         auto hook = std::make_unique<DrainStartHook>();
         auto* drainStart = hook.get();
@@ -265,11 +279,8 @@ TEST (DocumentSwitchRoad, ASwitchFromAnExactlySilentOutputRisesFromTheFloor)
     {
         SCOPED_TRACE ("blocks of " + std::to_string (block));
         PlayingInstance instance (block);
-        instance.restore (echo);
-        ASSERT_GE (instance.playUntilTaken(), 0);
         // The preset's own steps on the sine, then on to a block of its silence before the first repeat.
-        for (int b = 0; b * block < 48000; ++b)
-            instance.play();
+        ASSERT_TRUE (instance.settleOn (echo, 48000));
         const float ownStep = largestStep (instance, 9600, instance.output[0].size());
         const auto silentBlock = [&]
         {
@@ -289,8 +300,7 @@ TEST (DocumentSwitchRoad, ASwitchFromAnExactlySilentOutputRisesFromTheFloor)
             instance.play();
         ASSERT_TRUE (instance.hasTakenEverySwitch());
         const auto switched = instance.output[0].size();
-        for (int b = 0; b * block < 24000; ++b)
-            instance.play();
+        instance.playFor (24000);
         const float initStep = largestStep (instance, switched + 4800, instance.output[0].size());
         // A block shorter than the dip's edge cannot reach the floor: one that ends with the switch taken assigned it
         // at once.
@@ -313,16 +323,10 @@ TEST (DocumentSwitchRoad, TheDipLastsAsLongAtEveryBlockSize)
     {
         SCOPED_TRACE ("blocks of " + std::to_string (block));
         PlayingInstance instance (block);
-        instance.restore (oldDocument);
-        ASSERT_GE (instance.playUntilTaken(), 0);
-        for (int b = 0; b * block < 9600; ++b)
-            instance.play();
+        ASSERT_TRUE (instance.settleOn (oldDocument, 9600));
 
         const auto tookAt = instance.output[0].size();
-        instance.restore (newDocument);
-        ASSERT_GE (instance.playUntilTaken(), 0);
-        for (int b = 0; b * block < 9600; ++b)
-            instance.play();
+        ASSERT_TRUE (instance.settleOn (newDocument, 9600));
         const auto end = instance.output[0].size();
         const int latency = instance.processor->getLatencySamples();
         const int underFloor = spanUnder (instance, tookAt, end, latency, 35.0f);
