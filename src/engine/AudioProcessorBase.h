@@ -178,9 +178,9 @@ public:
         switch spends as long at the floor at every block size. */
     static constexpr int switchNodesPerSample = 64;
     static constexpr int switchSamplesPerWave = 1;
-    static constexpr int switchNodesPerPart = 128;
+    static constexpr int switchNodesPerPart = 64;
     static constexpr int switchWavesPerPart = 4;
-    static constexpr double switchShareOfTime = 0.2;
+    static constexpr double switchShareOfTime = 0.15;
 
     /** Whether a document switch is under way on the audio side: met by a block's drain and waiting for the dip's
         floor, or being taken over there. On the thread of the blocks (or between them). */
