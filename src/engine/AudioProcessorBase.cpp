@@ -244,6 +244,7 @@ void AudioProcessorBase::prepareToPlay (double sampleRate, int maximumBlockSize)
     if (auto* audioMath = m_references.audioMath)
         audioMath->setSampleRate (maximumBlockSize, sampleRate);
     m_switchFade.prepare (sampleRate);
+    m_playedSincePreparation = false;
     if (auto* events = m_references.audioDirectEventFactory)
         events->post (ActionEvent (preparedAction), nullptr);
     drainAudioQueue();
@@ -317,12 +318,21 @@ void AudioProcessorBase::drainAudioQueueAtFloor()
     m_drainAtFloor = false;
 }
 
+void AudioProcessorBase::drainAudioQueueInBlock()
+{
+    m_drainInBlock = true;
+    drainAudioQueue();
+    m_drainInBlock = false;
+}
+
 bool AudioProcessorBase::SwitchTakeOver::takeOver (StateUpdateContext context,
                                                    std::shared_ptr<StateModel> source,
                                                    StateModel& root) noexcept
 {
     auto& owner = m_owner;
-    if (! owner.m_drainAtFloor || owner.isTakingSwitch())
+    // A block's drain takes every switch over in steps: at the floor it begins, before the dip it waits for the
+    // floor, nothing of it assigned yet. Any other drain assigns it at once.
+    if (! (owner.m_drainAtFloor || owner.m_drainInBlock) || owner.isTakingSwitch())
         return false;
     owner.m_switchTree.begin (std::move (source), root, context);
     owner.m_switchPhase = SwitchPhase::tree;
@@ -344,23 +354,41 @@ void AudioProcessorBase::finishSwitch() noexcept
 void AudioProcessorBase::takeSwitchStep (int numSamples) noexcept
 {
     auto* waves = m_references.waveProcessor;
+    // The piece's share: its nodes and waves, in parts, for no longer than its share of the piece's time.
+    const auto start = juce::Time::getHighResolutionTicks();
+    const auto rate = m_references.audioMath != nullptr ? m_references.audioMath->getSampleRate() : getSampleRate();
+    const auto allowed =
+        juce::Time::secondsToHighResolutionTicks (switchShareOfTime * numSamples / juce::jmax (1.0, rate));
+    const auto timeLeft = [&] { return juce::Time::getHighResolutionTicks() - start < allowed; };
     switch (m_switchPhase)
     {
         case SwitchPhase::tree:
-            // The tree a slice a block; its root tells in the last one.
-            if (m_switchTree.step (juce::jmax (1, switchNodesPerSample * numSamples)))
+        {
+            // The tree a slice a piece; its root tells in the last one.
+            bool assigned = false;
+            for (int left = juce::jmax (1, switchNodesPerSample * numSamples); ! assigned && left > 0 && timeLeft();
+                 left -= switchNodesPerPart)
+                assigned = m_switchTree.step (juce::jmin (left, switchNodesPerPart));
+            if (assigned)
             {
                 if (m_audioUpdates != nullptr)
                     m_audioUpdates->disposeShared (m_switchTree.releaseSource());
                 m_switchPhase = SwitchPhase::waves;
             }
             return;
+        }
         case SwitchPhase::waves:
-            // The waves the new tree marked a few a block, so that the sound rises with them.
-            if (waves != nullptr && ! waves->updateWavesUpTo (juce::jmax (1, numSamples / switchSamplesPerWave)))
+        {
+            // The waves the new tree marked a few a piece, so that the sound rises with them.
+            bool rendered = waves == nullptr;
+            for (int left = juce::jmax (1, numSamples / switchSamplesPerWave); ! rendered && left > 0 && timeLeft();
+                 left -= switchWavesPerPart)
+                rendered = waves->updateWavesUpTo (juce::jmin (left, switchWavesPerPart));
+            if (! rendered)
                 return;
             m_switchPhase = SwitchPhase::none;
             break;
+        }
         case SwitchPhase::none:
             break;
     }
@@ -568,11 +596,21 @@ void AudioProcessorBase::processBlock (juce::AudioBuffer<float>& buffer, juce::M
     // A device's notes are read: what the chunks add (the audio trigger's notes) is all the host gets.
     if (auto* midiPorts = m_references.midiPorts)
         midiPorts->dropDeviceInput (midi);
-    // A document switch waits on the queue, and everything behind it with it, until the output has dipped to its floor
-    // (below); the blocks after it bend the new sound back up.
-    const bool heard = bypass == nullptr || ! bypass->isBypassed() || bypass->getGain() > 0.0f;
-    if (m_switchFade.beginBlock (isSwitchWaiting() || isTakingSwitch(), heard, numSamples) && m_blockHoldsAudioState)
-        drainAudioQueue();
+    // A document switch waits on the queue, and everything behind it with it, until the modules' sound has dipped to
+    // its floor (in the chunk loop below), which takes it over and bends the new sound back up. A block's drain never
+    // assigns a whole document at once: one posted since the question above is kept for the dip.
+    // The first block after a preparation has no old sound to dip: it takes a switch at once, so that the new document
+    // is heard from its first sample (an offline render of a project restored just before).
+    if (! m_playedSincePreparation)
+    {
+        if (m_blockHoldsAudioState)
+            drainAudioQueue();
+    }
+    else if (! isSwitchWaiting() && ! isTakingSwitch() && m_blockHoldsAudioState)
+        drainAudioQueueInBlock();
+    if (isSwitchWaiting() || isTakingSwitch())
+        m_switchFade.headDown();
+    m_playedSincePreparation = m_playedSincePreparation || numSamples > 0;
     // The first block applies nothing: the preparation before it applied what the document asks for.
     if (! m_latencyUpdateHeld)
         applyRequestedLatency();
@@ -586,9 +624,11 @@ void AudioProcessorBase::processBlock (juce::AudioBuffer<float>& buffer, juce::M
         waves->updateWaves();
     beforeChunks (buffer);
 
-    for (int offset = 0; offset < numSamples; offset += maxBlockSize)
+    for (int offset = 0; offset < numSamples;)
     {
-        const int length = juce::jmin (maxBlockSize, numSamples - offset);
+        // A chunk ends where the dip reaches its floor and at each piece of the floor, so that the switch is taken
+        // there, sample-accurately at every block size.
+        const int length = juce::jmin (maxBlockSize, numSamples - offset, m_switchFade.chunkLimit());
         if (bypass != nullptr)
             bypass->captureDry (buffer, offset, length);
 
@@ -607,10 +647,16 @@ void AudioProcessorBase::processBlock (juce::AudioBuffer<float>& buffer, juce::M
             processChunk (buffer, midi, offset, length);
         }
 
+        // The dip bends the modules' sound, before the bypass mixes in the dry signal.
+        const int atFloor = m_switchFade.process (buffer, offset, length);
         if (bypass != nullptr)
             bypass->mixChunk (buffer, offset, length);
         if (audioMath != nullptr)
             audioMath->advanceChunk (length);
+        offset += length;
+        // Down at the floor: the switch's next share, sized by the piece of the floor just played.
+        if (atFloor > 0 && m_blockHoldsAudioState)
+            takeSwitchStep (atFloor);
     }
 
     if (auto* monitoring = m_references.inputMonitoring)
@@ -618,10 +664,6 @@ void AudioProcessorBase::processBlock (juce::AudioBuffer<float>& buffer, juce::M
     afterChunks (buffer, midi);
 
     m_masterVolume->process (buffer);
-    // Down at the floor: the switch is taken here, over this block and the next ones, which stay at the floor until
-    // its tree and its waves are the new document's.
-    if (m_switchFade.process (buffer) && m_blockHoldsAudioState)
-        takeSwitchStep (numSamples);
 
     if (m_isAudioUnit && m_outputDelay != nullptr && buffer.getNumChannels() > 0 && numSamples > 0)
     {

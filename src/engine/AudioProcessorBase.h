@@ -172,14 +172,19 @@ public:
         that blocks are taking over in steps is completed first, at once. */
     void drainAudioQueue();
 
-    /** How many nodes of a switched tree a block at the dip's floor assigns for each of its samples, and how many
-        samples it has for each wave it renders (at least one a block): each such block's share of a switch grows with
-        the block's budget, and a switch spends about as long at the floor at every block size. */
-    static constexpr int switchNodesPerSample = 16;
-    static constexpr int switchSamplesPerWave = 4;
+    /** How many nodes of a switched tree a piece of the dip's floor assigns at most for each of its samples, and how
+        many samples it has for each wave it renders (at least one a piece), in parts of `switchNodesPerPart` nodes and
+        `switchWavesPerPart` waves, each begun only while the piece has spent less than `switchShareOfTime` of its
+        length: a block's share of a switch grows with its budget and never takes much more than that share of it, and a
+        switch spends as long at the floor at every block size. */
+    static constexpr int switchNodesPerSample = 64;
+    static constexpr int switchSamplesPerWave = 1;
+    static constexpr int switchNodesPerPart = 64;
+    static constexpr int switchWavesPerPart = 4;
+    static constexpr double switchShareOfTime = 0.15;
 
-    /** Whether a document switch is being taken over by the blocks at the dip's floor. On the thread of the blocks
-        (or between them). */
+    /** Whether a document switch is under way on the audio side: met by a block's drain and waiting for the dip's
+        floor, or being taken over there. On the thread of the blocks (or between them). */
     bool isTakingSwitch() const noexcept { return m_switchPhase != SwitchPhase::none; }
 
 protected:
@@ -257,22 +262,26 @@ private:
     bool waitForPreparedFiles();
     /** Whether a document switch is on its way to the audio side's tree. */
     bool isSwitchWaiting() const noexcept;
-    /** At the dip's floor, at a block's end: the block's share of a switch (see `SwitchPhase`). Audio thread. */
+    /** At the dip's floor, after a piece of it: that piece's share of a switch (see `SwitchPhase`). Audio thread. */
     void takeSwitchStep (int numSamples) noexcept;
     /** A drain at the floor: a whole document it meets is taken over in steps, and the tasks behind it wait. */
     void drainAudioQueueAtFloor();
+    /** A block's drain before its chunks: a whole document it meets waits for the dip's floor, nothing of it assigned,
+        and the tasks behind it wait with it. */
+    void drainAudioQueueInBlock();
     /** Completes a switch under way at once, its waves left to the next rendering. */
     void finishSwitch() noexcept;
 
-    /** How the blocks at the dip's floor take a whole document over: its tree a bounded slice a block, then its waves
-        a few a block; then the queue that waited behind it is drained and the output rises. */
+    /** How the blocks take a whole document over: met by a block's drain (or by the drain at the floor), nothing of it
+        is assigned while the sound heads down; at the floor its tree a bounded slice a piece, then its waves a few a
+        piece; then the queue that waited behind it is drained and the output rises. */
     enum class SwitchPhase
     {
         none,
         tree,
         waves
     };
-    /** Hands a whole document a drain at the floor meets to the blocks' steps. */
+    /** Hands a whole document a block's drain meets to the steps at the floor. */
     class SwitchTakeOver final : public StateModelUpdateFactoryContext::RootTakeOver
     {
     public:
@@ -357,8 +366,12 @@ private:
     SwitchTakeOver m_switchTakeOver{ *this };
     StagedTreeAssignment m_switchTree;
     SwitchPhase m_switchPhase = SwitchPhase::none;
-    /** Set for a drain at the floor alone: only there is a whole document taken over in steps. */
+    /** Set for a drain at the floor and for a block's drain before its chunks: only there is a whole document taken
+        over in steps. */
     bool m_drainAtFloor = false;
+    bool m_drainInBlock = false;
+    /** Whether a block with samples came since the last preparation. */
+    bool m_playedSincePreparation = false;
     // Set by the destructor: a tick that comes after it does nothing. No lock: a tick may stand inside a call into
     // the host that waits for a lock of the host's, which the thread taking the processor down may hold.
     std::atomic<bool> m_timerStopped{ false };

@@ -18,9 +18,9 @@
 // changes made after the switch must reach it after the switch, as they would behind a switch taken at once.
 namespace DocumentSwitchTakeOverDetail
 {
-constexpr int switchBlock = 64;
+constexpr int switchBlock = 32;
 
-/** A product instance playing a sine (never silent, so that every switch dips) in blocks of 64 at 48 kHz. */
+/** A product instance playing a sine (never silent, so that every switch dips) in blocks of 32 at 48 kHz. */
 struct SwitchPlayingInstance : ProductTestInstance
 {
     SwitchPlayingInstance()

@@ -262,7 +262,9 @@ TEST (ProcessorStateListeners, AfterALoadATriggeredLfoWaitsForItsNextTriggerFrom
     juce::MemoryBlock saved;
     instance.processor->getStateInformation (saved);
     instance.processor->setStateInformation (saved.getData(), static_cast<int> (saved.getSize()));
-    instance.run (0);
+    // Taken at once, between blocks (as a preparation or the idle tick takes it: a block of no samples no longer does,
+    // it leaves the switch to the dip of the blocks that play), so that the LFO is seen as the load leaves it.
+    instance.processor->drainAudioQueue();
     EXPECT_TRUE (osc.isFinished()) << "idle until the next trigger";
     EXPECT_EQ (osc.getPhase(), 0.0);
     instance.run (512);

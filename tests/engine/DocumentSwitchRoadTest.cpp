@@ -1,0 +1,507 @@
+#include "core/TaskQueue.h"
+#include "library/PresetManager.h"
+#include "library/database/DatabaseRows.h"
+#include "library/database/LibraryTables.h"
+#include "model/FlexerCatalogue.h"
+#include "state/StateModelUpdateFactory.h"
+#include "support/engine/ProductTestInstance.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <array>
+#include <atomic>
+#include <chrono>
+#include <cmath>
+#include <thread>
+#include <utility>
+#include <vector>
+
+// Every document switch while the host plays takes one road through the assembled processor: the modules' sound dips
+// to its floor, the audio side takes the new document over there a share at a time, and the new sound rises. None is
+// assigned at once (a document reaching the queue between the block's question and its drain, an old output that is
+// exactly silent), and the dip lasts as long at every block size, sample-accurately inside the blocks.
+namespace DocumentSwitchRoadDetail
+{
+constexpr double rate = 48000.0;
+
+/** A transport that plays from the start at 120 BPM, at the position the test gives it. */
+struct RunningTransport : juce::AudioPlayHead
+{
+    juce::Optional<PositionInfo> getPosition() const override
+    {
+        const double beats = (double) samples / rate * 2.0;
+        PositionInfo info;
+        info.setIsPlaying (true);
+        info.setBpm (120.0);
+        info.setTimeInSamples (samples);
+        info.setPpqPosition (beats);
+        info.setPpqPositionOfLastBarStart (std::floor (beats / 4.0) * 4.0);
+        info.setTimeSignature (juce::AudioPlayHead::TimeSignature{ 4, 4 });
+        return info;
+    }
+    juce::int64 samples = 0;
+};
+
+/** The sine every case plays: 0.25 at about 230 Hz, whose largest sample step is 0.0075. */
+float sineAt (juce::int64 i)
+{
+    return 0.25f * std::sin (0.03f * (float) i);
+}
+
+/** A product instance that plays an input of its own, block by block, at the transport's pace, and keeps its output. */
+struct PlayingInstance : ProductTestInstance
+{
+    explicit PlayingInstance (int blockSize)
+        : ProductTestInstance ({}, rate, blockSize)
+        , block (blockSize)
+    {
+        processor->setPlayHead (&transport);
+    }
+    ~PlayingInstance() { processor->setPlayHead (nullptr); }
+
+    /** Plays one block of the input (the sine unless `input` says otherwise); true when the audio side was taking a
+        switch over at its start. */
+    void play (const std::function<float (juce::int64)>& input = sineAt)
+    {
+        juce::AudioBuffer<float> buffer (2, block);
+        for (int i = 0; i < block; ++i)
+            for (int channel = 0; channel < 2; ++channel)
+                buffer.setSample (channel, i, input (transport.samples + i));
+        juce::MidiBuffer midi;
+        processor->processBlock (buffer, midi);
+        for (int i = 0; i < block; ++i)
+            for (int channel = 0; channel < 2; ++channel)
+                output[(size_t) channel].push_back (buffer.getSample (channel, i));
+        transport.samples += block;
+    }
+
+    /** A host restore on the message thread, handed on to the audio side's queue by the message side's tick. */
+    void restore (const juce::MemoryBlock& document)
+    {
+        processor->setStateInformation (document.getData(), (int) document.getSize());
+        processor->timerCallback();
+    }
+
+    int generation (ServiceDomain domain) const
+    {
+        auto* context = processor->getServiceProvider().findService<StateModelUpdateFactoryContext> (domain);
+        return context != nullptr ? context->getGeneration() : -1;
+    }
+
+    bool hasTakenEverySwitch() const
+    {
+        return generation (ServiceDomain::audio) == generation (ServiceDomain::message)
+               && ! processor->isTakingSwitch();
+    }
+
+    /** Restores the document, plays until the audio side took it, then `samples` more; false when it never took it. */
+    bool settleOn (const juce::MemoryBlock& document, int samples)
+    {
+        restore (document);
+        if (playUntilTaken() < 0)
+            return false;
+        playFor (samples);
+        return true;
+    }
+
+    /** Plays blocks of the sine for at least `samples` samples. */
+    void playFor (int samples)
+    {
+        for (int b = 0; b * block < samples; ++b)
+            play();
+    }
+
+    /** Plays until the audio side has taken every switch on its way; the blocks it played, or -1 past two seconds. */
+    int playUntilTaken (const std::function<float (juce::int64)>& input = sineAt)
+    {
+        for (int blocks = 0; blocks * block < 2 * (int) rate; ++blocks)
+        {
+            if (hasTakenEverySwitch())
+                return blocks;
+            play (input);
+        }
+        return -1;
+    }
+
+    int block;
+    RunningTransport transport;
+    std::array<std::vector<float>, 2> output;
+};
+
+/** A value each document sets apart; its module is hidden, so that it changes nothing of the sound. */
+auto& marker (PluginState& state)
+{
+    return state.getFlexerState (VolumeFlexerId)->split.lowFrequencyParameter;
+}
+
+/** A document with every module hidden (the input passes through the constant base latency), the marker and the master
+    volume as given. */
+juce::MemoryBlock passThroughDocument (float markerValue, float masterVolume = 1.0f)
+{
+    ProductTestInstance source;
+    for (int id = 0; id < numFlexerIds; ++id)
+        ProductTestInstance::show (source.message(), static_cast<FlexerId> (id), false, false);
+    marker (source.message()).set (markerValue);
+    source.message().mainVolume.set (masterVolume);
+    source.run (64);
+    juce::MemoryBlock document;
+    source.processor->getStateInformation (document);
+    return document;
+}
+
+/** The largest sample step of either channel over [start, end). */
+float largestStep (const PlayingInstance& instance, size_t start, size_t end)
+{
+    float largest = 0.0f;
+    for (const auto& channel : instance.output)
+        for (size_t i = std::max<size_t> (1, start); i < std::min (end, channel.size()); ++i)
+            largest = std::max (largest, std::abs (channel[i] - channel[i - 1]));
+    return largest;
+}
+
+/** Samples from the first to the last of [start, end) at which the output lies more than `decibels` under the sine
+    the switch-free road gives there (the input `delay` samples late); 0 when none does. Only samples where that sine
+    stands above 0.05 are judged. */
+int spanUnder (const PlayingInstance& instance, size_t start, size_t end, int delay, float decibels)
+{
+    const auto limit = std::pow (10.0f, -decibels / 20.0f);
+    long first = -1, last = -1;
+    for (size_t i = start; i < std::min (end, instance.output[0].size()); ++i)
+    {
+        const auto expected = sineAt ((juce::int64) i - delay);
+        if (std::abs (expected) < 0.05f)
+            continue;
+        if (std::abs (instance.output[0][i]) < limit * std::abs (expected))
+        {
+            first = first < 0 ? (long) i : first;
+            last = (long) i;
+        }
+    }
+    return first < 0 ? 0 : (int) (last - first + 1);
+}
+
+/** Runs `tick` once, at the start of the next drain of the audio queue after it is set: a document a restore there
+    hands on reaches the queue after the block asked whether a switch waits, as a host thread's restore can. */
+struct DrainStartHook final : TaskQueue::Task
+{
+    void run() override
+    {
+        if (auto function = std::exchange (tick, nullptr))
+            function();
+    }
+    std::function<void()> tick;
+};
+
+/** The documents of the factory library ("Init" and the library's own), in the library's order. */
+std::vector<std::pair<juce::String, juce::MemoryBlock>> factoryDocuments()
+{
+    std::vector<std::pair<juce::String, juce::MemoryBlock>> documents;
+    ProductTestInstance instance;
+    auto& manager = *instance.processor->getServiceProvider().getService<PresetManager> (ServiceDomain::shared);
+    const auto rows = RowsCollector<Preset>::collect (manager.getDatabaseController().getPresets(),
+                                                      DatabaseBasicFilterFactory::noFilter(),
+                                                      0,
+                                                      1000);
+    if (! rows.hasValue())
+        return documents;
+    for (const auto& row : rows.getValue())
+    {
+        if (! (row.author == "Brellinox" || row.name == "Init") || ! manager.loadPreset (row.hash, PackFilter{}))
+            continue;
+        instance.processor->timerCallback();
+        juce::MemoryBlock bytes;
+        instance.processor->getStateInformation (bytes);
+        documents.emplace_back (row.name, std::move (bytes));
+    }
+    return documents;
+}
+
+// The cases live in the namespace with their helpers: the helpers' names go before the same names of other cases
+// batched with them.
+
+// A document that reaches the audio queue after the block asked whether a switch waits, and before that block's drain
+// (a host thread's restore landing in between), waits for the dip like any other: nothing of it is assigned in that
+// drain, and the blocks at the floor take it over.
+TEST (DocumentSwitchRoad, ADocumentPostedBetweenTheBlocksQuestionAndItsDrainWaitsForTheDip)
+{
+    const auto oldDocument = passThroughDocument (0.2f);
+    const auto newDocument = passThroughDocument (0.3f);
+    for (const int block : { 32, 64, 128, 512 })
+    {
+        SCOPED_TRACE ("blocks of " + std::to_string (block));
+        PlayingInstance instance (block);
+        ASSERT_TRUE (instance.settleOn (oldDocument, 4800));
+
+        auto hook = std::make_unique<DrainStartHook>();
+        auto* drainStart = hook.get();
+        auto* queue = instance.processor->getReferences().audioTaskQueue;
+        queue->addPreTask (std::move (hook));
+        drainStart->tick = [&] { instance.restore (newDocument); };
+        const auto before = instance.output[0].size();
+        instance.play();
+        ASSERT_EQ (drainStart->tick, nullptr) << "the block drained";
+        // A block shorter than the dip's edge cannot have reached the floor.
+        if ((double) block / rate < DocumentSwitchFade::fadeSeconds)
+        {
+            EXPECT_FLOAT_EQ (marker (instance.audio()).getValue(), 0.2f) << "the document was assigned at once";
+            EXPECT_TRUE (instance.processor->isTakingSwitch());
+        }
+        ASSERT_GE (instance.playUntilTaken(), 0);
+        queue->removePreTask (drainStart, true);
+        EXPECT_FLOAT_EQ (marker (instance.audio()).getValue(), 0.3f);
+        // Neither edge steps: the sine's own step is 0.0075.
+        EXPECT_LE (largestStep (instance, before, instance.output[0].size()), 4.0f * 0.0075f);
+        EXPECT_GT (
+            spanUnder (instance, before, instance.output[0].size(), instance.processor->getLatencySamples(), 35.0f),
+            0)
+            << "the switch dipped";
+    }
+}
+
+// A switch that comes while the old output is exactly silent (a fully wet echo before its first repeat) takes the same
+// road: the new sound rises from the floor rather than starting at its full level, and the blocks at the floor take
+// the document over. On the sine, no step across the switch passes four times the largest either preset makes on it.
+TEST (DocumentSwitchRoad, ASwitchFromAnExactlySilentOutputRisesFromTheFloor)
+{
+    const auto documents = factoryDocuments();
+    const auto find = [&] (const juce::String& name)
+    {
+        for (const auto& [documentName, bytes] : documents)
+            if (documentName == name)
+                return bytes;
+        ADD_FAILURE() << name << " is not in the factory library";
+        return juce::MemoryBlock();
+    };
+    const auto init = find ("Init");
+    const auto echo = find ("Space Echo");
+    for (const int block : { 32, 64, 128, 512, 1024 })
+    {
+        SCOPED_TRACE ("blocks of " + std::to_string (block));
+        PlayingInstance instance (block);
+        // The preset's own steps on the sine, then on to a block of its silence before the first repeat.
+        ASSERT_TRUE (instance.settleOn (echo, 48000));
+        const float ownStep = largestStep (instance, 9600, instance.output[0].size());
+        const auto silentBlock = [&]
+        {
+            for (size_t i = instance.output[0].size() - (size_t) block; i < instance.output[0].size(); ++i)
+                if (instance.output[0][i] != 0.0f || instance.output[1][i] != 0.0f)
+                    return false;
+            return true;
+        };
+        for (int b = 0; b * block < 96000 && ! silentBlock(); ++b)
+            instance.play();
+        ASSERT_TRUE (silentBlock()) << "the echo is silent before its first repeat";
+
+        const auto before = instance.output[0].size();
+        instance.restore (init);
+        int blocksPlayed = 0;
+        for (; blocksPlayed < 1000 && ! instance.hasTakenEverySwitch(); ++blocksPlayed)
+            instance.play();
+        ASSERT_TRUE (instance.hasTakenEverySwitch());
+        const auto switched = instance.output[0].size();
+        instance.playFor (24000);
+        const float initStep = largestStep (instance, switched + 4800, instance.output[0].size());
+        // A block shorter than the dip's edge cannot reach the floor: one that ends with the switch taken assigned it
+        // at once.
+        if ((double) block / rate < DocumentSwitchFade::fadeSeconds)
+            EXPECT_GT (blocksPlayed, 1) << "taken at once by the block that met it";
+        EXPECT_LE (largestStep (instance, before, switched + 4800), 4.0f * std::max (ownStep, initStep))
+            << "the new sound started with a step";
+    }
+}
+
+// The dip is as long at every block size and sample-accurate inside the blocks: the time the output stands more than
+// 35 dB under the sound at every block size is that at blocks of 32, give or take a piece of the floor, and the whole
+// switch is over within 50 ms of the block that took it.
+TEST (DocumentSwitchRoad, TheDipLastsAsLongAtEveryBlockSize)
+{
+    const auto oldDocument = passThroughDocument (0.2f);
+    const auto newDocument = passThroughDocument (0.3f);
+    std::vector<std::pair<int, int>> floors;
+    for (const int block : { 32, 64, 128, 256, 512, 1024 })
+    {
+        SCOPED_TRACE ("blocks of " + std::to_string (block));
+        PlayingInstance instance (block);
+        ASSERT_TRUE (instance.settleOn (oldDocument, 9600));
+
+        const auto tookAt = instance.output[0].size();
+        ASSERT_TRUE (instance.settleOn (newDocument, 9600));
+        const auto end = instance.output[0].size();
+        const int latency = instance.processor->getLatencySamples();
+        const int underFloor = spanUnder (instance, tookAt, end, latency, 35.0f);
+        const int wholeDip = spanUnder (instance, tookAt, end, latency, 0.05f);
+        EXPECT_GT (underFloor, 0);
+        // Over within 50 ms of the block that took it: from that block's first sample to the dip's last.
+        long lastBent = -1;
+        for (size_t i = tookAt; i < end; ++i)
+            if (std::abs (sineAt ((juce::int64) i - latency)) >= 0.05f
+                && std::abs (instance.output[0][i]) < 0.999f * std::abs (sineAt ((juce::int64) i - latency)))
+                lastBent = (long) i;
+        ASSERT_GE (lastBent, (long) tookAt);
+        EXPECT_LE ((double) (lastBent - (long) tookAt) / rate, 0.050);
+        floors.emplace_back (underFloor, wholeDip);
+    }
+    ASSERT_EQ (floors.size(), 6u);
+    for (size_t k = 1; k < floors.size(); ++k)
+    {
+        SCOPED_TRACE ("block size #" + std::to_string (k));
+        // Give or take 2 ms: the take's share of each piece's time runs out sooner on a busy machine.
+        EXPECT_NEAR (floors[k].first, floors[0].first, 96) << "under -35 dB";
+        EXPECT_NEAR (floors[k].second, floors[0].second, 96) << "the whole dip";
+    }
+    EXPECT_LE ((double) floors[0].first / rate, 0.010);
+}
+
+// Every factory document switched to in turn while noise bursts with digital silence between them play (so that some
+// switches come while the old output is exactly silent), each at one block size of 32, 64, 128, 512 and 1024 in turn:
+// every switch is taken over at the floor, never at once, and is over within 50 ms of the block that took it.
+TEST (DocumentSwitchRoad, EveryFactoryDocumentInTurnTakesTheRoadAtEveryBlockSize)
+{
+    const auto documents = factoryDocuments();
+    ASSERT_GE (documents.size(), 60u);
+    const auto bursts = [] (juce::int64 i)
+    {
+        // 60 ms of a sine at -12 dBFS, then 40 ms of digital silence.
+        return i % 4800 < 2880 ? sineAt (i) : 0.0f;
+    };
+    constexpr std::array<int, 5> blocks{ 32, 64, 128, 512, 1024 };
+    std::array<std::unique_ptr<PlayingInstance>, blocks.size()> instances;
+    for (size_t k = 0; k < blocks.size(); ++k)
+        instances[k] = std::make_unique<PlayingInstance> (blocks[k]);
+
+    for (size_t d = 0; d < documents.size(); ++d)
+    {
+        auto& instance = *instances[d % blocks.size()];
+        SCOPED_TRACE (documents[d].first + " in blocks of " + juce::String (instance.block));
+        // Into the bursts' silence now and then: the switches land on both.
+        for (int b = 0; b * instance.block < 4800 + (int) (d % 7) * 700; ++b)
+            instance.play (bursts);
+        instance.restore (documents[d].second);
+        int blocksPlayed = 0;
+        while (! instance.hasTakenEverySwitch() && blocksPlayed * instance.block < 2 * (int) rate)
+        {
+            instance.play (bursts);
+            ++blocksPlayed;
+        }
+        ASSERT_TRUE (instance.hasTakenEverySwitch());
+        // A block shorter than the dip's edge cannot reach the floor: one that ends with the switch taken assigned it
+        // at once.
+        if ((double) instance.block / rate < DocumentSwitchFade::fadeSeconds)
+            EXPECT_GT (blocksPlayed, 1) << "taken at once by the block that met it";
+        // Over within 50 ms of the block that took it: the take ends early enough for the rise to follow in time.
+        EXPECT_LE ((double) (blocksPlayed * instance.block) / rate + DocumentSwitchFade::fadeSeconds, 0.050);
+    }
+}
+
+/** Work at the start of every drain of the audio queue that takes a while (as a drain's own work before the queue's
+    tasks can): the time between a block's question whether a switch waits and the tasks of its drain. */
+struct SlowDrainStart final : TaskQueue::Task
+{
+    void run() override
+    {
+        const auto end = std::chrono::steady_clock::now() + std::chrono::microseconds (100);
+        while (std::chrono::steady_clock::now() < end)
+        {
+        }
+    }
+};
+
+// Two hundred restores back and forth, a quarter of a second of the blocks' time apart, made on the message side while
+// a host's audio thread plays blocks of 64 beside it (taking the callback lock around each, as JUCE's wrappers do),
+// each drain starting with a little work of its own: every one is taken over at the floor, none assigned at once in a
+// block's drain, wherever between the block's question and its drain the document reaches the queue.
+TEST (DocumentSwitchRoad, TwoHundredRestoresBesidePlayingBlocksAreEachTakenAtTheFloor)
+{
+    const std::array<juce::MemoryBlock, 2> documents{ passThroughDocument (0.2f), passThroughDocument (0.3f) };
+    PlayingInstance instance (64);
+    instance.restore (documents[0]);
+    ASSERT_GE (instance.playUntilTaken(), 0);
+    instance.processor->getReferences().audioTaskQueue->addPreTask (std::make_unique<SlowDrainStart>());
+
+    constexpr int switches = 200;
+    const auto quarter = (juce::int64) (0.25 * rate);
+    std::atomic<juce::int64> played{ 0 };
+    std::atomic<bool> stop{ false };
+    std::atomic<int> atOnce{ 0 }, taken{ 0 };
+    std::thread audio (
+        [&]
+        {
+            while (! stop.load())
+            {
+                {
+                    const juce::ScopedLock lock (instance.processor->getCallbackLock());
+                    const bool wasTaking = instance.processor->isTakingSwitch();
+                    const auto before = marker (instance.audio()).getValue();
+                    instance.play();
+                    const auto after = marker (instance.audio()).getValue();
+                    if (after != before)
+                    {
+                        ++taken;
+                        // A block of 64 is shorter than the dip's edge: a switch it meets cannot end in it.
+                        if (! wasTaking)
+                            ++atOnce;
+                    }
+                    played = instance.transport.samples;
+                }
+                std::this_thread::sleep_for (std::chrono::microseconds (20));
+            }
+        });
+    for (int k = 1; k <= switches; ++k)
+    {
+        while (played.load() < k * quarter)
+            std::this_thread::yield();
+        instance.restore (documents[(size_t) (k % 2)]);
+    }
+    while (played.load() < (switches + 1) * quarter)
+        std::this_thread::yield();
+    stop = true;
+    audio.join();
+    EXPECT_EQ (atOnce.load(), 0) << "of " << taken.load() << " switches taken";
+    EXPECT_EQ (taken.load(), switches);
+}
+
+// Eight instances (a host's scene recall) switched in the same block, at a buffer people mix at, each take the road:
+// each dips as long as one instance does at blocks of 32, takes its document over at the floor and ends on it.
+TEST (DocumentSwitchRoad, EightInstancesSwitchedTogetherEachTakeTheRoad)
+{
+    const auto oldDocument = passThroughDocument (0.2f);
+    const auto newDocument = passThroughDocument (0.3f);
+    PlayingInstance reference (32);
+    ASSERT_TRUE (reference.settleOn (oldDocument, 9600));
+    const auto referenceStart = reference.output[0].size();
+    ASSERT_TRUE (reference.settleOn (newDocument, 9600));
+    const int referenceFloor = spanUnder (reference,
+                                          referenceStart,
+                                          reference.output[0].size(),
+                                          reference.processor->getLatencySamples(),
+                                          35.0f);
+    ASSERT_GT (referenceFloor, 0);
+
+    std::vector<std::unique_ptr<PlayingInstance>> instances;
+    for (int k = 0; k < 8; ++k)
+    {
+        instances.push_back (std::make_unique<PlayingInstance> (512));
+        instances.back()->restore (oldDocument);
+    }
+    for (int b = 0; b < 20; ++b)
+        for (auto& instance : instances)
+            instance->play();
+    const auto before = instances.front()->output[0].size();
+    for (auto& instance : instances)
+        instance->restore (newDocument);
+    for (int b = 0; b < 20; ++b)
+        for (auto& instance : instances)
+            instance->play();
+    for (auto& instance : instances)
+    {
+        EXPECT_TRUE (instance->hasTakenEverySwitch());
+        EXPECT_FLOAT_EQ (marker (instance->audio()).getValue(), 0.3f);
+        const int underFloor =
+            spanUnder (*instance, before, instance->output[0].size(), instance->processor->getLatencySamples(), 35.0f);
+        // Give or take 2 ms, as at every block size.
+        EXPECT_NEAR (underFloor, referenceFloor, 96);
+        EXPECT_LE (largestStep (*instance, before, instance->output[0].size()), 4.0f * 0.0075f);
+    }
+}
+} // namespace DocumentSwitchRoadDetail
