@@ -15,6 +15,7 @@ class Text;
 class ValueAdapter;
 class WaveStateModel;
 class KestrelonContext;
+class ThreadedImpulseResponseLoader;
 class MoveControl;
 class ProductStyles;
 class SelectControl;
@@ -105,7 +106,16 @@ protected:
                               const Text& customMissing,
                               const Text& missingInfo,
                               AttributeList (ProductStyles::*hintStyle)() const,
-                              const ColourAttribute& hint);
+                              const ColourAttribute& hint,
+                              std::function<juce::String()> cannotPlayTip,
+                              StateModel& playedSound);
+
+    /** The tip of a chosen sound that does not play: which sound, why (from its loader's `reason`), and `instead`,
+        what plays in its place ("the built-in hall", "no noise"). */
+    static juce::String cannotPlayText (KestrelonFilePathProvider& provider,
+                                        const juce::String& value,
+                                        const juce::String& reason,
+                                        const juce::String& instead);
 
     KestrelonContext* m_kestrelonContext = nullptr;
     std::unique_ptr<KestrelonFileMenuAutoUpdater> m_updater;
@@ -131,6 +141,11 @@ public:
     void createControls (Box& parent, FlexerControlFactory& factory, AttachLayout& layout, StateListenerList& listeners) override;
     /** The Volume lane's zero-breakpoint strip shows only while the band clears its tails at zero output. */
     void placeWaveUi (StateListenerList& listeners) override;
+
+private:
+    const ThreadedImpulseResponseLoader* loaderOf (int band) const;
+    /** Why band `band`'s file `value` does not play, with what plays in its place; empty while it plays. */
+    juce::String cannotPlayTip (int band, const juce::String& value) const;
 };
 
 /** Filter: the type menu, the Cutoff and Resonance lanes, "Stereo", "Dist", "Safe\nRes" and "Hard\nDist", whose
