@@ -92,10 +92,19 @@ public:
     KestrelonFileMenuAutoUpdater* getFileMenuUpdater() const noexcept { return m_updater.get(); }
 
 protected:
+    /** Why the band's chosen sound does not play (its loader's reason; empty while it plays) and what plays in its
+        place ("the built-in hall", "no noise"). */
+    struct NotPlaying
+    {
+        juce::String reason;
+        juce::String instead;
+    };
+
     /** Makes the updater of `menu` over `file` of `provider`, replacing (and deleting) the previous one. The tips
         are the catalogue texts `available`/`missing` or, for a file of the user folder, `customAvailable`/
-        `customMissing` with its name. A menu listing library files not yet downloaded carries `missingInfo` in the
-        colour `hint` of the module editor's style (`hintStyle` of the product styles). */
+        `customMissing` with its name; a sound that does not play (`notPlaying`, asked again whenever `playedSound`
+        changes) says so in the tip with what plays in its place. A menu listing library files not yet downloaded
+        carries `missingInfo` in the colour `hint` of the module editor's style (`hintStyle` of the product styles). */
     void makeFileMenuUpdater (SelectControl& menu,
                               FileStateModel& file,
                               KestrelonFilePathProvider& provider,
@@ -107,15 +116,17 @@ protected:
                               const Text& missingInfo,
                               AttributeList (ProductStyles::*hintStyle)() const,
                               const ColourAttribute& hint,
-                              std::function<juce::String()> cannotPlayTip,
+                              std::function<NotPlaying()> notPlaying,
                               StateModel& playedSound);
 
-    /** The tip of a chosen sound that does not play: which sound, why (from its loader's `reason`), and `instead`,
-        what plays in its place ("the built-in hall", "no noise"). */
+    /** The tip of a chosen sound that does not play: the catalogue's text of a missing file (`missing`, or
+        `customMissing` for a file of the user folder) or, for a sound the library does not hold or that cannot be
+        read, the sound's name and why; then what plays in its place. */
     static juce::String cannotPlayText (KestrelonFilePathProvider& provider,
                                         const juce::String& value,
-                                        const juce::String& reason,
-                                        const juce::String& instead);
+                                        const NotPlaying& notPlaying,
+                                        const Text& missing,
+                                        const Text& customMissing);
 
     KestrelonContext* m_kestrelonContext = nullptr;
     std::unique_ptr<KestrelonFileMenuAutoUpdater> m_updater;
@@ -144,8 +155,8 @@ public:
 
 private:
     const ThreadedImpulseResponseLoader* loaderOf (int band) const;
-    /** Why band `band`'s file `value` does not play, with what plays in its place; empty while it plays. */
-    juce::String cannotPlayTip (int band, const juce::String& value) const;
+    /** Why band `band`'s file does not play, with what plays in its place; no reason while it plays. */
+    NotPlaying notPlaying (int band) const;
 };
 
 /** Filter: the type menu, the Cutoff and Resonance lanes, "Stereo", "Dist", "Safe\nRes" and "Hard\nDist", whose

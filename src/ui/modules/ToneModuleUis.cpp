@@ -128,7 +128,7 @@ void FileMenuFlexerUi::makeFileMenuUpdater (SelectControl& menu,
                                             const Text& missingInfo,
                                             AttributeList (ProductStyles::*hintStyle)() const,
                                             const ColourAttribute& hint,
-                                            std::function<juce::String()> cannotPlayTip,
+                                            std::function<NotPlaying()> notPlaying,
                                             StateModel& playedSound)
 {
     m_fileNameListener.reset();
@@ -161,7 +161,12 @@ void FileMenuFlexerUi::makeFileMenuUpdater (SelectControl& menu,
     };
     settings.availableTip = [tip, &available, &customAvailable] { return tip (available, customAvailable); };
     settings.missingTip = [tip, &missing, &customMissing] { return tip (missing, customMissing); };
-    settings.cannotPlayTip = std::move (cannotPlayTip);
+    settings.cannotPlayTip = [notPlaying = std::move (notPlaying), &file, &provider, &missing, &customMissing]
+    {
+        const auto why = notPlaying();
+        return why.reason.isEmpty() ? juce::String()
+                                    : cannotPlayText (provider, file.getValue(), why, missing, customMissing);
+    };
     settings.playedSound = &playedSound;
     m_updater = std::make_unique<KestrelonFileMenuAutoUpdater> (getServiceProvider(), std::move (settings));
 
@@ -181,21 +186,27 @@ void FileMenuFlexerUi::makeFileMenuUpdater (SelectControl& menu,
 }
 
 juce::String FileMenuFlexerUi::cannotPlayText (KestrelonFilePathProvider& provider,
-                                               const juce::String& value,
-                                               const juce::String& reason,
-                                               const juce::String& instead)
+                                              const juce::String& value,
+                                              const NotPlaying& notPlaying,
+                                              const Text& missing,
+                                              const Text& customMissing)
 {
+    const auto& reason = notPlaying.reason;
     const bool user = provider.isPathOfSource (value, provider.getSettings().sourceName);
-    const bool missing = reason == ThreadedImpulseResponseLoader::missingFileStandIn
+    const bool notHere = reason == ThreadedImpulseResponseLoader::missingFileStandIn
                          || reason == KestrelonContext::missingNoiseFileError;
     const bool tooLong = reason == ThreadedImpulseResponseLoader::tooLongFileStandIn
                          || reason == ThreadedImpulseResponseLoader::tooLongFileError;
-    const juce::String why = ! missing                        ? (tooLong ? "is too long" : "cannot be read")
-                             : user                           ? "is not on this computer"
-                             : provider.isLibraryFile (value) ? "is not downloaded yet"
-                                                              : "is not one of the library's sounds";
-    return "\"" + KestrelonFileMenuAutoUpdater::currentFileDisplayName (provider, value) + "\" " + why + ": " + instead
-           + " plays in its place.";
+    const auto plays = notPlaying.instead + " plays in its place.";
+    const auto name = KestrelonFileMenuAutoUpdater::currentFileDisplayName (provider, value);
+    // A file that is not here says so in the catalogue's words, then what plays.
+    if (notHere && user)
+        return TextManager::format (customMissing, { { "file", name } }) + " " + plays.substring (0, 1).toUpperCase()
+               + plays.substring (1);
+    if (notHere && provider.isLibraryFile (value))
+        return missing.value + " " + plays.substring (0, 1).toUpperCase() + plays.substring (1);
+    const juce::String why = notHere ? "is not one of the library's sounds" : tooLong ? "is too long" : "cannot be read";
+    return "\"" + name + "\" " + why + ": " + plays;
 }
 
 //==============================================================================
@@ -227,13 +238,8 @@ void NoiseFlexerUi::createControls (Box&, FlexerControlFactory& factory, AttachL
             texts().kestrelonNoiseMissingMenuInfo,
             &ProductStyles::createNoiseFlexerUi,
             NoiseFlexerUiAttributes::get().MISSING_NOISE_HINT,
-            [context = m_kestrelonContext, file = &band->file, index = (int) factory.getBand()]
-            {
-                const auto& reason = context->getNoiseError (index);
-                return reason.isEmpty()
-                           ? juce::String()
-                           : cannotPlayText (context->getNoiseFiles(), file->getValue(), reason, "no noise");
-            },
+            [context = m_kestrelonContext, index = (int) factory.getBand()]
+            { return NotPlaying{ context->getNoiseError (index), "no noise" }; },
             band->noiseDefinition);
 
     auto* filter = factory.addHorizontalBandSlider (row.below (150, 46), all, {}, band->hpCutoff, "HP", band->lpCutoff, "LP", texts().kestrelonNoiseFilterSlider.value);
@@ -277,16 +283,13 @@ const ThreadedImpulseResponseLoader* ReverbFlexerUi::loaderOf (int band) const
     return juce::isPositiveAndBelow (band, loaders.size()) ? loaders[band] : nullptr;
 }
 
-juce::String ReverbFlexerUi::cannotPlayTip (int band, const juce::String& value) const
+FileMenuFlexerUi::NotPlaying ReverbFlexerUi::notPlaying (int band) const
 {
     const auto* loader = loaderOf (band);
-    if (loader == nullptr || loader->getLastError().isEmpty())
+    if (loader == nullptr)
         return {};
     const auto& reason = loader->getLastError();
-    return cannotPlayText (m_kestrelonContext->getReverbFiles(),
-                           value,
-                           reason,
-                           ThreadedImpulseResponseLoader::isStandIn (reason) ? "the built-in hall" : "no room");
+    return { reason, ThreadedImpulseResponseLoader::isStandIn (reason) ? "the built-in hall" : "no room" };
 }
 
 void ReverbFlexerUi::createControls (Box& parent, FlexerControlFactory& factory, AttachLayout& layout, StateListenerList& listeners)
@@ -316,8 +319,7 @@ void ReverbFlexerUi::createControls (Box& parent, FlexerControlFactory& factory,
                              texts().kestrelonReverbMissingMenuInfo,
                              &ProductStyles::createReverbFlexerUi,
                              ReverbFlexerUiAttributes::get().MISSING_REVERB_HINT,
-                             [this, file = &band->impulseResponseFile, index = (int) factory.getBand()]
-                             { return cannotPlayTip (index, file->getValue()); },
+                             [this, index = (int) factory.getBand()] { return notPlaying (index); },
                              band->impulseResponse);
     // The band's impulse response with its live tail, joined under the menu down to the row's bottom.
     const auto viewBounds = row.under (menu->getWidth(), 56);

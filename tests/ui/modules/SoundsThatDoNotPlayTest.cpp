@@ -15,6 +15,8 @@
 #include "ui/kit/elements/LabelElement.h"
 #include "ui/kit/menus/SelectControl.h"
 #include "ui/modules/ModuleFlexerUis.h"
+#include "ui/texts/TextManager.h"
+#include "ui/texts/Texts.h"
 
 #include <gtest/gtest.h>
 
@@ -129,9 +131,10 @@ TEST (SoundsThatDoNotPlay, TheReverbTileNamesTheSoundAndSaysTheBuiltInHallPlays)
         juce::String tip;
     };
     const Case cases[] = {
-        { notDownloaded, "\"Standard Hall 3\" is not downloaded yet: the built-in hall plays in its place." },
+        { notDownloaded, texts().kestrelonReverbUnavailable.value + " The built-in hall plays in its place." },
         { ":custom/Moved Away.wav",
-          "\"Moved Away.wav\" is not on this computer: the built-in hall plays in its place." },
+          TextManager::format (texts().kestrelonReverbCustomUnavailable, { { "file", "Moved Away.wav" } })
+              + " The built-in hall plays in its place." },
         { "01 HALL/77 Elsewhere/00 Not A Room 1 r12.wav",
           "\"Not A Room 1\" is not one of the library's sounds: the built-in hall plays in its place." },
     };
@@ -162,6 +165,5 @@ TEST (SoundsThatDoNotPlay, TheNoiseTileNamesTheSoundAndSaysNoNoisePlays)
     ASSERT_NE (screen.menu(), nullptr);
     ASSERT_TRUE (screen.choose ("2 TEXTURE/01 Vinyl/00 Vinyl Crackle 1 48k.wav"));
     EXPECT_EQ (screen.valueStyle(), 1);
-    EXPECT_TRUE (screen.tip().endsWith (": no noise plays in its place.")) << screen.tip();
-    EXPECT_TRUE (screen.tip().startsWith ("\"")) << screen.tip();
+    EXPECT_EQ (screen.tip(), texts().kestrelonNoiseUnavailable.value + " No noise plays in its place.");
 }
