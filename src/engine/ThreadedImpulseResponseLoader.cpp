@@ -5,6 +5,7 @@
 #include "core/MessageThreadHold.h"
 #include "dsp/FastConvolution.h"
 #include "engine/AudioMath.h"
+#include "engine/NoiseDefinitionLoader.h"
 #include "state/MultiStateListener.h"
 
 #include <algorithm>
@@ -452,11 +453,8 @@ std::unique_ptr<juce::AudioFormatReader> ThreadedImpulseResponseLoader::openRead
             error = tooLongFileError;
             return nullptr;
         }
-        // An uncompressed file cut short (a download that stopped, a copy that failed) holds fewer bytes than its
-        // samples need: its reader would give silence for the rest, a room cut to its first moments.
-        const auto sampleBytes = reader->lengthInSamples * (juce::int64) reader->numChannels
-                                 * (juce::int64) juce::jmax (1u, reader->bitsPerSample / 8);
-        if (format != &flac && source.file.getSize() < sampleBytes)
+        // A file cut short: its reader would give silence for the rest, a room cut to its first moments.
+        if (! NoiseDefinitionLoader::holdsItsSamples (*reader))
             return nullptr;
         error.clear();
         return reader;
