@@ -20,6 +20,7 @@
 #include "core/EventFactory.h"
 #include "core/ServiceDomain.h"
 #include "engine/AudioProcessorBase.h"
+#include "engine/ChildProcessRefusal.h"
 #include "ui/texts/TextManager.h"
 #include "ui/texts/Texts.h"
 
@@ -54,6 +55,12 @@ public:
         const bool settingsUsable = ! checked.refused || checked.keptAs != juce::File();
         auto* settings = settingsUsable ? m_properties.getUserSettings() : nullptr;
 
+        // JUCE's desktop, which the window's colour asks for first, is made without the child process its making
+        // would start (gsettings, for a display that names no theme), as the plug-in makes it.
+        {
+            const ChildProcessRefusal refusal;
+            juce::Desktop::getInstance();
+        }
         m_window = std::make_unique<juce::StandaloneFilterWindow> (
             getApplicationName(),
             juce::LookAndFeel::getDefaultLookAndFeel().findColour (juce::ResizableWindow::backgroundColourId),

@@ -15,7 +15,7 @@ class Notification
 public:
     virtual ~Notification() = default;
 
-    /** The id it was raised under (0 to 4 in this product). */
+    /** The id it was raised under (0 to 5 in this product). */
     virtual int getId() const = 0;
 
     /** Higher is more important; the most important notification is the one shown. */

@@ -15,6 +15,7 @@
 #include "engine/AbstractMidiPortsProcessor.h"
 #include "engine/AudioMath.h"
 #include "engine/BypassProcessor.h"
+#include "engine/ChildProcessRefusal.h"
 #include "engine/DawParameterHandler.h"
 #include "engine/MasterVolume.h"
 #include "engine/RunningPlayHead.h"
@@ -35,21 +36,29 @@ bool isAudioUnitWrapper (juce::AudioProcessor::WrapperType type) noexcept
 /** The output delay under the Audio Unit wrappers holds at most 7 extra samples. */
 constexpr unsigned outputDelayCapacity = 8;
 
-/** Builds JUCE's desktop, which the first editor of the process would otherwise build while the blocks play. On Linux
-    its making forks a child process (gsettings asks for the theme when the display gives no setting, or there is no
-    display): the fork holds the process's memory map while it copies it, and write-protects every private page, so
-    the audio thread waits in its next page fault and then faults once on every page a block writes (some 140 of them,
-    0.4 to 0.8 ms at once). Made with the processor, before any block of it, on the message thread. A program that
-    builds the processor without a host's wrapper (the library tool) opens no editor beside playing blocks: it makes no
-    desktop, nor the child process, which would leave gsettings' cache in the user's home. */
+/** Builds JUCE's desktop, which the first editor of the process would otherwise build while the blocks play. Its making
+    on Linux asks `gsettings` for the theme and the display scale when the display names none (no settings manager, or
+    no display), through a fork of the host's process: a fork write-protects every private page of the process, so
+    every audio thread of the host then faults once on each page it writes (some 140 pages a block, 0.4 to 0.8 ms at
+    once), and the child writes gsettings' cache into the user's home. The desktop is made here, with the processor and
+    before any block of it, on the message thread, and its child processes are refused (the editor draws its own theme;
+    the scale comes from the display's resolution): no instantiation starts a process, and no editor open forks beside
+    playing blocks. A program that builds the processor without a host's wrapper (the library tool) opens no editor
+    beside playing blocks and makes no desktop. */
+void makeDesktopWithoutChildProcesses()
+{
+    const ChildProcessRefusal refusal;
+    juce::Desktop::getInstance();
+}
+
 void prepareDesktop()
 {
     if (juce::PluginHostType::getPluginLoadedAs() == juce::AudioProcessor::wrapperType_Undefined)
         return;
     if (juce::MessageManager::existsAndIsCurrentThread())
-        juce::Desktop::getInstance();
+        makeDesktopWithoutChildProcesses();
     else if (juce::MessageManager::getInstanceWithoutCreating() != nullptr)
-        juce::MessageManager::callAsync ([] { juce::Desktop::getInstance(); });
+        juce::MessageManager::callAsync (&makeDesktopWithoutChildProcesses);
 }
 
 } // namespace

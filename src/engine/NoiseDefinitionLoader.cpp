@@ -154,8 +154,22 @@ NoiseDefinitionPtr NoiseDefinitionLoader::load (const juce::String& path,
     juce::AudioFormatManager formats;
     formats.registerBasicFormats();
     auto reader = readerFor (formats, file, transform);
-    if (reader == nullptr)
+    if (reader == nullptr || ! holdsItsSamples (*reader))
         return {};
 
     return decode (*reader, isBasicPath (path));
+}
+
+bool NoiseDefinitionLoader::holdsItsSamples (juce::AudioFormatReader& reader)
+{
+    if ((reader.getFormatName() != "WAV file" && reader.getFormatName() != "AIFF file") || reader.input == nullptr
+        || reader.lengthInSamples < 1 || reader.numChannels < 1)
+        return true;
+    // Reading the first frame leaves the stream just after it: where the samples start, and so where they end.
+    const auto frameBytes = (juce::int64) reader.numChannels * (juce::int64) juce::jmax (1u, reader.bitsPerSample / 8);
+    juce::AudioBuffer<float> frame ((int) juce::jmin (2u, reader.numChannels), 1);
+    if (! reader.read (&frame, 0, 1, 0, true, true))
+        return false;
+    const auto start = reader.input->getPosition() - frameBytes;
+    return start >= 0 && start + reader.lengthInSamples * frameBytes <= reader.input->getTotalLength();
 }

@@ -29,9 +29,14 @@ public:
 
     /** The whole road for a path: generated names, then the file, read through transform when one is given
         (downloaded content, at most maxDownloadedFileBytes before and after the transform) and directly otherwise.
-        Null when the file cannot be opened or decoded, or is too large; the file is left as it is. */
+        Null when the file cannot be opened or decoded, is cut short or too large; the file is left as it is. */
     static NoiseDefinitionPtr
     load (const juce::String& path, const juce::File& file, const StreamCryptFactory::Transform& transform);
+
+    /** False for an uncompressed (WAV or AIFF) file whose stream ends before the last of the samples its header
+        names: a file cut short (a download that stopped, a copy that failed), whose reader would give silence for the
+        rest. True for every other reader. Reads the first sample frame. */
+    static bool holdsItsSamples (juce::AudioFormatReader& reader);
 
     /** True when the path names the basic noise folder (case-sensitive). */
     static bool isBasicPath (const juce::String& path) { return path.startsWith (basicPrefix); }

@@ -40,6 +40,11 @@ MissingNoiseNotification::MissingNoiseNotification()
 {
 }
 
+PresetSavedNotification::PresetSavedNotification()
+    : ProductNotification (5, 4, texts().presetSaved, false)
+{
+}
+
 ProductNotifications::ProductNotifications (const ServiceProvider& services)
     : Notifications (services)
 {
@@ -48,6 +53,7 @@ ProductNotifications::ProductNotifications (const ServiceProvider& services)
     addNotificationFactory<GlobalSidechainSettingChangedNotification> (2);
     addNotificationFactory<LatencyChangedNotification> (3);
     addNotificationFactory<MissingNoiseNotification> (4);
+    addNotificationFactory<PresetSavedNotification> (5);
 }
 
 ProductNotifications::~ProductNotifications() = default;

@@ -59,8 +59,15 @@ public:
     MissingNoiseNotification();
 };
 
+/** A preset was saved to the library (id 5): a notice that passes by itself, shown over the others while it lasts. */
+class PresetSavedNotification final : public ProductNotification
+{
+public:
+    PresetSavedNotification();
+};
+
 /** The product's notification service, registered as "Notifications" in the message domain: the generic service
-    with the factories of the five product notifications, ids 0 to 4. Message thread. */
+    with the factories of the six product notifications, ids 0 to 5. Message thread. */
 class ProductNotifications final : public Notifications
 {
 public:

@@ -5,6 +5,7 @@
 #include "core/MessageThreadHold.h"
 #include "dsp/FastConvolution.h"
 #include "engine/AudioMath.h"
+#include "engine/NoiseDefinitionLoader.h"
 #include "state/MultiStateListener.h"
 
 #include <algorithm>
@@ -345,17 +346,23 @@ void ThreadedImpulseResponseLoader::loadSource (ThreadedImpulseResponseLoaderOut
                              + juce::String (source.file.getLastModificationTime().toMilliseconds()) + ":"
                              + juce::String (source.file.getSize());
             decodeOnce (key, [&] { return readFile (source, m_isUserFile, m_readError); });
-            // A library file not downloaded yet: the built-in hall plays until it comes, so that a preset made for the
-            // library's room keeps a room (its level matched to the hall's), and the reason stays for the rescan.
-            if (m_decoded == nullptr && source.kind == Source::downloaded && ! source.file.existsAsFile()
-                && m_parameters.source)
+            // A named file that gives nothing: the built-in hall plays until the file is there and reads, so that a
+            // preset made for a room keeps a room (the hall at the library's level), and the reason stays for the
+            // rescan and the editor.
+            if (m_decoded == nullptr && input.path.isNotEmpty() && m_parameters.source)
             {
+                const juce::String reason = ! source.file.existsAsFile()      ? missingFileStandIn
+                                            : m_readError == tooLongFileError ? tooLongFileStandIn
+                                                                              : unreadableFileStandIn;
+                const auto fileError = m_readError;
                 auto hall = m_parameters.source (ImpulseResponseSourceFunction::standardHallName);
                 if (hall.kind == Source::ready && hall.reader != nullptr)
                     decodeOnce (juce::String (Source::ready) + ":" + ImpulseResponseSourceFunction::standardHallName,
                                 [&] { return readReader (*hall.reader, false); });
                 m_playsTheHallInstead = m_decoded != nullptr;
-                m_readError = missingLibraryFileError;
+                m_isUserFile = false;
+                m_standInReason = reason;
+                m_readError = m_playsTheHallInstead ? reason : (fileError.isNotEmpty() ? fileError : reason);
             }
             break;
         }
@@ -412,12 +419,13 @@ void ThreadedImpulseResponseLoader::decodeOnce (const juce::String& key, Read&& 
     m_cachedTargetRate = 0.0; // another file: what was resampled is not its own
 }
 
-bool ThreadedImpulseResponseLoader::readFile (const Source& source, bool isUserFile, juce::String& error)
+std::unique_ptr<juce::AudioFormatReader> ThreadedImpulseResponseLoader::openReader (const Source& source,
+                                                                                    juce::String& error)
 {
     error = unreadableFileError;
     // A named pipe would hold the worker (and the plug-in's take-down) until somebody writes to it.
     if (source.file == juce::File() || ! BoundedInput::isRegularFile (source.file))
-        return false;
+        return nullptr;
 
     juce::WavAudioFormat wav;
     juce::AiffAudioFormat aiff;
@@ -439,19 +447,32 @@ bool ThreadedImpulseResponseLoader::readFile (const Source& source, bool isUserF
         stream.release(); // the reader owns it now
 
         if (reader->numChannels < 1 || reader->lengthInSamples < 1 || ! (reader->sampleRate > 0.0))
-            return false;
+            return nullptr;
         if (reader->lengthInSamples > maxSamples)
         {
             error = tooLongFileError;
-            return false;
+            return nullptr;
         }
-
-        if (! readReader (*reader, isUserFile))
-            return false;
+        // A file cut short: its reader would give silence for the rest, a room cut to its first moments.
+        if (! NoiseDefinitionLoader::holdsItsSamples (*reader))
+            return nullptr;
         error.clear();
-        return true;
+        return reader;
     }
-    return false;
+    return nullptr;
+}
+
+bool ThreadedImpulseResponseLoader::readFile (const Source& source, bool isUserFile, juce::String& error)
+{
+    auto reader = openReader (source, error);
+    if (reader == nullptr)
+        return false;
+    if (! readReader (*reader, isUserFile))
+    {
+        error = unreadableFileError;
+        return false;
+    }
+    return true;
 }
 
 bool ThreadedImpulseResponseLoader::readReader (juce::AudioFormatReader& reader, bool isUserFile)
@@ -645,7 +666,7 @@ void ThreadedImpulseResponseLoader::prepare (ThreadedImpulseResponseLoaderOutput
                                                                 m_work,
                                                                 displayGain,
                                                                 juce::jmin (m_workLength, m_work.getNumSamples()));
-    output.error = m_playsTheHallInstead ? juce::String (missingLibraryFileError) : juce::String();
+    output.error = m_playsTheHallInstead ? m_standInReason : juce::String();
     // The response holds its own copy: the shaping copy goes, and so does a long file's resampled copy (made again
     // from the decoded file when the settings change).
     m_work.setSize (0, 0);

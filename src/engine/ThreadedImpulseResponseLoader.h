@@ -79,9 +79,11 @@ private:
     unit energy in their louder channel and a peak of at most 1, so that a response plays at one level whatever file
     it came from. A whole-state replacement of the band or of the module's switch (change kind 5) empties the
     response at once, abandons a preparation in flight and prepares anew with the replaced values. A file that cannot be
-   read publishes no response and leaves the reason in getLastError; nothing escapes to the worker's thread. A
-   library file that is not on the computer yet (the library's sounds not downloaded) plays the built-in hall in its
-   place, its reason kept, so that the file is read once it comes (the file menus' rescan announces it again).
+   read gives no response of its own; nothing escapes to the worker's thread. A band whose named file gives no response
+   (a library file not downloaded yet or unknown, a user's file not on this computer, a file that cannot be read or is
+   too long) plays the built-in hall in its place, so that a preset made for a room keeps a room, and getLastError
+   says which and that the hall plays; the file is read again once it comes (the file menus' rescan announces it
+   again). Only when the hall itself cannot be read does the band play no response, with the file's own reason.
 */
 class ThreadedImpulseResponseLoader : public ServiceProviderCarrier,
                                       public ThreadedValueProvider::AbstractContext,
@@ -113,8 +115,18 @@ public:
     /** Texts of the reasons a file gives no response. */
     static constexpr const char* unreadableFileError = "The impulse response file cannot be read.";
     static constexpr const char* tooLongFileError = "The impulse response file is too long.";
-    static constexpr const char* missingLibraryFileError =
-        "The impulse response file is not downloaded yet: the built-in hall plays in its place.";
+    /** Texts of a named file that gives no response while the built-in hall plays in its place. */
+    static constexpr const char* missingFileStandIn =
+        "The impulse response file is not on this computer: the built-in hall plays in its place.";
+    static constexpr const char* unreadableFileStandIn =
+        "The impulse response file cannot be read: the built-in hall plays in its place.";
+    static constexpr const char* tooLongFileStandIn =
+        "The impulse response file is too long: the built-in hall plays in its place.";
+    /** True for the reason of a band that plays the built-in hall in the place of its file. */
+    static bool isStandIn (const juce::String& reason)
+    {
+        return reason == missingFileStandIn || reason == unreadableFileStandIn || reason == tooLongFileStandIn;
+    }
 
     /** The longest response read, in samples per channel (about 12 minutes at 44.1 kHz). */
     static constexpr juce::int64 maxSamples = 1 << 25;
@@ -131,8 +143,8 @@ public:
     /** Asks the worker for a preparation with the current settings. Message thread. */
     void requestLoad (int kind);
 
-    /** Why the last published result has no response, or plays the built-in hall in the place of a library file not
-        downloaded yet; empty when it plays its file or nothing was to be loaded. Message thread. */
+    /** Why the last published result has no response, or plays the built-in hall in the place of its named file
+        (one of the stand-in texts); empty when it plays its file or nothing was to be loaded. Message thread. */
     const juce::String& getLastError() const noexcept { return m_lastError; }
 
     /** True from a request the worker takes up until its result (or the finding that the result already published
@@ -170,6 +182,11 @@ public:
         size for the file's length, doubled (up to 8192) while the prepared response would need more partitions
         than a convolution holds, so that a strongly resampled response is not cut short. */
     static int blockSizeFor (int rawLength, int preparedLength) noexcept;
+
+    /** A reader over a file source as the loader reads it: a WAV, AIFF or FLAC file with at least one channel and one
+        sample, a sample rate, at most `maxSamples` long and, uncompressed, not cut short; none otherwise, with the
+        reason in `error` (empty when it gives one). Any thread. */
+    static std::unique_ptr<juce::AudioFormatReader> openReader (const Source& source, juce::String& error);
 
     /** Resamples one channel at speed ratio `ratio` (input rate / output rate) with five-point Lagrange
         interpolation into `numOut` samples; the output lags the input by two input samples. */
@@ -214,8 +231,9 @@ private:
     std::shared_ptr<const ImpulseResponsePreparations::Decoded> m_decoded;
     double m_cachedTargetRate = 0.0;
     juce::String m_readError;
-    /** The decoded sound is the built-in hall, in the place of a library file that is not there. */
+    /** The decoded sound is the built-in hall, in the place of the named file; why, as a stand-in text. */
     bool m_playsTheHallInstead = false;
+    juce::String m_standInReason;
     juce::AudioBuffer<float> m_raw, m_resampled, m_work;
     int m_workLength = 0;
 

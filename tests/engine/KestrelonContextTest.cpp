@@ -407,15 +407,16 @@ TEST_F (ContextFixture, ImpulseResponsesLoadOnTheWorkerAndReachTheAudioSide)
     ASSERT_TRUE (message.impulseResponse.hasValue());
     EXPECT_EQ (message.impulseResponse.getValue()->getLength(), 3000);
 
-    // A damaged file publishes no response, says why, and the worker goes on serving.
+    // A damaged file plays the built-in hall in its place, says why, and the worker goes on serving.
     message.impulseResponseFile.set (":custom/Broken.wav", edit);
-    ASSERT_TRUE (waitFor ([&] { return ! message.impulseResponse.hasValue(); }));
+    ASSERT_TRUE (waitFor ([&] { return ! loader.isLoading(); }));
     trees.deliver();
-    EXPECT_FALSE (audio.impulseResponse.hasValue());
-    EXPECT_EQ (loader.getLastError(), ThreadedImpulseResponseLoader::unreadableFileError);
+    ASSERT_TRUE (audio.impulseResponse.hasValue()) << "a damaged file leaves the band without a room";
+    EXPECT_GT (audio.impulseResponse.getValue()->getLength(), 44100) << "the built-in hall lasts over a second";
+    EXPECT_EQ (loader.getLastError(), ThreadedImpulseResponseLoader::unreadableFileStandIn);
 
     message.impulseResponseFile.set (ImpulseResponseSourceFunction::standardHallName, edit);
-    ASSERT_TRUE (waitFor ([&] { return message.impulseResponse.hasValue(); }));
+    ASSERT_TRUE (waitFor ([&] { return ! loader.isLoading(); }));
     trees.deliver();
     ASSERT_TRUE (audio.impulseResponse.hasValue());
     EXPECT_GT (audio.impulseResponse.getValue()->getLength(), 44100) << "the built-in hall lasts over a second";
@@ -518,8 +519,11 @@ TEST (LinkedWaveButtons, EverySelectedButtonReachesTheOtherSideUnchanged)
     LinkedContent trees;
     auto& message = trees.messageTree.noise.getBand (Defs::Band::low)->volume.lfo.selectedWaveButton;
     auto& audio = trees.audioTree.noise.getBand (Defs::Band::low)->volume.lfo.selectedWaveButton;
-    const SelectedWaveId cases[] = { { 0, 0 },      { 0, 8 },      { 3, 12 },   { SelectedWaveId::favouriteGroup, 8 },
-                                     { 1, 65535 }, SelectedWaveId::none(), { 32766, 7 }, { 40000, 2 }, { 2, 70000 } };
+    const SelectedWaveId cases[] = { { 0, 0 },     { 0, 8 },
+                                     { 3, 12 },    { SelectedWaveId::favouriteGroup, 8 },
+                                     { 1, 65535 }, SelectedWaveId::none(),
+                                     { 32766, 7 }, { 40000, 2 },
+                                     { 2, 70000 } };
     for (const auto& id : cases)
     {
         message.set (id, StateUpdateContext::make (StateUpdateContext::userEdit));
@@ -572,9 +576,10 @@ TEST_F (ContextFixture, UserFileNamesWithAColonOrALeadingTildePlay)
 
 TEST_F (ContextFixture, AUserFileThatComesBackPlaysOnceTheMenusSeeItAgain)
 {
-    // A state names files that are not there (moved away, a project from another computer): nothing plays, and the
-    // reason is kept. Once the files are back, the editor's rescan announces the file again (its menu shows it
-    // present): the sound follows without the user picking it again.
+    // A state names files that are not there (moved away, a project from another computer): no noise plays, the
+    // built-in hall plays in the place of the response, and the reasons are kept. Once the files are back, the
+    // editor's rescan announces the file again (its menu shows it present): the sound follows without the user
+    // picking it again.
     makeContext();
     LinkedContent trees;
     context->attachState (viewOf (trees.messageTree));
@@ -590,8 +595,9 @@ TEST_F (ContextFixture, AUserFileThatComesBackPlaysOnceTheMenusSeeItAgain)
     ASSERT_TRUE (waitFor ([&] { return ! loader.isLoading(); }));
     EXPECT_FALSE (audioNoise.noiseDefinition.hasValue());
     EXPECT_EQ (context->getNoiseError (0), KestrelonContext::missingNoiseFileError);
-    EXPECT_FALSE (reverb.impulseResponse.hasValue());
-    EXPECT_FALSE (loader.getLastError().isEmpty());
+    ASSERT_TRUE (reverb.impulseResponse.hasValue()) << "a user's response not on this computer leaves no room";
+    EXPECT_GT (reverb.impulseResponse.getValue()->getLength(), 44100) << "the built-in hall lasts over a second";
+    EXPECT_EQ (loader.getLastError(), ThreadedImpulseResponseLoader::missingFileStandIn);
 
     writeWav (noiseFolder.getChildFile ("Back.wav"), { { 0.5f, -0.25f, 0.0f, 0.125f } }, 44100.0);
     writeWav (reverbFolder.getChildFile ("Back.wav"), { { 0.5f, 0.0f, 0.25f } }, 44100.0);
@@ -639,10 +645,30 @@ TEST_F (ContextFixture, ALibraryResponseNotDownloadedYetPlaysTheBuiltInHallUntil
     ASSERT_TRUE (waitFor ([&] { return reverb.impulseResponse.hasValue() && ! loader.isLoading(); }))
         << "a library response not downloaded yet leaves the band without a room";
     EXPECT_GT (reverb.impulseResponse.getValue()->getLength(), 44100) << "the built-in hall lasts over a second";
-    EXPECT_EQ (loader.getLastError(), ThreadedImpulseResponseLoader::missingLibraryFileError);
+    EXPECT_EQ (loader.getLastError(), ThreadedImpulseResponseLoader::missingFileStandIn);
     trees.deliver();
     EXPECT_EQ (trees.audioTree.reverb.getBand (Defs::Band::mid)->impulseResponse.getValue(),
                reverb.impulseResponse.getValue());
+
+    // A download cut short (1,000 bytes of the file): the hall again, with that reason.
+    {
+        const auto file = downloads.getChildFile ("reverb").getChildFile (path);
+        std::vector<float> samples (20000, 0.1f);
+        writeWav (file, { samples }, 44100.0);
+        juce::MemoryBlock bytes;
+        file.loadFileAsData (bytes);
+        file.replaceWithData (bytes.getData(), 1000);
+        library->rows["reverb"] = { { path, true } };
+        context->getReverbFiles().rescanFiles();
+        reverb.impulseResponseFile.notifyListeners (StateUpdateContext::make (StateUpdateContext::userEdit, 7));
+        ASSERT_TRUE (waitFor ([&] { return ! loader.isLoading(); }));
+        ASSERT_TRUE (reverb.impulseResponse.hasValue()) << "a response cut short leaves the band without a room";
+        EXPECT_GT (reverb.impulseResponse.getValue()->getLength(), 44100);
+        EXPECT_EQ (loader.getLastError(), ThreadedImpulseResponseLoader::unreadableFileStandIn);
+        file.deleteFile();
+        library->rows["reverb"] = { { path, false } };
+        context->getReverbFiles().rescanFiles();
+    }
 
     writeWav (downloads.getChildFile ("reverb").getChildFile (path), { { 0.5f, 0.0f, 0.25f } }, 44100.0);
     library->rows["reverb"] = { { path, true } };
@@ -687,4 +713,3 @@ TEST_F (ContextFixture, BandsPlayingTheSameFileEachGetAResponseOfTheirOwn)
     ASSERT_NE (bands[1]->impulseResponse.getValue(), nullptr);
     EXPECT_NE (bands[1]->impulseResponse.getValue(), before);
 }
-

@@ -208,12 +208,15 @@ TEST (NoiseDefinitionLoader, LoadsUserAndDownloadedFilesAndRefusesDamagedOnes)
     EXPECT_TRUE (downloaded->basic);
     EXPECT_EQ (transformed, 1);
 
+    // Samples cut short (a download that stopped two samples early): no definition, rather than silence for the rest.
+    juce::MemoryBlock bytes;
+    file.loadFileAsData (bytes);
+    ASSERT_TRUE (file.replaceWithData (bytes.getData(), bytes.getSize() - 4));
+    EXPECT_EQ (NoiseDefinitionLoader::load (":custom/Rain.wav", file, {}), nullptr);
+    EXPECT_EQ (NoiseDefinitionLoader::load ("1 NOISE/x.wav", file, counting), nullptr);
+
     // A damaged file (a header cut short) and a missing one give no definition and no crash.
-    {
-        juce::MemoryBlock bytes;
-        file.loadFileAsData (bytes);
-        ASSERT_TRUE (file.replaceWithData (bytes.getData(), 20));
-    }
+    ASSERT_TRUE (file.replaceWithData (bytes.getData(), 20));
     EXPECT_EQ (NoiseDefinitionLoader::load (":custom/Rain.wav", file, {}), nullptr);
     EXPECT_EQ (NoiseDefinitionLoader::load ("1 NOISE/x.wav", file, counting), nullptr);
     EXPECT_EQ (NoiseDefinitionLoader::load (":custom/none.wav", file.getSiblingFile ("none.wav"), {}), nullptr);

@@ -86,8 +86,11 @@ TEST (ThreadedImpulseResponseLoader, PartitionSizeFollowsTheFileLength)
     const struct
     {
         int raw, prepared, blockSize;
-    } resampled[] = { { 100000, 100000, 1024 },  { 100000, 524288, 1024 },    { 100000, 524289, 2048 },
-                      { 65536, 393216, 1024 },   { 2000000, 8000000, 8192 } };
+    } resampled[] = { { 100000, 100000, 1024 },
+                      { 100000, 524288, 1024 },
+                      { 100000, 524289, 2048 },
+                      { 65536, 393216, 1024 },
+                      { 2000000, 8000000, 8192 } };
     for (const auto& c : resampled)
         EXPECT_EQ (ThreadedImpulseResponseLoader::blockSizeFor (c.raw, c.prepared), c.blockSize)
             << c.raw << " prepared as " << c.prepared;
@@ -154,8 +157,8 @@ TEST (ThreadedImpulseResponseLoader, EveryResponseFollowsOneEnergyRuleAndIsOnlyE
         ImpulseResponseSource source;
         source.kind = bench.sourceKind;
         if (bench.sourceKind == ImpulseResponseSource::ready)
-            source.reader.reset (juce::WavAudioFormat().createReaderFor (
-                bench.scratch.getFile().createInputStream().release(), true));
+            source.reader.reset (
+                juce::WavAudioFormat().createReaderFor (bench.scratch.getFile().createInputStream().release(), true));
         else
             source.file = bench.scratch.getFile();
         return source;
@@ -165,9 +168,9 @@ TEST (ThreadedImpulseResponseLoader, EveryResponseFollowsOneEnergyRuleAndIsOnlyE
         int kind;
         bool userSwitch;
         float played;
-    } cases[] = { { ImpulseResponseSource::user, true, 1.0f },        { ImpulseResponseSource::user, false, 2.0f },
-                  { ImpulseResponseSource::downloaded, true, 1.0f },  { ImpulseResponseSource::downloaded, false, 1.0f },
-                  { ImpulseResponseSource::ready, true, 1.0f },       { ImpulseResponseSource::ready, false, 1.0f } };
+    } cases[] = { { ImpulseResponseSource::user, true, 1.0f },       { ImpulseResponseSource::user, false, 2.0f },
+                  { ImpulseResponseSource::downloaded, true, 1.0f }, { ImpulseResponseSource::downloaded, false, 1.0f },
+                  { ImpulseResponseSource::ready, true, 1.0f },      { ImpulseResponseSource::ready, false, 1.0f } };
     for (const auto& c : cases)
     {
         bench.sourceKind = c.kind;
@@ -220,6 +223,15 @@ TEST (ThreadedImpulseResponseLoader, NothingToLoadAndUnreadableFilesGiveNoRespon
     const auto broken = bench.run (44100.0);
     EXPECT_EQ (broken.response, nullptr);
     EXPECT_EQ (broken.error, ThreadedImpulseResponseLoader::unreadableFileError);
+
+    // A file cut short (1,000 bytes of a 16-bit file of 20,000 samples): its reader would give silence for the rest.
+    writeWav (bench.scratch.getFile(), { loaderRamp (20000) }, 44100.0, 16);
+    juce::MemoryBlock whole;
+    ASSERT_TRUE (bench.scratch.getFile().loadFileAsData (whole));
+    ASSERT_TRUE (bench.scratch.getFile().replaceWithData (whole.getData(), 1000));
+    const auto cut = bench.run (44100.0);
+    EXPECT_EQ (cut.response, nullptr);
+    EXPECT_EQ (cut.error, ThreadedImpulseResponseLoader::unreadableFileError);
 
     ASSERT_TRUE (bench.scratch.getFile().deleteFile());
     EXPECT_EQ (bench.run (44100.0).response, nullptr);

@@ -45,8 +45,8 @@ const juce::Rectangle<int> packTextLine{ 306, 188, 200, 18 };
 /** The main menu's button, its entry "Save", and the first line of the name field of the dialog that entry opens. */
 const juce::Point<int> mainMenuButton{ 327, 17 }, saveEntry{ 362, 111 };
 const juce::Rectangle<int> presetNameLine{ 310, 286, 200, 16 };
-/** "OK" of the note "Preset saved to your library.". */
-const juce::Point<int> savedNoteOk{ 517, 340 };
+/** The notification strip of the top bar, where the notice "Preset saved to your library." shows in orange. */
+const juce::Rectangle<int> notificationStrip{ 730, 7, 244, 30 };
 /** The main menu's first section header, "PRESET", drawn in orange once the menu shows. */
 const juce::Rectangle<int> mainMenuHeader{ 340, 28, 60, 18 };
 /** A stretch of the row of the main menu's "Save", orange while it is highlighted. */
@@ -486,13 +486,24 @@ void useKeysAsAUser (const HostedEditor& editor, int matching)
         10000);
     EXPECT_EQ (saved, juce::StringArray ("Ub00w300"))
         << "Return saves the preset under exactly the typed name, not \"" << saved.joinIntoString ("\", \"") << "\"";
-    // The dialog closes; the note "Preset saved to your library." takes its place until its OK.
+    // The dialog closes; the notice "Preset saved to your library." shows in the top bar's strip and passes by
+    // itself: no note waits for an OK.
     EXPECT_TRUE (waitFor (
         editor,
         [&] { return countLight (read (editor, presetNameLine)) < 20; },
         10000))
         << "Return closes the name dialog (its white field is gone)";
-    ASSERT_TRUE (closeTheNote (editor, savedNoteOk)) << "the note that the preset was saved closes with its OK";
+    EXPECT_TRUE (waitFor (
+        editor,
+        [&] { return countOrange (read (editor, notificationStrip)) > 20; },
+        10000))
+        << "the notice that the preset was saved shows in the strip";
+    EXPECT_TRUE (logoUncovered (editor)) << "no note covers the editor after a save";
+    EXPECT_TRUE (waitFor (
+        editor,
+        [&] { return countOrange (read (editor, notificationStrip)) < 5; },
+        10000))
+        << "the notice passes by itself";
 
     ASSERT_TRUE (click (editor, presetName));
     ASSERT_TRUE (waitFor (
@@ -566,10 +577,7 @@ protected:
         ASSERT_NE (window->getPeer(), nullptr);
 
         HostedEditor editor{ (unsigned long) (juce::pointer_sized_uint) window->getPeer()->getNativeHandle(),
-                             [&] (int milliseconds)
-                             {
-                                 HostEventLoop::runUntil ([] { return false; }, milliseconds);
-                             } };
+                             [&] (int milliseconds) { HostEventLoop::runUntil ([] { return false; }, milliseconds); } };
         flow (editor);
 
         window.reset();

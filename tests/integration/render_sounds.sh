@@ -4,7 +4,9 @@
 # follows the transport, which plays), and "Swelling Hall" differs from the same preset with its reverb off from the
 # first second on (the responses are prepared before the first block). Before the sounds are installed the tool
 # says which of them a preset names and lacks, on standard error, and renders all the same (exit code 0): "Vinyl
-# Dust" without its crackle, "Swelling Hall" with the built-in hall in the place of its response.
+# Dust" without its crackle, "Swelling Hall" with the built-in hall in the place of its response. A response cut short
+# and a name the library does not hold are named too, each with the built-in hall playing in its place, and the library
+# tool advised only for the one it makes again.
 # Usage: render_sounds.sh <artefacts dir> <render tool> <library tool> <migrate tool> <preset archive>
 set -euo pipefail
 
@@ -81,3 +83,54 @@ for played in hall bare-hall; do
         { echo "in its first second \"Swelling Hall\" ($played) differs from its reverb off only by $changed RMS (input $input_rms)"; exit 1; }
     echo "render: in its first second \"Swelling Hall\" ($played) differs from its reverb off by $changed RMS (input $input_rms)"
 done
+
+# Every sound that cannot play as named is named, with what plays in its place, and the advice only where it helps.
+data="$XDG_CONFIG_HOME/Brellinox/Kestrelon 3"
+smooth=$(python3 - "$data/presets.db" << 'EOF2'
+import sqlite3
+import sys
+row = sqlite3.connect("file:%s?mode=ro" % sys.argv[1], uri=True).execute(
+    "SELECT path FROM files1 WHERE kind = 'reverb' AND path LIKE '%/10 Smooth Hall 1 r12.wav'").fetchone()
+print(row[0] if row else "")
+EOF2
+)
+[ -n "$smooth" ] && [ -f "$data/files_reverb/$smooth" ] || { echo "no installed \"10 Smooth Hall 1 r12.wav\" ($smooth)"; exit 1; }
+# A download cut short: 1,000 bytes of the file. The library tool makes it again, so the tool says so.
+python3 -c "import sys; p = sys.argv[1]; b = open(p, 'rb').read(1000); open(p, 'wb').write(b)" "$data/files_reverb/$smooth"
+"$render" --preset "$scratch/hall.dat" "$bundle" "$scratch/in.wav" "$scratch/cut-hall.wav" \
+    > /dev/null 2> "$scratch/cut-hall.err" || { echo "the render with a response cut short failed"; exit 1; }
+grep -qF "library sounds that are cut short on this computer (kestrelon_library install-sounds makes them again): " "$scratch/cut-hall.err" &&
+    grep -qF "\"$smooth\" (the built-in hall plays in its place)" "$scratch/cut-hall.err" ||
+    { echo "the render does not say that the response is cut short:"; cat "$scratch/cut-hall.err"; exit 1; }
+changed=$(first_second_rms -m -v 1 "$scratch/cut-hall.wav" -v -1 "$scratch/hall-off.wav")
+above "$changed" "$(awk -v i="$input_rms" 'BEGIN { print i / 20 }')" ||
+    { echo "with its response cut short \"Swelling Hall\" plays no room (differs from its reverb off by $changed RMS)"; exit 1; }
+echo "render with a response cut short: $(cat "$scratch/cut-hall.err"); a room plays ($changed RMS over the reverb off)"
+"$library" install-sounds > /dev/null
+"$render" --preset "$scratch/hall.dat" "$bundle" "$scratch/in.wav" "$scratch/remade-hall.wav" > /dev/null 2> "$scratch/remade.err"
+! grep -q "kestrelon_render: the preset" "$scratch/remade.err" ||
+    { echo "the remade response is still reported:"; cat "$scratch/remade.err"; exit 1; }
+
+# A name the library does not hold: named, without the library tool's advice (it cannot make it).
+unknown="01 HALL/77 Elsewhere/00 Not A Room 1 r12.wav"
+python3 - "$scratch/hall.xml" "$scratch/hall-unknown.xml" "$unknown" << 'EOF2'
+import sys
+import xml.etree.ElementTree as tree
+document = tree.parse(sys.argv[1])
+for element in document.iter():
+    if element.get("id") == "impulseResponseFile" or element.tag == "impulseResponseFile":
+        for key in ("value", "val"):
+            if key in element.attrib:
+                element.set(key, sys.argv[3])
+document.write(sys.argv[2], xml_declaration=True, encoding="UTF-8")
+EOF2
+"$render" --preset "$scratch/hall-unknown.xml" "$bundle" "$scratch/in.wav" "$scratch/unknown-hall.wav" \
+    > /dev/null 2> "$scratch/unknown.err" || { echo "the render of an unknown response failed"; exit 1; }
+grep -qF "the preset names sounds that are not in the library: \"$unknown\" (the built-in hall plays in its place)" "$scratch/unknown.err" ||
+    { echo "the render does not name the response the library does not hold:"; cat "$scratch/unknown.err"; exit 1; }
+! grep -q "install-sounds" "$scratch/unknown.err" ||
+    { echo "the render advises the library tool for a sound it cannot make:"; cat "$scratch/unknown.err"; exit 1; }
+changed=$(first_second_rms -m -v 1 "$scratch/unknown-hall.wav" -v -1 "$scratch/hall-off.wav")
+above "$changed" "$(awk -v i="$input_rms" 'BEGIN { print i / 20 }')" ||
+    { echo "with a response the library does not hold \"Swelling Hall\" plays no room ($changed RMS)"; exit 1; }
+echo "render of a response the library does not hold: $(cat "$scratch/unknown.err")"

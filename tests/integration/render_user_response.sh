@@ -67,6 +67,8 @@ EOF
 edit ":custom/Loud.wav" "$scratch/on.xml" 1
 edit ":custom/Loud.wav" "$scratch/off.xml" 0
 edit "01 HALL/00 Standard/00 Off 0.generated" "$scratch/dry.xml" 1
+edit ":custom/Gone.wav" "$scratch/gone.xml" 1
+edit "01 HALL/00 Standard/00 Standard Hall 1 0.generated" "$scratch/hall.xml" 1
 
 # An impulse half a second in, then silence.
 python3 - "$scratch/in.wav" << 'EOF'
@@ -81,8 +83,9 @@ with wave.open(sys.argv[1], "wb") as out:
     frames[24000] = 16384
     out.writeframes(b"".join(struct.pack("<hh", v, v) for v in frames))
 EOF
-for take in on off dry; do
-    "$render" --preset "$scratch/$take.xml" "$bundle" "$scratch/in.wav" "$scratch/$take.wav" > /dev/null
+for take in on off dry gone hall; do
+    "$render" --preset "$scratch/$take.xml" "$bundle" "$scratch/in.wav" "$scratch/$take.wav" > /dev/null \
+        2> "$scratch/$take.err"
 done
 
 # The reverberated sound of each: the render less the one without a response.
@@ -101,3 +104,25 @@ EOF
 echo "render: the user's response plays ${measured} dB louder with normalisation off than on (its file asks ${expected} dB)"
 python3 -c "import sys; sys.exit(0 if abs($measured - $expected) <= 0.3 else 1)" ||
     { echo "the normalisation switch does not set the level the render tool plays the user's response at"; exit 1; }
+
+# A user's response that is not on this computer (a project moved to another one): the tool names it, and the band
+# plays the built-in hall in its place, as the same document naming the hall plays.
+grep -qF "the preset names sounds of your own that are not on this computer: \":custom/Gone.wav\" (the built-in hall plays in its place)" "$scratch/gone.err" ||
+    { echo "the render does not name the user's response that is not there:"; cat "$scratch/gone.err"; exit 1; }
+! grep -q "install-sounds" "$scratch/gone.err" || { echo "the library tool is advised for a user's file"; exit 1; }
+standin=$(PYTHONPATH="$(dirname "$0")" python3 - "$scratch/gone.wav" "$scratch/hall.wav" "$scratch/dry.wav" << 'EOF'
+import math
+import sys
+import wav_samples
+def left(path):
+    _, channels, values = wav_samples.read(path)
+    return values[::channels]
+gone, hall, dry = (left(path) for path in sys.argv[1:])
+room = sum((a - b) ** 2 for a, b in zip(hall, dry))
+apart = sum((a - b) ** 2 for a, b in zip(gone, hall))
+print("%.1f" % (10 * math.log10(max(apart, 1e-30) / room)))
+EOF
+)
+echo "render: a user's response not on this computer plays the built-in hall (${standin} dB apart from it, against its room)"
+python3 -c "import sys; sys.exit(0 if $standin < -60 else 1)" ||
+    { echo "a user's response that is not there does not play the built-in hall in its place"; exit 1; }

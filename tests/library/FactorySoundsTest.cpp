@@ -177,7 +177,10 @@ TEST (FactorySounds, ABandWhoseFileIsMissingStaysSilentAsTheDownloadDialogSays)
     band.file.set (FilePathProviderIds::noiseWhiteEntry);
     EXPECT_GT (loudestOutput(), 0.01f);
     instance.processor->setPlayHead (nullptr);
-    EXPECT_TRUE (texts().downloadFilesCancelledMessageKestrelon.value.contains ("silent"));
+    // What "Later" to the download question tells: this band plays no noise, a Reverb band the built-in hall.
+    EXPECT_TRUE (texts().downloadFilesCancelledMessageKestrelon.value.contains ("a Noise band plays no noise"));
+    EXPECT_TRUE (
+        texts().downloadFilesCancelledMessageKestrelon.value.contains ("a Reverb band plays the built-in hall"));
 }
 
 // The designs of single sounds, measured on what the tool makes.

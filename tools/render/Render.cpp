@@ -11,13 +11,22 @@
 #include "../QuietAlsa.h"
 #include "../ToolTexts.h"
 #include "../ToolUsage.h"
+#include "../sounds/FactorySounds.h"
 #include "PluginLoader.h"
 #include "core/BoundedInput.h"
+#include "document/DocumentFilePaths.h"
 #include "document/FxpFile.h"
 #include "document/migration/StateMigration.h"
 #include "engine/KestrelonContext.h"
+#include "engine/KestrelonFilePathProvider.h"
+#include "engine/NoiseDefinitionLoader.h"
 #include "engine/RunningPlayHead.h"
+#include "engine/ThreadedImpulseResponseLoader.h"
+#include "library/DatabaseInitializer.h"
+#include "library/sync/DownloadHandler.h"
 #include "tables/FilePathProviderIds.h"
+
+#include <sqlite3.h>
 
 #include <cerrno>
 #include <cstdlib>
@@ -122,43 +131,172 @@ juce::String memberOf (const juce::ValueTree& element, const juce::String& id)
     return {};
 }
 
-/** The library's sound files the shown Reverb and Noise modules of a state document name and that are not on this
-    computer (the library's sounds not downloaded or installed), each with what the plug-in plays instead. */
-juce::StringArray missingSoundsOf (const juce::ValueTree& document)
+/** The paths the library's table ("files1" of the library database in the product's data folder) lists for a kind,
+    read without writing anything; empty when there is no library yet or it cannot be read. */
+juce::StringArray libraryListedPaths (const juce::String& kind)
+{
+    juce::StringArray paths;
+    const auto file = KestrelonContext::getProductDataFolder().getChildFile (DatabaseInitializer::getFileName());
+    if (! file.existsAsFile())
+        return paths;
+    sqlite3* db = nullptr;
+    if (sqlite3_open_v2 (file.getFullPathName().toRawUTF8(), &db, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK)
+    {
+        sqlite3_stmt* statement = nullptr;
+        if (sqlite3_prepare_v2 (db, "SELECT path FROM files1 WHERE kind = ?1;", -1, &statement, nullptr) == SQLITE_OK)
+        {
+            sqlite3_bind_text (statement, 1, kind.toRawUTF8(), -1, SQLITE_TRANSIENT);
+            while (sqlite3_step (statement) == SQLITE_ROW)
+                paths.add (juce::String::fromUTF8 (reinterpret_cast<const char*> (sqlite3_column_text (statement, 0))));
+        }
+        sqlite3_finalize (statement);
+    }
+    sqlite3_close (db);
+    return paths;
+}
+
+/** Whether an impulse-response file opens as the plug-in's loader opens one. */
+bool readsAsImpulseResponse (const juce::File& file)
+{
+    ImpulseResponseSource source;
+    source.kind = ImpulseResponseSource::downloaded;
+    source.file = file;
+    juce::String error;
+    return ThreadedImpulseResponseLoader::openReader (source, error) != nullptr;
+}
+
+/** One sound a state document names that does not play: what is wrong with it and what the tool advises (none when
+    nothing the user runs here makes it), and the sound with what the plug-in plays in its place. */
+struct UnplayedSound
+{
+    juce::String problem;
+    juce::String advice;
+    juce::String entry;
+};
+
+/** Every sound the shown Reverb and Noise modules of a state document name that cannot play as named: a library
+    sound not on this computer, cut short or unreadable, a sound the library does not hold, a user's own file that is
+    not there or cannot be read. Each with what the plug-in plays instead (the built-in hall for a response, no noise
+   for a noise) and, for a library sound that `kestrelon_library install-sounds` makes, that advice. */
+std::vector<UnplayedSound> unplayedSoundsOf (const juce::ValueTree& document)
 {
     struct Kind
     {
         const char* module;
         const char* band;
         const char* member;
-        const char* folder;
+        const char* kind;
         const char* instead;
+        const char* userFolder;
+        const char* known[2];
     };
-    const Kind kinds[] = { { "ReverbState", "ReverbBandState", "impulseResponseFile", "reverb", "the built-in hall" },
-                           { "NoiseState", "NoiseBandState", "file", "noise", "no noise" } };
+    const Kind kinds[] = { { "ReverbState",
+                             "ReverbBandState",
+                             "impulseResponseFile",
+                             "reverb",
+                             "the built-in hall",
+                             "Kestrelon 3 User Reverbs",
+                             { FilePathProviderIds::reverbOffEntry, FilePathProviderIds::reverbStandardHallEntry } },
+                           { "NoiseState",
+                             "NoiseBandState",
+                             "file",
+                             "noise",
+                             "no noise",
+                             "Kestrelon 3 User Noises",
+                             { FilePathProviderIds::noiseOffEntry, FilePathProviderIds::noiseWhiteEntry } } };
     const auto folders = KestrelonContext::getLibrarySoundFolders();
-    juce::StringArray missing;
-    const std::function<void (const juce::ValueTree&, const Kind*)> visit = [&] (const juce::ValueTree& element,
-                                                                                 const Kind* within)
+    std::map<juce::String, juce::StringArray> listed;
+    std::vector<UnplayedSound> unplayed;
+    const auto add = [&unplayed] (const juce::String& problem, const juce::String& advice, const juce::String& entry)
+    {
+        for (const auto& known : unplayed)
+            if (known.entry == entry)
+                return;
+        unplayed.push_back ({ problem, advice, entry });
+    };
+    const std::function<void (const juce::ValueTree&, const Kind*)> visit =
+        [&] (const juce::ValueTree& element, const Kind* within)
     {
         for (const auto& kind : kinds)
             if (element.hasType (kind.module))
                 within = memberOf (element, "VISIBLE") == "0" ? nullptr : &kind;
-        if (within != nullptr && element.hasType (within->band))
+        if (within == nullptr || ! element.hasType (within->band))
         {
-            const auto path = memberOf (element, within->member);
-            const auto folder = folders.find (within->folder);
-            // Generated sounds are built in; a user's own file (":folder/...") is not the library's.
-            if (path.isNotEmpty() && ! path.endsWith (FilePathProviderIds::generatedSuffix) && ! path.startsWith (":")
-                && folder != folders.end() && ! folder->second.getChildFile (path).existsAsFile())
-                missing.addIfNotAlreadyThere ("\"" + path + "\" (" + within->instead + " plays in its place)");
+            for (const auto& child : element)
+                visit (child, within);
             return;
         }
-        for (const auto& child : element)
-            visit (child, within);
+        const auto path = memberOf (element, within->member);
+        if (path.isEmpty())
+            return;
+        const auto entry = "\"" + path + "\" (" + within->instead + " plays in its place)";
+        if (path.endsWith (FilePathProviderIds::generatedSuffix))
+        {
+            // The built-in sounds; any other generated name plays as off.
+            if (path != within->known[0] && path != within->known[1])
+                add ("names sounds that are not in the library", {}, entry);
+            return;
+        }
+        const bool isNoise = juce::String (within->kind) == "noise";
+        MultiSourceFilePathProvider paths ({}, ':', '/');
+        const auto folder = folders.find (within->kind);
+        paths.setSource ({}, folder != folders.end() ? folder->second.getFullPathName() : juce::String());
+        paths.setSource ("custom", KestrelonFilePathProvider::userContentFolder (within->userFolder));
+        const auto file = DocumentFilePaths::resolve (paths, path);
+        const bool plays =
+            isNoise ? NoiseDefinitionLoader::load (path, file, {}) != nullptr : readsAsImpulseResponse (file);
+        if (plays)
+            return;
+        if (path.startsWith (":"))
+        {
+            add (file.existsAsFile() ? "names sounds of your own that cannot be read"
+                                     : "names sounds of your own that are not on this computer",
+                 {},
+                 entry);
+            return;
+        }
+        auto& libraryPaths = listed[within->kind];
+        if (libraryPaths.isEmpty())
+            libraryPaths = libraryListedPaths (within->kind);
+        if (! libraryPaths.contains (path))
+        {
+            add ("names sounds that are not in the library", {}, entry);
+            return;
+        }
+        // A file the library lists that is not there or cut short, which the library tool makes when it holds it.
+        const bool cutShort = file.existsAsFile() && file.getSize() < DownloadHandler::minimumFileSize;
+        const bool makes =
+            (! file.existsAsFile() || cutShort) && FactorySounds::render (within->kind, path).has_value();
+        if (! file.existsAsFile())
+            add ("names library sounds that are not on this computer",
+                 makes ? "kestrelon_library install-sounds puts them there" : "",
+                 entry);
+        else
+            add (cutShort ? "names library sounds that are cut short on this computer"
+                          : "names library sounds that cannot be read",
+                 makes ? "kestrelon_library install-sounds makes them again" : "",
+                 entry);
     };
     visit (document, nullptr);
-    return missing;
+    return unplayed;
+}
+
+/** The tool's report of the sounds that did not play, one line for each kind of problem, on standard error. */
+void reportUnplayedSounds (const std::vector<UnplayedSound>& unplayed)
+{
+    std::vector<std::pair<juce::String, juce::String>> problems;
+    for (const auto& sound : unplayed)
+        if (std::find (problems.begin(), problems.end(), std::pair{ sound.problem, sound.advice }) == problems.end())
+            problems.emplace_back (sound.problem, sound.advice);
+    for (const auto& [problem, advice] : problems)
+    {
+        juce::StringArray entries;
+        for (const auto& sound : unplayed)
+            if (sound.problem == problem && sound.advice == advice)
+                entries.add (sound.entry);
+        std::cerr << "kestrelon_render: the preset " << problem << (advice.isNotEmpty() ? " (" + advice + ")" : "")
+                  << ": " << entries.joinIntoString (", ") << std::endl;
+    }
 }
 
 /** The audio as a 32-bit float WAV file (JUCE writes its 32-bit WAV as floats): what the plug-in gave, levels above
@@ -231,12 +369,9 @@ int run (const juce::StringArray& args, const juce::File& preset, double tempo)
     if (const auto written = writeWav (output, audio, sampleRate); written.failed())
         return fail ("cannot write " + output.getFullPathName() + ": " + written.getErrorMessage());
 
-    // A preset made for the library's sounds plays without the ones that are not here: the output is what the
-    // plug-in gives, and the tool says what it lacked.
-    if (const auto missing = missingSoundsOf (tree); ! missing.isEmpty())
-        std::cerr << "kestrelon_render: the preset names library sounds that are not on this computer (kestrelon_library "
-                     "install-sounds puts them there): "
-                  << missing.joinIntoString (", ") << std::endl;
+    // A preset whose sounds are not all here plays without them: the output is what the plug-in gives, and the tool
+    // names each sound that did not play, with what played in its place.
+    reportUnplayedSounds (unplayedSoundsOf (tree));
 
     std::cout << "Rendered " << length << " samples at " << sampleRate << " Hz through " << plugin->getName() << " ("
               << plugin->getPluginDescription().pluginFormatName << ")"

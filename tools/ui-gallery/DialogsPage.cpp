@@ -4,6 +4,7 @@
 #include "library/LibraryDataFiles.h"
 #include "model/LfoEnums.h"
 #include "model/PluginState.h"
+#include "ui/editor/LibraryDownloadCheck.h"
 #include "ui/factory/SetupProviders.h"
 #include "ui/kit/dialogs/Dialogs.h"
 #include "ui/kit/dialogs/EditPackDialog.h"
@@ -136,6 +137,11 @@ std::vector<GalleryPicture> render (GallerySession& session)
     pictures.push_back (take (session, "first_open"));
     GallerySession::runUntil ([&session] { return session.getDialogLayer().getNumChildComponents() > 0; });
     pictures.push_back (take (session, "first_open_then"));
+
+    // "Later" to the sound files' question: what plays meanwhile (the gallery's own preferences take the refusal).
+    LibraryDownloadCheck::answer (provider, 0);
+    GallerySession::runUntil ([&session] { return session.getDialogLayer().getNumChildComponents() > 0; });
+    pictures.push_back (take (session, "download_postponed"));
 
     // The download announced, then the service out of reach: the report (one line, longer than a title line) takes
     // the announcement's place and shows whole.

@@ -6,24 +6,45 @@
 #include "ui/svg/Svg.h"
 #include "ui/svg/UiCache.h"
 
+// The tables the rows read are never destroyed: a host that exits from another thread (as Xlib's default handler does
+// on an X error) runs the process's static destructors while the message thread may still refresh the browser's rows.
+
 const std::vector<FlexerId>& FlexerTagsLayout::getShownFlexers()
 {
-    static const std::vector<FlexerId> shown{ TimeFlexerId,   PitchFlexerId,  DriveFlexerId,  NoiseFlexerId,
-                                              FilterFlexerId, LiquidFlexerId, CrushFlexerId,  VolumeFlexerId,
-                                              PanFlexerId,    ReverbFlexerId, WidthFlexerId,  DynamicsFlexerId };
-    return shown;
+    static const auto* shown =
+        new std::vector<FlexerId>{ TimeFlexerId,   PitchFlexerId,  DriveFlexerId, NoiseFlexerId,
+                                   FilterFlexerId, LiquidFlexerId, CrushFlexerId, VolumeFlexerId,
+                                   PanFlexerId,    ReverbFlexerId, WidthFlexerId, DynamicsFlexerId };
+    return *shown;
 }
 
 const std::vector<FlexerId>& FlexerTagsLayout::getReadFlexers()
 {
-    static const std::vector<FlexerId> read = []
+    static const auto* read = []
     {
-        auto list = getShownFlexers();
-        list.push_back (OscilloscopeFlexerId);
+        auto* list = new std::vector<FlexerId> (getShownFlexers());
+        list->push_back (OscilloscopeFlexerId);
         return list;
     }();
-    return read;
+    return *read;
 }
+
+namespace FlexerTagsDetail
+{
+/** The key each read module has in a preset's custom column, copied out of the module catalogue (whose records go
+    with the process's static destructors). */
+const std::vector<std::pair<FlexerId, juce::String>>& readKeys()
+{
+    static const auto* keys = []
+    {
+        auto* list = new std::vector<std::pair<FlexerId, juce::String>>();
+        for (const auto id : FlexerTagsLayout::getReadFlexers())
+            list->emplace_back (id, getFlexerConfig (id).key);
+        return list;
+    }();
+    return *keys;
+}
+} // namespace FlexerTagsDetail
 
 int FlexerTagsLayout::entryAt (float x)
 {
@@ -79,8 +100,8 @@ void FlexerTags::setFromCustomColumn (const juce::String& custom)
     juce::StringArray pieces;
     pieces.addTokens (custom, ",", "");
     m_active.fill (false);
-    for (const auto id : FlexerTagsLayout::getReadFlexers())
-        m_active[(size_t) id] = pieces.contains (getFlexerConfig (id).key, false);
+    for (const auto& [id, key] : FlexerTagsDetail::readKeys())
+        m_active[(size_t) id] = pieces.contains (key, false);
     repaint();
 }
 
@@ -250,7 +271,9 @@ void SelectableFlexerTags::paint (juce::Graphics& g)
             const auto* colour = style.get (attribute);
             return colour != nullptr ? *colour : juce::Colour();
         };
-        const ColourAttribute* fronts[] = { &attributes.DENIED_ON, &attributes.DENIED_ON_OVER, &attributes.DENIED_ON_DOWN };
+        const ColourAttribute* fronts[] = { &attributes.DENIED_ON,
+                                            &attributes.DENIED_ON_OVER,
+                                            &attributes.DENIED_ON_DOWN };
         const auto& resource = UiResources::find ("preset_flexer_filter_optout.svg");
         for (size_t i = 0; i < m_deniedIcons.size(); ++i)
         {
@@ -280,13 +303,16 @@ void SelectableFlexerTags::paint (juce::Graphics& g)
         g.setColour (FlexerTagsDetail::moduleColour (id).withAlpha (alpha));
         g.fillEllipse (bounds);
 
-        const auto* ring = isChosen ? style.get (attributes.RING_ON) : (hover != 0 ? style.get (attributes.RING_OVER) : nullptr);
+        const auto* ring =
+            isChosen ? style.get (attributes.RING_ON) : (hover != 0 ? style.get (attributes.RING_OVER) : nullptr);
         if (ring != nullptr)
         {
             g.setColour (*ring);
             g.drawEllipse (bounds.getX() - 1.5f, 0.5f, 11.0f, 11.0f, 1.0f);
         }
         if (isDenied && m_deniedIcons[(size_t) hover] != nullptr)
-            m_deniedIcons[(size_t) hover]->draw (g, 1.0f, juce::AffineTransform::translation (bounds.getX() - 2.0f, 0.0f));
+            m_deniedIcons[(size_t) hover]->draw (g,
+                                                 1.0f,
+                                                 juce::AffineTransform::translation (bounds.getX() - 2.0f, 0.0f));
     }
 }

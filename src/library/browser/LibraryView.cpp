@@ -15,6 +15,7 @@
 #include "tables/PreferenceKeys.h"
 #include "ui/editor/MainMenuBuilder.h"
 #include "ui/editor/MainScreen.h"
+#include "ui/editor/PassingNotification.h"
 #include "ui/kit/SearchControl.h"
 #include "ui/kit/SyncStatusDisplay.h"
 #include "ui/kit/UiKeys.h"
@@ -360,7 +361,8 @@ void LibraryView::savePreset()
                     self->postStatusMessage (texts().presetAlreadyKnown.value);
                 else if (status == PresetManager::AddStatus::stored)
                 {
-                    self->postStatusMessage (texts().presetSaved.value);
+                    // A notice in the editor's strip that passes by itself: nothing to click away.
+                    PresetSavedNotice::get (self->getServiceProvider()).raise (presetSavedNoticeMs);
                     self->m_presetManager.getPresetFilter().update (0);
                 }
                 else

@@ -52,6 +52,9 @@ PresetBrowserControl::~PresetBrowserControl()
 {
     while (! m_listeners.empty())
         m_listeners.pop_back();
+    // A write's answer that comes while the children go (its guard still sees this control, whose own part of the
+    // component goes last) finds no list to update rather than a list already deleted.
+    m_tableView = nullptr;
     deleteOwnedChildren();
 }
 

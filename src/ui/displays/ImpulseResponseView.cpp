@@ -39,7 +39,10 @@ ImpulseResponseView::ImpulseResponseView (const ServiceProvider& provider,
     repaint();
 }
 
-ImpulseResponseView::ImpulseResponseView (const ServiceProvider& provider, ResponseState& response, OscilloscopeTrace& tail, AtomicPeakValue& level)
+ImpulseResponseView::ImpulseResponseView (const ServiceProvider& provider,
+                                          ResponseState& response,
+                                          OscilloscopeTrace& tail,
+                                          AtomicPeakValue& level)
     : ImpulseResponseView (provider, response, tail, level, StyleWrapper (&ProductStyles::createImpulseResponseView))
 {
 }
@@ -147,6 +150,15 @@ void ImpulseResponseView::rebuild()
     m_outsidePath.addPath (m_envelopePath);
 }
 
+void ImpulseResponseView::setNote (const juce::String& note, juce::Colour colour)
+{
+    if (note == m_note && colour == m_noteColour)
+        return;
+    m_note = note;
+    m_noteColour = colour;
+    repaint();
+}
+
 void ImpulseResponseView::paint (juce::Graphics& g)
 {
     if (m_redraw)
@@ -154,7 +166,16 @@ void ImpulseResponseView::paint (juce::Graphics& g)
         rebuild();
         m_redraw = false;
     }
+    paintResponse (g);
+    if (m_note.isEmpty())
+        return;
+    g.setColour (m_noteColour);
+    g.setFont (juce::Font ("Verdana", 11.0f, juce::Font::plain));
+    g.drawFittedText (m_note, m_inner.reduced (4, 2), juce::Justification::topLeft, 2, 1.0f);
+}
 
+void ImpulseResponseView::paintResponse (juce::Graphics& g)
+{
     const auto& attributes = ImpulseResponseViewAttributes::get();
     const auto& style = getStyle();
     const float h = (float) getHeight();
@@ -200,9 +221,11 @@ void ImpulseResponseView::paint (juce::Graphics& g)
     };
     m_tailPath.startNewSubPath (x, h / 2.0f - weight (0) * tail[(size_t) columns - 1].second * half);
     for (int k = 1; k < columns; ++k)
-        m_tailPath.lineTo (x + (float) k * spread, h / 2.0f - weight (k) * tail[(size_t) (columns - 1 - k)].second * half);
+        m_tailPath.lineTo (x + (float) k * spread,
+                           h / 2.0f - weight (k) * tail[(size_t) (columns - 1 - k)].second * half);
     for (int k = columns - 1; k >= 0; --k)
-        m_tailPath.lineTo (x + (float) k * spread, h / 2.0f - weight (k) * tail[(size_t) (columns - 1 - k)].first * half);
+        m_tailPath.lineTo (x + (float) k * spread,
+                           h / 2.0f - weight (k) * tail[(size_t) (columns - 1 - k)].first * half);
     m_tailPath.closeSubPath();
 
     m_lastLevelScale = std::sqrt (std::max (m_level.read(), 0.0f));

@@ -31,7 +31,10 @@ public:
                          AtomicPeakValue& level,
                          const StyleWrapper& style);
     /** With the style sheet's impulse-response style. */
-    ImpulseResponseView (const ServiceProvider& provider, ResponseState& response, OscilloscopeTrace& tail, AtomicPeakValue& level);
+    ImpulseResponseView (const ServiceProvider& provider,
+                         ResponseState& response,
+                         OscilloscopeTrace& tail,
+                         AtomicPeakValue& level);
     ~ImpulseResponseView() override;
 
     const ConfigurableClass& getConfigurableClass() const override;
@@ -51,8 +54,14 @@ public:
     float getLastLevelScale() const noexcept { return m_lastLevelScale; }
     bool isRedrawPending() const noexcept { return m_redraw; }
 
+    /** A line drawn over the response's top left in `colour` (what plays in the place of the band's file); empty for
+        none. Message thread. */
+    void setNote (const juce::String& note, juce::Colour colour);
+    const juce::String& getNote() const noexcept { return m_note; }
+
 private:
     void rebuild();
+    void paintResponse (juce::Graphics& g);
 
     ResponseState& m_response;
     OscilloscopeTrace& m_tail;
@@ -67,5 +76,7 @@ private:
     /** The tail's (minimum, maximum) per column, oldest first: room for every column, made with the envelope. */
     std::vector<std::pair<float, float>> m_tailColumns;
     float m_lastLevelScale = 0.0f;
+    juce::String m_note;
+    juce::Colour m_noteColour;
     std::unique_ptr<StateModel::Broadcaster::Listener> m_listener;
 };

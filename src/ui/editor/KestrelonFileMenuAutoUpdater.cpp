@@ -159,6 +159,8 @@ KestrelonFileMenuAutoUpdater::KestrelonFileMenuAutoUpdater (const ServiceProvide
         reannounceFile();
     rebuildMenu();
     m_listeners.push_back (m_settings.fileState->createFunctionListener ([this] { updateDisplay(); }));
+    if (m_settings.playedSound != nullptr)
+        m_listeners.push_back (m_settings.playedSound->createFunctionListener ([this] { updateDisplay(); }));
     updateDisplay();
 }
 
@@ -290,10 +292,18 @@ void KestrelonFileMenuAutoUpdater::updateDisplay()
 {
     auto& control = *m_settings.control;
     const auto value = m_settings.fileState->getValue();
-    const bool available = isFileAvailable (*m_settings.pathProvider, value);
+    const auto cannotPlay = m_settings.cannotPlayTip ? m_settings.cannotPlayTip() : juce::String();
+    const bool available = isFileAvailable (*m_settings.pathProvider, value) && cannotPlay.isEmpty();
     const int style = available ? 0 : 1;
     if (style < control.getNumStyles() && style != control.getSelectedStyleIndex())
         control.selectStyle (style);
+    // The module editors' menus carry the missing style on their value part alone (drawn in the error colour).
+    if (auto* valuePart = control.findPart (PartKeys::VALUE);
+        valuePart != nullptr && style < valuePart->getNumStyles() && style != valuePart->getSelectedStyleIndex())
+    {
+        valuePart->selectStyle (style);
+        valuePart->repaint();
+    }
 
     juce::String tip;
     if (auto* label = dynamic_cast<LabelElement*> (control.findPart (PartKeys::VALUE)))
@@ -301,6 +311,8 @@ void KestrelonFileMenuAutoUpdater::updateDisplay()
                                   : LabelText (fileEntryDisplayName (*m_settings.pathProvider, value)));
     if (available && m_settings.availableTip)
         tip = m_settings.availableTip();
+    else if (cannotPlay.isNotEmpty())
+        tip = cannotPlay;
     else if (! available && m_settings.missingTip)
         tip = m_settings.missingTip();
     control.setTip (tip);

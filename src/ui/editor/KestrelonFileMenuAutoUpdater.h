@@ -12,8 +12,8 @@ class SelectControl;
 /** Keeps the file menu of a Noise or Reverb editor's file selector in step with the content folders and with the
     chosen file: it builds the menu from the file path provider (the library in columns with section headers, then
     the user's files under "User", the ones beyond the limit in "More..."), rebuilds it when a rescan before opening
-    finds changed folders, and shows a missing file in the selector's second style with its name. Lives as long as
-    the module editor. Message thread. */
+    finds changed folders, and shows a missing file, or one that does not play (a sound plays in its place, or none),
+    in the selector's second style with its name. Lives as long as the module editor. Message thread. */
 class KestrelonFileMenuAutoUpdater : public ServiceProviderCarrier
 {
 public:
@@ -29,6 +29,11 @@ public:
         int spacer = 11;
         std::function<juce::String()> availableTip;
         std::function<juce::String()> missingTip;
+        /** Why the chosen file does not play, with what plays in its place (the module's loader's reason as the
+            tip gives it); empty while it plays. A file with a reason shows in the missing style with that tip. */
+        std::function<juce::String()> cannotPlayTip;
+        /** A state that changes when the module's loader has a new result for the file (its prepared sound). */
+        StateModel* playedSound = nullptr;
         /** Explains the greyed entries of a menu that lists entries not yet downloaded. */
         juce::String missingInfoText;
         juce::Colour missingInfoColour{ 0xff8a8a90 };
@@ -44,7 +49,7 @@ public:
 
     /** Builds the menu from the provider and installs it in the control. */
     void rebuildMenu();
-    /** Style, value text and tip of the control from the availability of the chosen file. */
+    /** Style, value text and tip of the control from the availability of the chosen file and whether it plays. */
     void updateDisplay();
     /** Rescans the folders; when the files changed, re-announces the chosen file and rebuilds menu and display. */
     void refreshBeforeOpen();

@@ -4,6 +4,7 @@
 #include "core/MessageTimer.h"
 #include "core/ServiceProvider.h"
 #include "state/IntBasedState.h"
+#include "ui/editor/PassingNotification.h"
 #include "ui/modules/FlexerLfoUi.h"
 
 class CompositeControl;
@@ -84,60 +85,6 @@ private:
     bool m_syncingFromState = false;
 };
 
-/** Clears the global-sidechain notification a while after the last sidechain click. It lives in the plug-in
-    instance's message domain, so the clear comes even when the panel that raised the notification is gone (another
-    lane shown, the editor closed); it goes with the instance. Message thread. */
-class SidechainNotificationTimer : public Service, private MessageTimer
-{
-public:
-    KESTRELON_SERVICE_IDENTIFIER (SidechainNotificationTimer)
-
-    explicit SidechainNotificationTimer (EventFactory* eventFactory)
-        : m_eventFactory (eventFactory)
-    {
-    }
-
-    ~SidechainNotificationTimer() override { stopTimer(); }
-
-    /** The instance's timer, made on first use. */
-    static SidechainNotificationTimer& get (const ServiceProvider& provider)
-    {
-        if (auto* existing = provider.findService<SidechainNotificationTimer> (ServiceDomain::message))
-            return *existing;
-        auto made = std::make_unique<SidechainNotificationTimer> (provider.findService<EventFactory> (ServiceDomain::message));
-        auto& timer = *made;
-        provider.addService<SidechainNotificationTimer> (ServiceDomain::message, std::move (made));
-        return timer;
-    }
-
-    /** Raises the notification now and schedules its clear `ms` from now (a later click moves the clear). */
-    void raise (int ms)
-    {
-        post (EventIds::raiseNotification);
-        startTimer (ms);
-    }
-
-    bool isPending() const noexcept { return isTimerRunning(); }
-
-    /** Clears at once when a clear is pending (what the timer does when it fires). */
-    void fireNow()
-    {
-        if (isTimerRunning())
-            timerCallback();
-    }
-
-private:
-    void timerCallback() override
-    {
-        stopTimer();
-        post (EventIds::clearNotification);
-    }
-
-    void post (int id)
-    {
-        if (m_eventFactory != nullptr)
-            m_eventFactory->post (IntEvent (id, 2, 0, false), nullptr);
-    }
-
-    EventFactory* m_eventFactory;
-};
+/** Clears the global-sidechain notification (id 2) a while after the last sidechain click, also when the panel that
+    raised it is gone. */
+using SidechainNotificationTimer = PassingNotification<FlexerTriggerLfoUi::sidechainNotificationId>;

@@ -15,6 +15,7 @@ class Text;
 class ValueAdapter;
 class WaveStateModel;
 class KestrelonContext;
+class ThreadedImpulseResponseLoader;
 class MoveControl;
 class ProductStyles;
 class SelectControl;
@@ -91,10 +92,19 @@ public:
     KestrelonFileMenuAutoUpdater* getFileMenuUpdater() const noexcept { return m_updater.get(); }
 
 protected:
+    /** Why the band's chosen sound does not play (its loader's reason; empty while it plays) and what plays in its
+        place ("the built-in hall", "no noise"). */
+    struct NotPlaying
+    {
+        juce::String reason;
+        juce::String instead;
+    };
+
     /** Makes the updater of `menu` over `file` of `provider`, replacing (and deleting) the previous one. The tips
         are the catalogue texts `available`/`missing` or, for a file of the user folder, `customAvailable`/
-        `customMissing` with its name. A menu listing library files not yet downloaded carries `missingInfo` in the
-        colour `hint` of the module editor's style (`hintStyle` of the product styles). */
+        `customMissing` with its name; a sound that does not play (`notPlaying`, asked again whenever `playedSound`
+        changes) says so in the tip with what plays in its place. A menu listing library files not yet downloaded
+        carries `missingInfo` in the colour `hint` of the module editor's style (`hintStyle` of the product styles). */
     void makeFileMenuUpdater (SelectControl& menu,
                               FileStateModel& file,
                               KestrelonFilePathProvider& provider,
@@ -105,7 +115,18 @@ protected:
                               const Text& customMissing,
                               const Text& missingInfo,
                               AttributeList (ProductStyles::*hintStyle)() const,
-                              const ColourAttribute& hint);
+                              const ColourAttribute& hint,
+                              std::function<NotPlaying()> notPlaying,
+                              StateModel& playedSound);
+
+    /** The tip of a chosen sound that does not play: the catalogue's text of a missing file (`missing`, or
+        `customMissing` for a file of the user folder) or, for a sound the library does not hold or that cannot be
+        read, the sound's name and why; then what plays in its place. */
+    static juce::String cannotPlayText (KestrelonFilePathProvider& provider,
+                                        const juce::String& value,
+                                        const NotPlaying& notPlaying,
+                                        const Text& missing,
+                                        const Text& customMissing);
 
     KestrelonContext* m_kestrelonContext = nullptr;
     std::unique_ptr<KestrelonFileMenuAutoUpdater> m_updater;
@@ -131,6 +152,11 @@ public:
     void createControls (Box& parent, FlexerControlFactory& factory, AttachLayout& layout, StateListenerList& listeners) override;
     /** The Volume lane's zero-breakpoint strip shows only while the band clears its tails at zero output. */
     void placeWaveUi (StateListenerList& listeners) override;
+
+private:
+    const ThreadedImpulseResponseLoader* loaderOf (int band) const;
+    /** Why band `band`'s file does not play, with what plays in its place; no reason while it plays. */
+    NotPlaying notPlaying (int band) const;
 };
 
 /** Filter: the type menu, the Cutoff and Resonance lanes, "Stereo", "Dist", "Safe\nRes" and "Hard\nDist", whose

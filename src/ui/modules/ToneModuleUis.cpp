@@ -3,6 +3,7 @@
 #include "engine/KestrelonContext.h"
 #include "engine/SharedObjects.h"
 #include "modules/drive/DriveFlexerProcessor.h"
+#include "engine/ThreadedImpulseResponseLoader.h"
 #include "engine/NoiseFlexerNoiseDefinition.h"
 #include "model/PluginState.h"
 #include "state/ValueTexts.h"
@@ -126,7 +127,9 @@ void FileMenuFlexerUi::makeFileMenuUpdater (SelectControl& menu,
                                             const Text& customMissing,
                                             const Text& missingInfo,
                                             AttributeList (ProductStyles::*hintStyle)() const,
-                                            const ColourAttribute& hint)
+                                            const ColourAttribute& hint,
+                                            std::function<NotPlaying()> notPlaying,
+                                            StateModel& playedSound)
 {
     m_fileNameListener.reset();
     m_updater.reset();
@@ -158,6 +161,13 @@ void FileMenuFlexerUi::makeFileMenuUpdater (SelectControl& menu,
     };
     settings.availableTip = [tip, &available, &customAvailable] { return tip (available, customAvailable); };
     settings.missingTip = [tip, &missing, &customMissing] { return tip (missing, customMissing); };
+    settings.cannotPlayTip = [notPlaying = std::move (notPlaying), &file, &provider, &missing, &customMissing]
+    {
+        const auto why = notPlaying();
+        return why.reason.isEmpty() ? juce::String()
+                                    : cannotPlayText (provider, file.getValue(), why, missing, customMissing);
+    };
+    settings.playedSound = &playedSound;
     m_updater = std::make_unique<KestrelonFileMenuAutoUpdater> (getServiceProvider(), std::move (settings));
 
     // The chosen file's name in the menu, from the content folders (the file state's own list may be unbound).
@@ -173,6 +183,30 @@ void FileMenuFlexerUi::makeFileMenuUpdater (SelectControl& menu,
             menuPointer->repaint();
         },
         { &file });
+}
+
+juce::String FileMenuFlexerUi::cannotPlayText (KestrelonFilePathProvider& provider,
+                                              const juce::String& value,
+                                              const NotPlaying& notPlaying,
+                                              const Text& missing,
+                                              const Text& customMissing)
+{
+    const auto& reason = notPlaying.reason;
+    const bool user = provider.isPathOfSource (value, provider.getSettings().sourceName);
+    const bool notHere = reason == ThreadedImpulseResponseLoader::missingFileStandIn
+                         || reason == KestrelonContext::missingNoiseFileError;
+    const bool tooLong = reason == ThreadedImpulseResponseLoader::tooLongFileStandIn
+                         || reason == ThreadedImpulseResponseLoader::tooLongFileError;
+    const auto plays = notPlaying.instead + " plays in its place.";
+    const auto name = KestrelonFileMenuAutoUpdater::currentFileDisplayName (provider, value);
+    // A file that is not here says so in the catalogue's words, then what plays.
+    if (notHere && user)
+        return TextManager::format (customMissing, { { "file", name } }) + " " + plays.substring (0, 1).toUpperCase()
+               + plays.substring (1);
+    if (notHere && provider.isLibraryFile (value))
+        return missing.value + " " + plays.substring (0, 1).toUpperCase() + plays.substring (1);
+    const juce::String why = notHere ? "is not one of the library's sounds" : tooLong ? "is too long" : "cannot be read";
+    return "\"" + name + "\" " + why + ": " + plays;
 }
 
 //==============================================================================
@@ -192,17 +226,21 @@ void NoiseFlexerUi::createControls (Box&, FlexerControlFactory& factory, AttachL
 
     auto* menu = factory.addMenu (row.beside (150, 46), all, band->file, "Type", {});
     if (m_kestrelonContext != nullptr)
-        makeFileMenuUpdater (*menu,
-                             band->file,
-                             m_kestrelonContext->getNoiseFiles(),
-                             40,
-                             texts().kestrelonNoiseAvailable,
-                             texts().kestrelonNoiseUnavailable,
-                             texts().kestrelonNoiseCustomAvailable,
-                             texts().kestrelonNoiseCustomUnavailable,
-                             texts().kestrelonNoiseMissingMenuInfo,
-                             &ProductStyles::createNoiseFlexerUi,
-                             NoiseFlexerUiAttributes::get().MISSING_NOISE_HINT);
+        makeFileMenuUpdater (
+            *menu,
+            band->file,
+            m_kestrelonContext->getNoiseFiles(),
+            40,
+            texts().kestrelonNoiseAvailable,
+            texts().kestrelonNoiseUnavailable,
+            texts().kestrelonNoiseCustomAvailable,
+            texts().kestrelonNoiseCustomUnavailable,
+            texts().kestrelonNoiseMissingMenuInfo,
+            &ProductStyles::createNoiseFlexerUi,
+            NoiseFlexerUiAttributes::get().MISSING_NOISE_HINT,
+            [context = m_kestrelonContext, index = (int) factory.getBand()]
+            { return NotPlaying{ context->getNoiseError (index), "no noise" }; },
+            band->noiseDefinition);
 
     auto* filter = factory.addHorizontalBandSlider (row.below (150, 46), all, {}, band->hpCutoff, "HP", band->lpCutoff, "LP", texts().kestrelonNoiseFilterSlider.value);
     factory.attachParameter (*filter, &band->hpCutoff, TopLeft (2, 2));
@@ -237,6 +275,23 @@ void NoiseFlexerUi::createControls (Box&, FlexerControlFactory& factory, AttachL
 }
 
 //==============================================================================
+const ThreadedImpulseResponseLoader* ReverbFlexerUi::loaderOf (int band) const
+{
+    if (m_kestrelonContext == nullptr)
+        return nullptr;
+    const auto& loaders = m_kestrelonContext->getImpulseResponseLoaders();
+    return juce::isPositiveAndBelow (band, loaders.size()) ? loaders[band] : nullptr;
+}
+
+FileMenuFlexerUi::NotPlaying ReverbFlexerUi::notPlaying (int band) const
+{
+    const auto* loader = loaderOf (band);
+    if (loader == nullptr)
+        return {};
+    const auto& reason = loader->getLastError();
+    return { reason, ThreadedImpulseResponseLoader::isStandIn (reason) ? "the built-in hall" : "no room" };
+}
+
 void ReverbFlexerUi::createControls (Box& parent, FlexerControlFactory& factory, AttachLayout& layout, StateListenerList& listeners)
 {
     auto* band = m_pluginState->reverb.getBand (factory.getBand());
@@ -263,7 +318,9 @@ void ReverbFlexerUi::createControls (Box& parent, FlexerControlFactory& factory,
                              texts().kestrelonReverbCustomUnavailable,
                              texts().kestrelonReverbMissingMenuInfo,
                              &ProductStyles::createReverbFlexerUi,
-                             ReverbFlexerUiAttributes::get().MISSING_REVERB_HINT);
+                             ReverbFlexerUiAttributes::get().MISSING_REVERB_HINT,
+                             [this, index = (int) factory.getBand()] { return notPlaying (index); },
+                             band->impulseResponse);
     // The band's impulse response with its live tail, joined under the menu down to the row's bottom.
     const auto viewBounds = row.under (menu->getWidth(), 56);
     if (m_sharedObjects != nullptr)
@@ -272,6 +329,22 @@ void ReverbFlexerUi::createControls (Box& parent, FlexerControlFactory& factory,
                                               m_sharedObjects->reverbPeakHold);
         view->setBounds (viewBounds);
         parent.addAndMakeVisible (view);
+        // While the built-in hall plays in the place of the band's file, the view says so.
+        auto noteColour = juce::Colour (0xffeb6762);
+        if (auto* styles =
+                dynamic_cast<ProductStyles*> (getServiceProvider().findService<StylesBase> (ServiceDomain::editor)))
+            if (const auto* colour =
+                    styles->createReverbFlexerUi().get (ReverbFlexerUiAttributes::get().MISSING_REVERB_HINT))
+                noteColour = *colour;
+        listeners.push_back (ModuleStateListener::callNow (
+            [this, view, noteColour, index = (int) factory.getBand()]
+            {
+                const auto* loader = loaderOf (index);
+                const bool standIn =
+                    loader != nullptr && ThreadedImpulseResponseLoader::isStandIn (loader->getLastError());
+                view->setNote (standIn ? "The built-in hall plays in its place." : juce::String(), noteColour);
+            },
+            { &band->impulseResponse, &band->impulseResponseFile }));
     }
     else
         factory.addStyledBox (viewBounds, rowCorners (false, false, true, true));

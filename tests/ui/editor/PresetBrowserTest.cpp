@@ -4,11 +4,11 @@
 #include "support/ui/KitTestEditor.h"
 #include "support/ui/LabelTexts.h"
 
+#include "core/Notifications.h"
 #include "core/Preferences.h"
 #include "document/PluginStateTransmitter.h"
 #include "library/LibraryWriteQueue.h"
 #include "library/PresetManager.h"
-#include "tables/PreferenceKeys.h"
 #include "library/browser/FlexerTags.h"
 #include "library/browser/LibraryView.h"
 #include "library/browser/PresetBrowserControl.h"
@@ -25,9 +25,11 @@
 #include "library/sync/SyncThread.h"
 #include "model/FlexerCatalogue.h"
 #include "resources/BinaryObject.h"
+#include "tables/PreferenceKeys.h"
 #include "ui/editor/AudioEditor.h"
 #include "ui/editor/MainMenu.h"
 #include "ui/editor/MainScreen.h"
+#include "ui/editor/PassingNotification.h"
 #include "ui/factory/SetupProviders.h"
 #include "ui/kit/EditorControl.h"
 #include "ui/kit/SearchControl.h"
@@ -839,8 +841,12 @@ TEST_F (PresetBrowserFixture, OnAHeldLibraryTheHeartsRenameDeleteAndSaveReturnAt
     const auto shown = TestSupport::labelTextsBelow (*layer);
     EXPECT_FALSE (shown.joinIntoString ("\n").contains ("SQL Error")) << shown.joinIntoString ("\n");
     EXPECT_LE (layer->getNumChildComponents(), dialogs + 1) << shown.joinIntoString ("\n");
-    EXPECT_TRUE (shown.joinIntoString ("\n").containsIgnoreCase (texts().presetSaved.value))
-        << shown.joinIntoString ("\n");
+    EXPECT_FALSE (shown.joinIntoString ("\n").containsIgnoreCase (texts().presetSaved.value))
+        << "the save is told in the strip, not by a note: " << shown.joinIntoString ("\n");
+    bool told = false;
+    for (const auto* notification : registry().getService<Notifications> (ServiceDomain::message)->getNotifications())
+        told = told || notification->getId() == 5;
+    EXPECT_TRUE (told) << "the notice that the preset was saved";
 }
 
 TEST_F (PresetBrowserFixture, AllPresetsPlacesTheCurrentPresetByNameAmongThousandsAsItsPagesList)
@@ -924,6 +930,22 @@ TEST_F (PresetBrowserFixture, SaveAddsAndQueuesANewPresetAndKeepsTheDialogOpenFo
         1);
     EXPECT_GT (PresetBrowserTestDetail::countOf (database(), "SELECT COUNT(*) FROM queue;"), 0)
         << "queued for the sync";
+    // The save is told by a notice in the editor's strip that passes by itself, not by a note to click away.
+    const auto noticeShown = [this]
+    {
+        for (const auto* notification :
+             registry().getService<Notifications> (ServiceDomain::message)->getNotifications())
+            if (notification->getId() == 5)
+                return true;
+        return false;
+    };
+    ASSERT_TRUE (TestSupport::runMessageLoopUntil (noticeShown)) << "the notice that the preset was saved";
+    TestSupport::runMessageLoopUntil ([] { return false; }, 100);
+    EXPECT_EQ (dialogButton ("OK"), nullptr) << "no note waits for an OK after a save";
+    auto& notice = PresetSavedNotice::get (registry());
+    EXPECT_TRUE (notice.isPending()) << "the notice goes by itself";
+    notice.fireNow();
+    EXPECT_TRUE (TestSupport::runMessageLoopUntil ([&] { return ! noticeShown(); }));
 
     ASSERT_TRUE (save ("My Pump")) << "known content keeps the dialog open";
     EXPECT_EQ (PresetBrowserTestDetail::countOf (database(), "SELECT COUNT(*) FROM presets;"), presetsBefore + 1);

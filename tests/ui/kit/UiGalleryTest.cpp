@@ -53,7 +53,7 @@ TEST (UiGallery, EveryPageDrawsVisiblePicturesOnBothPalettes)
     EXPECT_EQ (countPrefixed (defaultPages["kit"], "_NORMAL") * controlStateCount + 1, (int) defaultPages["kit"].size())
         << "every kind in every state, and the sheet of them all";
     ASSERT_EQ (defaultPages.count ("dialogs"), 1u);
-    EXPECT_EQ (defaultPages["dialogs"].size(), 17u);
+    EXPECT_EQ (defaultPages["dialogs"].size(), 18u);
     ASSERT_EQ (defaultPages.count ("menus"), 1u);
     ASSERT_EQ (defaultPages.count ("editor"), 1u);
 }
