@@ -267,6 +267,55 @@ struct Wrapper
         return output;
     }
 
+    /** What a host keeps for the instance with `document` restored: the state it hands back on a restore. */
+    juce::MemoryBlock hostStateOf (const Document& document)
+    {
+        restore (document);
+        TestSupport::runMessageLoopUntil ([] { return false; }, 50);
+        juce::MemoryBlock state;
+        plugin->getStateInformation (state);
+        return state;
+    }
+
+    /** Plays `input` from its start as `render` does, but at real-time pace on an audio thread of its own while this
+        (the message) thread turns its loop, with `second` restored from a host thread once the blocks reached
+        `switchAt`. `at` receives the first sample of the block due when the restore was called. */
+    juce::AudioBuffer<float> renderPlaying (
+        const Document& first, const Document& second, const juce::AudioBuffer<float>& input, int block, int& at)
+    {
+        const auto state = hostStateOf (second);
+        startWith (first);
+        juce::AudioBuffer<float> output (2, renderLength);
+        std::atomic<int> played{ 0 };
+        std::thread audio (
+            [&]
+            {
+                RunningPlayHead transport;
+                plugin->setPlayHead (&transport);
+                const auto begin = std::chrono::steady_clock::now();
+                for (int start = 0; start < renderLength; start += block)
+                {
+                    std::this_thread::sleep_until (begin
+                                                   + std::chrono::microseconds ((juce::int64) (start * 1.0e6 / rate)));
+                    play (&input, output, start, std::min (block, renderLength - start), transport);
+                    played = start + block;
+                }
+                plugin->setPlayHead (nullptr);
+                played = renderLength;
+            });
+        TestSupport::runMessageLoopUntil ([&] { return played.load() >= switchAt; });
+        std::thread host (
+            [&]
+            {
+                at = played.load();
+                plugin->setStateInformation (state.getData(), (int) state.getSize());
+            });
+        TestSupport::runMessageLoopUntil ([&] { return played.load() >= renderLength; });
+        host.join();
+        audio.join();
+        return output;
+    }
+
     Format format;
     PluginLoader::Instance plugin;
     int channels = 2;
@@ -477,6 +526,8 @@ struct SwitchCase
     Input input;
     int block;
     int at = -1;
+    /** Played at real-time pace with the restore from a host thread (`Wrapper::renderPlaying`). */
+    bool playing = false;
 };
 
 /** Renders each case and each preset's own output on its input (once per preset, input and block size) through the
@@ -496,10 +547,11 @@ int expectSwitchesUnheard (Wrapper& wrapper, const std::vector<SwitchCase>& case
     {
         const auto& from = FactoryDocuments::named (c.from);
         const auto& to = FactoryDocuments::named (c.to);
-        const int at = c.at >= 0 ? c.at : switchPointAt (c.block);
+        int at = c.at >= 0 ? c.at : switchPointAt (c.block);
         const auto& oldOwn = ownOf (c.from, c.input, c.block);
         const auto& newOwn = ownOf (c.to, c.input, c.block);
-        const auto output = wrapper.render (from, &to, inputOf (c.input), c.block, at);
+        const auto output = c.playing ? wrapper.renderPlaying (from, to, inputOf (c.input), c.block, at)
+                                      : wrapper.render (from, &to, inputOf (c.input), c.block, at);
         bool replays = true;
         for (int channel = 0; channel < 2 && replays; ++channel)
             for (int s = 0; s < at && replays; ++s)
@@ -576,8 +628,27 @@ TEST_P (PresetSwitchWrapper, PitchToPitchSwitchesAreUnheard)
                  cases.size());
 }
 
+// Switches where part of the new document could reach the audio side ahead of the whole (an echo into a pump, a tape
+// into a room), restored from a host thread while the blocks play at real-time pace, twice each on the sine at a
+// small and a large block.
+TEST_P (PresetSwitchWrapper, NoPartOfTheNewDocumentIsHeardAheadOfTheSwitch)
+{
+    Wrapper wrapper (GetParam());
+    ASSERT_NE (wrapper.plugin, nullptr);
+    std::vector<SwitchCase> cases;
+    for (const int block : { 64, 512 })
+        for (int round = 0; round < 2; ++round)
+        {
+            cases.push_back ({ "Echo Throws", "Eighth Pump", Input::sine, block, -1, true });
+            cases.push_back ({ "Worn Cassette", "Deep Space", Input::sine, block, -1, true });
+        }
+    const int broken = expectSwitchesUnheard (wrapper, cases);
+    std::printf ("%s: %d of %zu switches heard\n", formatName (GetParam()).c_str(), broken, cases.size());
+}
+
 // A host reads the plug-in's latency once its restore returns (the VST3's answer to the host's question; the LV2's
-// latency port, which its host reads with the next block): it is the new document's, the latency the document
+// latency port, which its host reads with the next block), and again after it prepares the plug-in right after the
+// restore (a project's buffer size set once it is loaded): both are the new document's, the latency the document
 // settles at, for every factory document restored in turn.
 TEST_P (PresetSwitchWrapper, TheNewDocumentsLatencyIsReportedByTheTimeTheRestoreReturns)
 {
@@ -590,31 +661,48 @@ TEST_P (PresetSwitchWrapper, TheNewDocumentsLatencyIsReportedByTheTimeTheRestore
     juce::AudioBuffer<float> output (2, largestBlock);
     const auto& input = inputOf (Input::sine);
     const auto playBlock = [&] { wrapper.play (&input, output, 0, 512, transport); };
-    int changes = 0, wrong = 0;
-    int settled = -1;
-    for (size_t i = 0; i <= documents.size(); ++i)
+    // The latency the host reads now: an LV2 host reads it with a block (JUCE's LV2 host builds a new instance when it
+    // prepares, which reports its latency from its second block).
+    const auto hostReads = [&] (bool prepared)
     {
-        const auto& document = documents[i % documents.size()];
-        wrapper.restore (document);
-        if (GetParam() == Format::lv2)
+        for (int k = 0; GetParam() == Format::lv2 && k < (prepared ? 2 : 1); ++k)
             playBlock();
-        const int onReturn = PluginLoader::toldLatency (*wrapper.plugin);
-        // What the document settles at: blocks played with the message loop turning for 300 ms.
+        return PluginLoader::toldLatency (*wrapper.plugin);
+    };
+    const auto settle = [&]
+    {
         for (int k = 0; k < (int) (0.3 * rate) / 512; ++k)
         {
             playBlock();
             juce::MessageManager::getInstance()->runDispatchLoopUntil (1);
         }
+        return PluginLoader::toldLatency (*wrapper.plugin);
+    };
+    int changes = 0, wrong = 0;
+    int settled = settle();
+    for (size_t i = 1; i <= 2 * documents.size(); ++i)
+    {
+        // Every document restored once with the host reading at once, once with a prepare between.
+        const auto& document = documents[i % documents.size()];
+        const bool prepared = i > documents.size();
+        wrapper.restore (document);
+        if (prepared)
+        {
+            wrapper.plugin->releaseResources();
+            wrapper.plugin->prepareToPlay (rate, largestBlock);
+        }
+        const int read = hostReads (prepared);
         const int before = settled;
-        settled = PluginLoader::toldLatency (*wrapper.plugin);
-        if (i == 0 || settled == before)
+        settled = settle();
+        if (settled == before)
             continue;
         ++changes;
-        if (onReturn != settled)
+        if (read != settled)
         {
             ++wrong;
-            ADD_FAILURE() << document.name << ": the restore returned with a latency of " << onReturn
-                          << " samples, the document's is " << settled;
+            ADD_FAILURE() << document.name << ": "
+                          << (prepared ? "prepared right after the restore" : "the restore returned")
+                          << " with a latency of " << read << " samples, the document's is " << settled;
         }
     }
     wrapper.plugin->setPlayHead (nullptr);
@@ -626,16 +714,6 @@ INSTANTIATE_TEST_SUITE_P (Formats,
                           PresetSwitchWrapper,
                           ::testing::Values (Format::vst3, Format::lv2),
                           [] (const auto& testInfo) { return formatName (testInfo.param); });
-
-/** What a host keeps for the instance with `document` restored: the state it hands back on a restore. */
-juce::MemoryBlock hostStateOf (Wrapper& wrapper, const Document& document)
-{
-    wrapper.restore (document);
-    TestSupport::runMessageLoopUntil ([] { return false; }, 50);
-    juce::MemoryBlock state;
-    wrapper.plugin->getStateInformation (state);
-    return state;
-}
 
 /** The largest step of either channel from one preset's own output to the other's at the same sample (what a switch
     assigned at once between blocks makes), the median over places spread through [start, end). */
@@ -671,7 +749,7 @@ TEST_P (PresetSwitchWrapper, TwoHundredRestoresRacingTheAudioThreadEachTakeTheRo
                                     medianCutStep (secondOwn, firstOwn, playing, renderLength));
     ASSERT_GT (cutStep, stepFactor * ownStep) << "a cut between the two presets would not show: its median step "
                                               << cutStep << ", the presets' own " << ownStep;
-    const std::array<juce::MemoryBlock, 2> states{ hostStateOf (wrapper, first), hostStateOf (wrapper, second) };
+    const std::array<juce::MemoryBlock, 2> states{ wrapper.hostStateOf (first), wrapper.hostStateOf (second) };
     wrapper.startWith (first);
 
     // The same sine as the presets' own renders played, for as long as the restores go on.
