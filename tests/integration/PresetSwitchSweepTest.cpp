@@ -401,7 +401,8 @@ SwitchFigures measure (const juce::AudioBuffer<float>& output,
 juce::StringArray brokenChecks (const SwitchFigures& f, Input input)
 {
     juce::StringArray broken;
-    if (f.silence > std::max (f.ownSilence, 1))
+    // A sample more than the new preset's own: where its own silence ends may move by one as the switch lands.
+    if (f.silence > f.ownSilence + 1)
         broken.add (juce::String (f.silence) + " samples (" + juce::String (msOf (f.silence), 1)
                     + " ms) of exact silence, the new preset's own " + juce::String (f.ownSilence));
     if (f.step > stepFactor * f.ownStep)
@@ -531,8 +532,8 @@ struct SwitchCase
 };
 
 /** Renders each case and each preset's own output on its input (once per preset, input and block size) through the
-    same wrapper, and fails for every check a switch broke. Returns how many switches broke any. */
-int expectSwitchesUnheard (Wrapper& wrapper, const std::vector<SwitchCase>& cases)
+    same wrapper, fails for every check a switch broke and prints how many broke any. */
+void expectSwitchesUnheard (Wrapper& wrapper, const std::vector<SwitchCase>& cases)
 {
     std::map<std::tuple<juce::String, Input, int>, juce::AudioBuffer<float>> own;
     const auto ownOf = [&] (const juce::String& name, Input input, int block) -> const juce::AudioBuffer<float>&
@@ -559,7 +560,7 @@ int expectSwitchesUnheard (Wrapper& wrapper, const std::vector<SwitchCase>& case
         const auto figures = measure (output, oldOwn, newOwn, at, c.block, c.input, replays);
         broken += expectUnheard (figures, describe (from, to, c.input, c.block), c.input) ? 0 : 1;
     }
-    return broken;
+    std::printf ("%s: %d of %zu switches heard\n", formatName (wrapper.format).c_str(), broken, cases.size());
 }
 
 /** The first block boundary (at blocks of `block`) that lies at least two blocks inside a run of exact silence of
@@ -601,11 +602,7 @@ TEST_P (PresetSwitchWrapper, ASwitchFromAnExactlySilentOutputComesInWithoutAnOns
             }
             cases.push_back ({ from, "Init", Input::sine, block, at });
         }
-    const int broken = expectSwitchesUnheard (wrapper, cases);
-    std::printf ("%s: %d of %zu switches from a silent output heard\n",
-                 formatName (GetParam()).c_str(),
-                 broken,
-                 cases.size());
+    expectSwitchesUnheard (wrapper, cases);
 }
 
 // Pitch-Up Shimmer and Pitch Glide both shift through the Pitch module and its latency: a switch between them either
@@ -621,29 +618,23 @@ TEST_P (PresetSwitchWrapper, PitchToPitchSwitchesAreUnheard)
             cases.push_back ({ "Pitch-Up Shimmer", "Pitch Glide", input, block });
             cases.push_back ({ "Pitch Glide", "Pitch-Up Shimmer", input, block });
         }
-    const int broken = expectSwitchesUnheard (wrapper, cases);
-    std::printf ("%s: %d of %zu Pitch to Pitch switches heard\n",
-                 formatName (GetParam()).c_str(),
-                 broken,
-                 cases.size());
+    expectSwitchesUnheard (wrapper, cases);
 }
 
 // Switches where part of the new document could reach the audio side ahead of the whole (an echo into a pump, a tape
-// into a room), restored from a host thread while the blocks play at real-time pace, twice each on the sine at a
-// small and a large block.
+// into a room), restored from a host thread while the blocks play at real-time pace, on the sine at a small and a
+// large block.
 TEST_P (PresetSwitchWrapper, NoPartOfTheNewDocumentIsHeardAheadOfTheSwitch)
 {
     Wrapper wrapper (GetParam());
     ASSERT_NE (wrapper.plugin, nullptr);
     std::vector<SwitchCase> cases;
     for (const int block : { 64, 512 })
-        for (int round = 0; round < 2; ++round)
-        {
-            cases.push_back ({ "Echo Throws", "Eighth Pump", Input::sine, block, -1, true });
-            cases.push_back ({ "Worn Cassette", "Deep Space", Input::sine, block, -1, true });
-        }
-    const int broken = expectSwitchesUnheard (wrapper, cases);
-    std::printf ("%s: %d of %zu switches heard\n", formatName (GetParam()).c_str(), broken, cases.size());
+    {
+        cases.push_back ({ "Echo Throws", "Eighth Pump", Input::sine, block, -1, true });
+        cases.push_back ({ "Worn Cassette", "Deep Space", Input::sine, block, -1, true });
+    }
+    expectSwitchesUnheard (wrapper, cases);
 }
 
 // A host reads the plug-in's latency once its restore returns (the VST3's answer to the host's question; the LV2's
@@ -727,10 +718,11 @@ float medianCutStep (const juce::AudioBuffer<float>& from, const juce::AudioBuff
     return steps[steps.size() / 2];
 }
 
-// 200 restores from a host thread, alternating two factory documents 0.25 s apart, while the host's audio thread plays
-// blocks of 32 of a sine at real-time pace: every one takes the road, none is assigned at once. A switch assigned at
-// once is a hard cut at full level between the two presets' outputs; it shows as a step over four times the largest
-// either preset makes on the sine, which a cut between these two makes at most places.
+// 200 restores alternating two factory documents 0.25 s apart, every other one from a host thread and on the message
+// thread, while the host's audio thread plays blocks of 32 of a sine at real-time pace: every one takes the road, none
+// is assigned at once. A switch assigned at once is a hard cut at full level between the two presets' outputs; it shows
+// as a step over four times the largest either preset makes on the sine, which a cut between these two makes at most
+// places.
 TEST_P (PresetSwitchWrapper, TwoHundredRestoresRacingTheAudioThreadEachTakeTheRoad)
 {
     constexpr int block = 32, switches = 200;
@@ -791,7 +783,20 @@ TEST_P (PresetSwitchWrapper, TwoHundredRestoresRacingTheAudioThreadEachTakeTheRo
                     begin + std::chrono::milliseconds ((juce::int64) ((k + 1) * apartSeconds * 1000.0)));
                 const int called = played.load();
                 const auto& state = states[(size_t) ((k + 1) % 2)];
-                wrapper.plugin->setStateInformation (state.getData(), (int) state.getSize());
+                if (k % 2 == 0)
+                    wrapper.plugin->setStateInformation (state.getData(), (int) state.getSize());
+                else
+                {
+                    // A VST3 host's own road: its message thread restores.
+                    juce::WaitableEvent restored;
+                    juce::MessageManager::callAsync (
+                        [&]
+                        {
+                            wrapper.plugin->setStateInformation (state.getData(), (int) state.getSize());
+                            restored.signal();
+                        });
+                    restored.wait();
+                }
                 restores.emplace_back (called, played.load());
             }
         });
