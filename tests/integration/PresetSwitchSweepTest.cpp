@@ -228,17 +228,22 @@ struct Wrapper
     void startWith (const Document& document)
     {
         restore (document);
+        playSilence (0.2);
+        plugin->releaseResources();
+        plugin->prepareToPlay (rate, largestBlock);
+    }
+
+    void playSilence (double seconds)
+    {
         RunningPlayHead transport;
         plugin->setPlayHead (&transport);
         juce::AudioBuffer<float> silence (2, largestBlock);
-        for (int k = 0; k < (int) (0.2 * rate) / largestBlock; ++k)
+        for (int k = 0; k < (int) (seconds * rate) / largestBlock; ++k)
         {
             play (nullptr, silence, 0, largestBlock, transport);
             juce::MessageManager::getInstance()->runDispatchLoopUntil (1);
         }
         plugin->setPlayHead (nullptr);
-        plugin->releaseResources();
-        plugin->prepareToPlay (rate, largestBlock);
     }
 
     /** Plays `input` from its start in blocks of `block` with a transport playing from its start: the first document
@@ -494,13 +499,18 @@ TEST_P (PresetSwitchSweep, EveryFactoryDocumentIsSwitchedToAndFromUnheard)
             measure (switched[i], own[i], own[next], switchPointAt (blockOf (i)), blockOf (i), input, replays[i]);
         broken += expectUnheard (figures, what, input) ? 0 : 1;
     }
-    std::printf ("%s, %s: %d of %zu switches heard; %zu of %zu presets replay exactly\n",
+    juce::StringArray unlike;
+    for (size_t i = 0; i < count; ++i)
+        if (! replays[i])
+            unlike.add (documents[i].name);
+    std::printf ("%s, %s: %d of %zu switches heard; %zu of %zu presets replay exactly (not: %s)\n",
                  formatName (format).c_str(),
                  inputName (input),
                  broken,
                  count,
-                 (size_t) std::count (replays.begin(), replays.end(), true),
-                 count);
+                 count - (size_t) unlike.size(),
+                 count,
+                 unlike.joinIntoString (", ").toRawUTF8());
 }
 
 INSTANTIATE_TEST_SUITE_P (FormatsAndInputs,
