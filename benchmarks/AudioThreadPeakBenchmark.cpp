@@ -9,7 +9,8 @@
 // least. The Reverb's running blocks are also grouped by their place in its convolutions' schedule: the least of each
 // place over the repetitions, whose worst is the costliest block the schedule makes, apart from what the machine adds.
 // Then the transitions a musician makes while the transport runs (see `hostTransitions`), at 48 kHz in blocks of 32,
-// 64 and 128: each one's worst block against the block's budget.
+// 64, 128, 512 and 1024: a sweep through every factory document, each switch's worst block against the block's budget
+// and the time its output falls away, the other transitions' worst blocks, and eight instances recalled together.
 
 #include "../tools/ToolUsage.h"
 #include "PitchShiftSetUp.h"
@@ -20,6 +21,8 @@
 #include "engine/Flexers.h"
 #include "engine/ImpulseResponseSource.h"
 #include "engine/RunningPlayHead.h"
+#include "library/PresetManager.h"
+#include "library/database/DatabaseRows.h"
 #include "model/FlexerCatalogue.h"
 #include "model/PluginState.h"
 #include "modules/pitch/PitchFlexerProcessor.h"
@@ -32,6 +35,7 @@
 #include <cstdio>
 #include <ctime>
 #include <functional>
+#include <memory>
 #include <thread>
 #include <vector>
 
@@ -399,30 +403,45 @@ void reverbResets()
 // then a burst, the editor created on the message thread and a save there.
 
 constexpr double hostRate = 48000.0;
+/** The material: a 220 Hz sine at 0.4 over a noise of +-0.05. */
+constexpr double sineLevel = 0.4;
+constexpr float noiseLevel = 0.05f;
+/** The output counts as fallen away under this level against the material's (dB). */
+constexpr double dipThresholdDb = -35.0;
+/** The windows in which the output's level is read (1 ms). */
+constexpr int levelWindow = 48;
 
-/** One prepared instance of the product played by a device thread of its own. Every block's audio-thread CPU time,
-    its wall time from the host's lock to the end of the call, and whether the host found the callback lock taken,
-    are kept by block number. */
+/** Instances of the product played by a device thread of its own, each block calling every instance in turn as a host
+    plays several instances of a plug-in on one audio thread. Every block's audio-thread CPU time (of all instances
+    together), its wall time from the first host's lock to the end of the last call, and whether the host found a
+    callback lock taken, are kept by block number, as is the first instance's output. */
 class HostPlayer
 {
 public:
-    explicit HostPlayer (int blockSize)
-        : m_blockSize (blockSize)
+    explicit HostPlayer (int blockSize, int instances = 1)
+        : m_instances (makeInstances (instances))
+        , processor (*m_instances.front())
+        , m_blockSize (blockSize)
         , m_input (2, blockSize)
+        , m_played (2, blockSize)
     {
-        processor.setRateAndBufferSizeDetails (hostRate, blockSize);
-        processor.setPlayHead (&m_head);
-        processor.prepareToPlay (hostRate, blockSize);
+        for (auto& instance : m_instances)
+        {
+            instance->setRateAndBufferSizeDetails (hostRate, blockSize);
+            instance->setPlayHead (&m_head);
+            instance->prepareToPlay (hostRate, blockSize);
+        }
         const auto capacity = (size_t) (120.0 * hostRate / blockSize);
         m_cpu.assign (capacity, 0.0);
         m_wall.assign (capacity, 0.0);
         m_waited.assign (capacity, 0);
         m_faults.assign (capacity, 0);
-        m_taking.assign (capacity, 0);
+        m_output.setSize (2, (int) capacity * blockSize);
+        m_output.clear();
         juce::Random random (7);
         m_noise.resize (4096);
         for (auto& sample : m_noise)
-            sample = random.nextFloat() * 0.1f - 0.05f;
+            sample = random.nextFloat() * 2.0f * noiseLevel - noiseLevel;
     }
 
     ~HostPlayer() { stop(); }
@@ -442,6 +461,7 @@ public:
 
     /** Blocks played so far. */
     int blocks() const noexcept { return m_blocks.load(); }
+    int blockSize() const noexcept { return m_blockSize; }
     /** Turns the message loop (the plug-in's message thread here) for `ms` while the blocks play. */
     static void turnLoop (int ms) { juce::MessageManager::getInstance()->runDispatchLoopUntil (ms); }
     /** How many blocks last `ms`. */
@@ -457,6 +477,8 @@ public:
     void setSilent (bool silent) noexcept { m_silent = silent; }
     void setBypass (bool bypassed) noexcept { m_bypassWanted = bypassed ? 1.0f : 0.0f; }
     double budgetUs() const noexcept { return 1.0e6 * m_blockSize / hostRate; }
+    AudioProcessor& instance (size_t index) { return *m_instances[index]; }
+    size_t instances() const noexcept { return m_instances.size(); }
 
     struct Window
     {
@@ -479,14 +501,6 @@ public:
         }
         return window;
     }
-    /** How many of blocks [first, last) ended with a document switch still being taken over at the dip's floor. */
-    int takingSwitch (int first, int last) const
-    {
-        int count = 0;
-        for (int k = std::max (0, first); k < std::min (last, blocks()); ++k)
-            count += m_taking[(size_t) k];
-        return count;
-    }
     /** The median CPU time of blocks [first, last). */
     double median (int first, int last) const
     {
@@ -497,9 +511,46 @@ public:
         return times[times.size() / 2];
     }
 
-    AudioProcessor processor;
+    /** The level of the material (RMS of both channels). */
+    static double materialLevel()
+    {
+        // The sine's RMS and the uniform noise's, uncorrelated.
+        return std::sqrt (0.5 * sineLevel * sineLevel + noiseLevel * noiseLevel / 3.0);
+    }
+
+    /** The longest run of the first instance's output in blocks [first, last) under `dipThresholdDb` against the
+        material's level, read in windows of 1 ms (RMS of both channels), in ms. */
+    double longestDipMs (int first, int last) const
+    {
+        const double threshold = materialLevel() * juce::Decibels::decibelsToGain (dipThresholdDb);
+        const int start = std::max (0, first) * m_blockSize, end = std::min (last, blocks()) * m_blockSize;
+        int run = 0, longest = 0;
+        for (int window = start; window + levelWindow <= end; window += levelWindow)
+        {
+            double sum = 0.0;
+            for (int channel = 0; channel < 2; ++channel)
+                for (int i = window; i < window + levelWindow; ++i)
+                    sum += (double) m_output.getSample (channel, i) * m_output.getSample (channel, i);
+            const bool under = std::sqrt (sum / (2.0 * levelWindow)) < threshold;
+            run = under ? run + 1 : 0;
+            longest = std::max (longest, run);
+        }
+        return 1.0e3 * longest * levelWindow / hostRate;
+    }
 
 private:
+    static std::vector<std::unique_ptr<AudioProcessor>> makeInstances (int count)
+    {
+        std::vector<std::unique_ptr<AudioProcessor>> made;
+        for (int i = 0; i < count; ++i)
+        {
+            // The instances are built as JUCE's VST3 wrapper builds them: it names its type before it makes one.
+            juce::AudioProcessor::setTypeOfNextNewPlugin (juce::AudioProcessor::wrapperType_VST3);
+            made.push_back (std::make_unique<AudioProcessor>());
+        }
+        return made;
+    }
+
     void play()
     {
         juce::MidiBuffer midi;
@@ -516,13 +567,11 @@ private:
                 {
                     const auto t = (double) m_sample + i;
                     const auto sine =
-                        (float) (0.4 * std::sin (juce::MathConstants<double>::twoPi * 220.0 * t / hostRate));
+                        (float) (sineLevel * std::sin (juce::MathConstants<double>::twoPi * 220.0 * t / hostRate));
                     m_input.setSample (channel,
                                        i,
                                        silent ? 0.0f : sine + m_noise[(size_t) (m_sample + i) % m_noise.size()]);
                 }
-            m_sample += m_blockSize;
-            midi.clear();
             // The block's parameter changes come before the block call, on the audio thread.
             if (const float wanted = m_bypassWanted.load(); bypass != nullptr && wanted != applied)
             {
@@ -530,24 +579,39 @@ private:
                 applied = wanted;
             }
             const auto wallStart = std::chrono::steady_clock::now();
-            auto& lock = processor.getCallbackLock();
-            const bool free = lock.tryEnter();
-            if (! free)
-                lock.enter();
-            rusage before{};
-            getrusage (RUSAGE_THREAD, &before);
-            const double start = peakThreadCpuSeconds();
-            processor.processBlock (m_input, midi);
-            const double cpu = (peakThreadCpuSeconds() - start) * 1.0e6;
-            rusage after{};
-            getrusage (RUSAGE_THREAD, &after);
-            m_faults[(size_t) k] = (int) (after.ru_minflt - before.ru_minflt + after.ru_majflt - before.ru_majflt);
-            m_taking[(size_t) k] = processor.isTakingSwitch() ? 1 : 0;
-            lock.exit();
+            double cpu = 0.0;
+            int faults = 0;
+            bool waited = false;
+            for (size_t n = 0; n < m_instances.size(); ++n)
+            {
+                auto& played = n == 0 ? m_input : m_played;
+                if (n > 0)
+                    for (int channel = 0; channel < 2; ++channel)
+                        m_played.copyFrom (channel, 0, m_input, channel, 0, m_blockSize);
+                midi.clear();
+                auto& lock = m_instances[n]->getCallbackLock();
+                const bool free = lock.tryEnter();
+                if (! free)
+                    lock.enter();
+                rusage before{};
+                getrusage (RUSAGE_THREAD, &before);
+                const double start = peakThreadCpuSeconds();
+                m_instances[n]->processBlock (played, midi);
+                cpu += (peakThreadCpuSeconds() - start) * 1.0e6;
+                rusage after{};
+                getrusage (RUSAGE_THREAD, &after);
+                faults += (int) (after.ru_minflt - before.ru_minflt + after.ru_majflt - before.ru_majflt);
+                lock.exit();
+                waited = waited || ! free;
+            }
+            for (int channel = 0; channel < 2; ++channel)
+                m_output.copyFrom (channel, k * m_blockSize, m_input, channel, 0, m_blockSize);
+            m_sample += m_blockSize;
+            m_faults[(size_t) k] = faults;
             m_cpu[(size_t) k] = cpu;
             m_wall[(size_t) k] =
                 std::chrono::duration<double, std::micro> (std::chrono::steady_clock::now() - wallStart).count();
-            m_waited[(size_t) k] = free ? 0 : 1;
+            m_waited[(size_t) k] = waited ? 1 : 0;
             m_head.advance (m_blockSize, hostRate);
             m_blocks = ++k;
             deadline += period;
@@ -558,50 +622,105 @@ private:
         }
     }
 
+    std::vector<std::unique_ptr<AudioProcessor>> m_instances;
+
+public:
+    /** The first instance: the one whose output is kept. */
+    AudioProcessor& processor;
+
+private:
     const int m_blockSize;
     /** A host transport that plays from its start, moved on by each block. */
     RunningPlayHead m_head;
-    juce::AudioBuffer<float> m_input;
+    juce::AudioBuffer<float> m_input, m_played, m_output;
     std::vector<float> m_noise;
     long long m_sample = 0;
     std::vector<double> m_cpu, m_wall;
-    std::vector<int> m_waited, m_faults, m_taking;
+    std::vector<int> m_waited, m_faults;
     std::atomic<int> m_blocks{ 0 };
     std::atomic<bool> m_running{ false }, m_silent{ false };
     std::atomic<float> m_bypassWanted{ 0.0f };
     std::thread m_thread;
 };
 
-/** Two documents the product saves itself, far apart: every Pitch band shifted with the Delay and the Reverb's hall
-    shown, and the Time, Filter, Drive and Width modules. A switch between them replaces every module. */
-std::array<juce::MemoryBlock, 2> makeSwitchDocuments()
+/** A factory document as a host saves it with that preset loaded, and the module kinds it plays (shown and on). */
+struct FactoryDocument
 {
-    std::array<juce::MemoryBlock, 2> documents;
-    const std::array<std::vector<FlexerId>, 2> shown{
-        { { PitchFlexerId, DelayFlexerId, ReverbFlexerId },
-          { TimeFlexerId, FilterFlexerId, DriveFlexerId, WidthFlexerId } }
-    };
-    for (size_t d = 0; d < documents.size(); ++d)
+    juce::String name;
+    juce::StringArray kinds;
+    juce::MemoryBlock document;
+};
+
+const char* const documentIndexName = "index.txt";
+
+/** Saves every factory document of the library (as the library lists them, "Init" first) into `folder` as a host
+    saves it: loaded through the preset manager, then the processor's state. One file per document and an index of
+    their names and module kinds. False with a message printed when the library lists none. */
+bool writeFactoryDocuments (const juce::File& folder)
+{
+    AudioProcessor processor;
+    auto& manager = *processor.getServiceProvider().getService<PresetManager> (ServiceDomain::shared);
+    const auto rows = RowsCollector<Preset>::collect (manager.getDatabaseController().getPresets(),
+                                                      DatabaseBasicFilterFactory::noFilter(),
+                                                      0,
+                                                      1000);
+    if (! rows.hasValue() || rows.getValue().empty())
     {
-        PeakRig rig (NoFlexerId);
-        for (auto* state : { &rig.message(), &rig.processor.getAudioState() })
-            for (const auto id : shown[d])
-                if (auto* flexer = state->getFlexerState (id); flexer != nullptr && getFlexerConfig (id).available)
-                {
-                    flexer->visible.set (true);
-                    flexer->on.set (true);
-                }
-        if (d == 0)
+        std::printf ("error: the library lists no factory presets\n");
+        return false;
+    }
+    juce::StringArray index;
+    auto& state = static_cast<PluginState&> (*processor.getReferences().messageState);
+    for (const auto& row : rows.getValue())
+    {
+        if (row.author != "Brellinox" && row.name != "Init")
+            continue;
+        if (! manager.loadPreset (row.hash, PackFilter{}))
         {
-            for (auto band : { Defs::Band::low, Defs::Band::mid, Defs::Band::high })
-            {
-                rig.message().pitch.getBand (band)->pitch.lfo.waveData.getData().inUse = true;
-                rig.message().reverb.getBand (band)->impulseResponseFile.set (
-                    ImpulseResponseSourceFunction::standardHallName);
-            }
+            std::printf ("error: the factory preset \"%s\" did not load\n", row.name.toRawUTF8());
+            return false;
         }
-        rig.settle (100);
-        rig.processor.getStateInformation (documents[d]);
+        juce::MessageManager::getInstance()->runDispatchLoopUntil (20);
+        juce::StringArray kinds;
+        for (int id = 0; id < numFlexerIds; ++id)
+            if (auto* flexer = state.getFlexerState (static_cast<FlexerId> (id));
+                flexer != nullptr && flexer->visible.getValue() && flexer->on.getValue())
+                kinds.add (getFlexerConfig (static_cast<FlexerId> (id)).name);
+        juce::MemoryBlock document;
+        processor.getStateInformation (document);
+        const auto file = folder.getChildFile (juce::String (index.size()) + ".document");
+        if (! file.replaceWithData (document.getData(), document.getSize()))
+        {
+            std::printf ("error: cannot write %s\n", file.getFullPathName().toRawUTF8());
+            return false;
+        }
+        index.add (row.name + "\t" + kinds.joinIntoString (","));
+    }
+    if (! folder.getChildFile (documentIndexName).replaceWithText (index.joinIntoString ("\n")))
+    {
+        std::printf ("error: cannot write the documents' index in %s\n", folder.getFullPathName().toRawUTF8());
+        return false;
+    }
+    return true;
+}
+
+std::vector<FactoryDocument> readFactoryDocuments (const juce::File& folder)
+{
+    std::vector<FactoryDocument> documents;
+    juce::StringArray index;
+    index.addLines (folder.getChildFile (documentIndexName).loadFileAsString());
+    for (const auto& line : index)
+    {
+        if (line.isEmpty())
+            continue;
+        FactoryDocument document;
+        document.name = line.upToFirstOccurrenceOf ("\t", false, false);
+        document.kinds.addTokens (line.fromFirstOccurrenceOf ("\t", false, false), ",", "");
+        document.kinds.removeEmptyStrings();
+        if (! folder.getChildFile (juce::String ((int) documents.size()) + ".document")
+                  .loadFileAsData (document.document))
+            return {};
+        documents.push_back (std::move (document));
     }
     return documents;
 }
@@ -649,8 +768,13 @@ void printTransitionsHeader()
         "\nTransitions while playing, 48 kHz, driven by a host's threads: each transition's worst block "
         "(audio-thread CPU time, us)\nagainst the block's budget, the median and the worst over the "
         "repetitions; the worst block's wall time from the host's lock on,\nhow many blocks found the "
-        "callback lock taken, and the page faults of the worst block. Each block size plays in a process of its own, so that its editor open is "
-        "the\nprocess's first.\n");
+        "callback lock taken, and the page faults of the worst block. Each block size plays in a process of its "
+        "own, so that its editor open and each module kind's first join are the process's first.\n");
+    std::fflush (stdout);
+}
+
+void printTableHeader()
+{
     std::printf ("%-20s %5s %7s %9s %9s %8s %9s %6s %6s %5s\n",
                  "transition",
                  "block",
@@ -662,23 +786,180 @@ void printTransitionsHeader()
                  "waits",
                  "faults",
                  "reps");
+}
+
+/** The median of `values` (sorted in place); 0 when empty. */
+double medianOf (std::vector<double>& values)
+{
+    if (values.empty())
+        return 0.0;
+    std::sort (values.begin(), values.end());
+    return values[values.size() / 2];
+}
+
+/** The switches of the factory sweep: from each document to the next in the library's order, the last back to the
+    first, each restored by a host thread while the message loop turns. Each switch's worst block from the restore's
+    call on for `switchMs`, and the output's longest time under -35 dB against the material in that span; then the new
+    preset's own longest time under it once settled, in the `switchMs` after. */
+void factorySweep (HostPlayer& player, const std::vector<FactoryDocument>& documents)
+{
+    constexpr double switchMs = 300.0;
+    const int blockSize = player.blockSize();
+    const double budget = player.budgetUs();
+    std::printf ("\nFactory sweep at blocks of %d (budget %.0f us): each switch's worst block from the restore on for "
+                 "%.0f ms, and the longest time the output\nstays %.0f dB under the material's level (1 ms windows) "
+                 "in that span and in the %.0f ms after it (the new preset's own); joins: the module kinds\nthe new "
+                 "document brings into this process for the first time.\n",
+                 blockSize,
+                 budget,
+                 switchMs,
+                 -dipThresholdDb,
+                 switchMs);
+    std::printf ("%5s %-40s %9s %8s %9s %9s  %s\n",
+                 "block",
+                 "switch",
+                 "worst us",
+                 "of budg",
+                 "under ms",
+                 "own ms",
+                 "joins");
+    std::vector<double> worsts, dips;
+    int overHalf = 0, overWhole = 0, dipsOverOwn = 0;
+    juce::StringArray joined (documents.front().kinds);
+    for (size_t i = 0; i < documents.size(); ++i)
+    {
+        const auto& from = documents[i];
+        const auto& to = documents[(i + 1) % documents.size()];
+        juce::StringArray joins;
+        for (const auto& kind : to.kinds)
+            if (! joined.contains (kind))
+                joins.add (kind);
+        joined.addArray (joins);
+
+        const int first = player.blocks();
+        std::atomic<bool> restored{ false };
+        std::thread host (
+            [&]
+            {
+                player.processor.setStateInformation (to.document.getData(), (int) to.document.getSize());
+                restored = true;
+            });
+        while (! restored.load())
+            HostPlayer::turnLoop (1);
+        host.join();
+        const int until = first + player.blocksIn (switchMs);
+        player.playFor (until - player.blocks());
+        const int settled = player.blocks();
+        player.playFor (player.blocksIn (switchMs));
+        const auto worst = player.worst (first, settled).cpu;
+        const auto dip = player.longestDipMs (first, settled), own = player.longestDipMs (settled, player.blocks());
+        worsts.push_back (worst);
+        dips.push_back (dip);
+        overHalf += worst > 0.5 * budget ? 1 : 0;
+        overWhole += worst > budget ? 1 : 0;
+        dipsOverOwn += dip > own + 1.0 ? 1 : 0;
+        const auto what = from.name + " -> " + to.name;
+        std::printf ("%5d %-40s %9.1f %6.0f %% %9.1f %9.1f  %s\n",
+                     blockSize,
+                     what.toRawUTF8(),
+                     worst,
+                     100.0 * worst / budget,
+                     dip,
+                     own,
+                     joins.joinIntoString (", ").toRawUTF8());
+        std::fflush (stdout);
+    }
+    const auto worstBlock = *std::max_element (worsts.begin(), worsts.end());
+    const auto longestDip = *std::max_element (dips.begin(), dips.end());
+    std::printf ("summary at %d: %zu switches; worst block median %.1f us, worst %.1f us (%.0f %% of %.0f us); %d over "
+                 "half the budget, %d over the whole; under -35 dB median %.1f ms, longest %.1f ms; %d longer than "
+                 "the new preset's own by over 1 ms\n",
+                 blockSize,
+                 worsts.size(),
+                 medianOf (worsts),
+                 worstBlock,
+                 100.0 * worstBlock / budget,
+                 budget,
+                 overHalf,
+                 overWhole,
+                 medianOf (dips),
+                 longestDip,
+                 dipsOverOwn);
     std::fflush (stdout);
 }
 
-/** The transitions at one block size, in this process. */
-void hostTransitions (int blockSize)
+/** A host's scene recall: eight instances on one audio thread, all restored to another factory document at once on
+    the message thread, 24 times. Each recall's worst block of the eight together against the budget. */
+void sceneRecalls (int blockSize, const std::vector<FactoryDocument>& documents)
 {
-    // The instances are built as JUCE's VST3 wrapper builds them: it names its type before it makes one.
+    constexpr int instances = 8, recalls = 24;
+    HostPlayer player (blockSize, instances);
+    const double budget = player.budgetUs();
+    for (size_t n = 0; n < player.instances(); ++n)
+        player.instance (n).setStateInformation (documents.front().document.getData(),
+                                                 (int) documents.front().document.getSize());
+    player.start();
+    player.playFor (player.blocksIn (500.0));
+    const int steadyFrom = player.blocks();
+    player.playFor (player.blocksIn (300.0));
+    const double steady = player.median (steadyFrom, player.blocks());
+    std::vector<double> worsts;
+    int overHalf = 0, overWhole = 0;
+    for (int recall = 0; recall < recalls; ++recall)
+    {
+        // Through the library a document at a time, eleven apart, so that the recalls meet different modules.
+        const auto& document = documents[(size_t) ((recall + 1) * 11) % documents.size()];
+        const int first = player.blocks();
+        for (size_t n = 0; n < player.instances(); ++n)
+            player.instance (n).setStateInformation (document.document.getData(), (int) document.document.getSize());
+        player.playFor (player.blocksIn (250.0));
+        const auto worst = player.worst (first, player.blocks()).cpu;
+        worsts.push_back (worst);
+        overHalf += worst > 0.5 * budget ? 1 : 0;
+        overWhole += worst > budget ? 1 : 0;
+    }
+    player.stop();
+    const auto worst = *std::max_element (worsts.begin(), worsts.end());
+    std::printf ("scene recall at %d: %d instances restored together on the message thread, %d recalls; the eight's "
+                 "blocks together: steady median %.1f us, each recall's worst block median %.1f us, worst %.1f us "
+                 "(%.0f %% of %.0f us); %d recalls over half the budget, %d over the whole\n",
+                 blockSize,
+                 instances,
+                 recalls,
+                 steady,
+                 medianOf (worsts),
+                 worst,
+                 100.0 * worst / budget,
+                 budget,
+                 overHalf,
+                 overWhole);
+    std::fflush (stdout);
+}
+
+/** The transitions at one block size, in this process, switching between the factory documents in `folder`. */
+bool hostTransitions (int blockSize, const juce::File& folder)
+{
     juce::PluginHostType::jucePlugInClientCurrentWrapperType = juce::AudioProcessor::wrapperType_VST3;
-    juce::AudioProcessor::setTypeOfNextNewPlugin (juce::AudioProcessor::wrapperType_VST3);
-    const auto documents = makeSwitchDocuments();
+    const auto documents = readFactoryDocuments (folder);
+    if (documents.size() < 2)
+    {
+        std::printf ("error: no factory documents in %s\n", folder.getFullPathName().toRawUTF8());
+        return false;
+    }
     {
         HostPlayer player (blockSize);
         const double budget = player.budgetUs();
+        // The first document, restored as a host restores a project before it plays.
+        player.processor.setStateInformation (documents.front().document.getData(),
+                                              (int) documents.front().document.getSize());
         player.start();
         const int window = player.blocksIn (250.0);
         player.playFor (player.blocksIn (500.0));
 
+        factorySweep (player, documents);
+
+        std::printf ("\n");
+        printTableHeader();
         // Steady playing: the blocks' own cost.
         {
             const int first = player.blocks();
@@ -697,33 +978,6 @@ void hostTransitions (int blockSize)
                          steady.faults,
                          "-");
         }
-
-        // A preset switch: a host thread restores while the message loop turns.
-        TransitionFigures switches;
-        int longestTake = 0;
-        for (int round = 0; round < 8; ++round)
-        {
-            const auto& document = documents[(size_t) (round % 2)];
-            const int first = player.blocks();
-            std::atomic<bool> restored{ false };
-            std::thread host (
-                [&]
-                {
-                    player.processor.setStateInformation (document.getData(), (int) document.getSize());
-                    restored = true;
-                });
-            while (! restored.load())
-                HostPlayer::turnLoop (1);
-            host.join();
-            player.playFor (window);
-            switches.add (player.worst (first, player.blocks()));
-            longestTake = std::max (longestTake, player.takingSwitch (first, player.blocks()));
-        }
-        printTransition ("preset switch", blockSize, budget, switches);
-        // The blocks after the one that meets the switch at the dip's floor take it over there, a share each.
-        std::printf ("  held at the floor for at most %d block(s) after the first, %.1f ms\n",
-                     longestTake,
-                     longestTake * budget * 1.0e-3);
 
         // A state held for `heldMs`, then left: the worst block from the moment it is left.
         const auto afterLeaving = [&] (int rounds, double heldMs, const std::function<void (bool)>& hold)
@@ -780,27 +1034,47 @@ void hostTransitions (int blockSize)
         printTransition ("host save", blockSize, budget, saves);
         player.stop();
     }
+    sceneRecalls (blockSize, documents);
+    return true;
 }
 
-constexpr int transitionBlockSizes[] = { 32, 64, 128 };
+constexpr int transitionBlockSizes[] = { 32, 64, 128, 512, 1024 };
 
-/** Runs the transitions at each block size in a child process of this benchmark and passes its table rows on. */
-bool hostTransitionsInChildren()
+/** Saves the factory documents into a scratch folder in this process (which plays nothing), then runs the
+    transitions at each of `blockSizes` in a child process of this benchmark and passes its output on. */
+bool hostTransitionsInChildren (const std::vector<int>& blockSizes)
 {
     printTransitionsHeader();
+    const juce::TemporaryFile scratch;
+    const auto folder = scratch.getFile();
+    const juce::ScopeGuard removeFolder{ [&folder] { folder.deleteRecursively(); } };
+    if (! folder.createDirectory() || ! writeFactoryDocuments (folder))
+        return false;
     const auto self = juce::File::getSpecialLocation (juce::File::currentExecutableFile).getFullPathName();
-    for (const int blockSize : transitionBlockSizes)
+    for (const int blockSize : blockSizes)
     {
         juce::ChildProcess child;
-        if (! child.start (juce::StringArray{ self, "transitions", juce::String (blockSize) },
+        if (! child.start (juce::StringArray{ self, "transitions", juce::String (blockSize), folder.getFullPathName() },
                            juce::ChildProcess::wantStdOut))
         {
             std::printf ("error: the run at blocks of %d did not start\n", blockSize);
             return false;
         }
-        const auto output = child.readAllProcessOutput();
-        std::fputs (output.toRawUTF8(), stdout);
-        std::fflush (stdout);
+        // Passed on as it comes: a run takes a minute or more.
+        char buffer[4096];
+        while (true)
+        {
+            const int read = child.readProcessOutput (buffer, (int) sizeof (buffer));
+            if (read <= 0)
+            {
+                if (! child.isRunning())
+                    break;
+                juce::Thread::sleep (20);
+                continue;
+            }
+            std::fwrite (buffer, 1, (size_t) read, stdout);
+            std::fflush (stdout);
+        }
         if (child.getExitCode() != 0)
         {
             std::printf ("error: the run at blocks of %d failed\n", blockSize);
@@ -814,16 +1088,18 @@ bool hostTransitionsInChildren()
 static int benchmarkMain (int argc, char** argv)
 {
     static const char* const usage =
-        "usage: kestrelon_peak_benchmark [transitions [32|64|128]]\n"
+        "usage: kestrelon_peak_benchmark [transitions [32|64|128|512|1024]]\n"
         "Times single audio-thread operations of the whole plug-in at 192 kHz in blocks of 64 samples, then the "
-        "transitions a musician makes while playing (a preset switch, un-bypass, waking from silence, the first "
-        "editor open, a host save) at 48 kHz in blocks of 32, 64 and 128 against each block's budget.\n"
-        "transitions: only the transitions (about a minute); with a block size, only that one.\n";
+        "transitions a musician makes while playing at 48 kHz in blocks of 32, 64, 128, 512 and 1024 against each "
+        "block's budget: a sweep through every factory document (each switch's worst block and the time the output "
+        "falls 35 dB under the material), un-bypass, waking from silence, the first editor open, a host save, and "
+        "eight instances recalled together.\n"
+        "transitions: only the transitions (about six minutes); with a block size, only that one.\n";
     if (const auto answered = ToolUsage::check (argc, argv, usage); answered >= 0)
         return answered;
     const bool onlyTransitions = argc >= 2 && juce::String (argv[1]) == "transitions";
     int blockSize = 0;
-    if (argc == 3 && onlyTransitions)
+    if (argc >= 3 && onlyTransitions)
     {
         for (const int offered : transitionBlockSizes)
             if (juce::String (argv[2]) == juce::String (offered))
@@ -831,17 +1107,21 @@ static int benchmarkMain (int argc, char** argv)
         if (blockSize == 0)
             return ToolUsage::print (usage, false);
     }
+    // A block size and the folder of documents to switch between: the run of one block size in a child of the
+    // benchmark, which saved the documents.
+    if (argc == 4 && blockSize > 0)
+    {
+        juce::ScopedJuceInitialiser_GUI juce;
+        return hostTransitions (blockSize,
+                                juce::File::getCurrentWorkingDirectory().getChildFile (juce::String (argv[3])))
+                   ? 0
+                   : 1;
+    }
     if (argc > 3 || (argc >= 2 && ! onlyTransitions))
         return ToolUsage::print (usage, false);
-    if (blockSize > 0)
-    {
-        juce::ScopedJuceInitialiser_GUI juce;
-        hostTransitions (blockSize);
-        return 0;
-    }
+    juce::ScopedJuceInitialiser_GUI juce;
     if (! onlyTransitions)
     {
-        juce::ScopedJuceInitialiser_GUI juce;
         std::printf ("Plug-in at 192 kHz, blocks of 64\n");
         pitchModeChanges();
         pitchDetectionWakes();
@@ -849,7 +1129,11 @@ static int benchmarkMain (int argc, char** argv)
         everyModuleResets();
         std::fflush (stdout);
     }
-    return hostTransitionsInChildren() ? 0 : 1;
+    std::vector<int> sizes;
+    for (const int offered : transitionBlockSizes)
+        if (blockSize == 0 || offered == blockSize)
+            sizes.push_back (offered);
+    return hostTransitionsInChildren (sizes) ? 0 : 1;
 }
 
 // What the benchmark printed is its result: a line that did not reach standard output (a full disk, a closed pipe)

@@ -1,0 +1,837 @@
+// Preset switches while playing, through the built bundles' own process calls (JUCE's VST3 and LV2 wrappers, loaded
+// through JUCE's hosting classes), as a host restores a document: every factory document switched to and from while a
+// sine, a saw lead, a dense mix and noise bursts with digital silence play, a switch from an exactly silent output,
+// Pitch to Pitch, and restores racing the audio thread at real-time pace. What a switch may do is measured against
+// each preset's own output on the same input: the preset restored, then played through the same wrapper from the
+// start of the input.
+
+#include "PluginLoader.h"
+#include "engine/RunningPlayHead.h"
+#include "library/FactoryPresetMaterials.h"
+#include "support/BuiltPlugins.h"
+#include "support/FactoryDocuments.h"
+#include "support/MessageLoop.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <cmath>
+#include <map>
+#include <thread>
+#include <vector>
+
+namespace PresetSwitchSweepDetail
+{
+using BuiltPlugins::Format;
+using FactoryDocuments::Document;
+
+constexpr double rate = 48000.0;
+/** The host's blocks; each instance is prepared for the largest and plays any of them. */
+constexpr int blockSizes[] = { 32, 64, 128, 512, 1024 };
+constexpr int largestBlock = 1024;
+/** Where the switch comes (rounded down to the block), and how long the output is followed after it: past a fully
+    wet echo's first repeats and a bar-synced read's first reads of what it holds. */
+constexpr int switchAt = (int) (0.8 * rate);
+constexpr int followed = (int) (1.3 * rate);
+constexpr int renderLength = switchAt + followed;
+/** The level windows (10 ms). */
+constexpr int levelWindow = 480;
+/** Levels are read in dB against the input's own level and count no lower than this. */
+constexpr double levelFloorDb = -60.0;
+/** A window whose level lies this close to the preset's own counts as the preset's own. */
+constexpr double ownLevelToleranceDb = 3.0;
+/** The figures the switch must keep. */
+constexpr double stepFactor = 4.0;
+constexpr double dipAllowedDb = 6.0;
+constexpr double heardWithinMs = 100.0;
+constexpr double overWithinMs = 50.0;
+
+std::string formatName (Format format)
+{
+    return format == Format::vst3 ? "VST3" : "LV2";
+}
+
+enum class Input
+{
+    sine,
+    sawLead,
+    denseMix,
+    noiseBursts
+};
+
+const char* inputName (Input input)
+{
+    constexpr const char* names[] = { "sine", "saw lead", "dense mix", "noise bursts" };
+    return names[static_cast<int> (input)];
+}
+
+/** Noise bursts of 120 ms at -10 dBFS with 80 ms of digital silence between them: the switch comes at the end of a
+    gap, as a burst begins. */
+const juce::AudioBuffer<float>& noiseBursts()
+{
+    static const juce::AudioBuffer<float> made = []
+    {
+        const int length = FactoryPresetMaterials::lengthAt (rate);
+        juce::AudioBuffer<float> buffer (2, length);
+        juce::Random random (4711);
+        const int burst = (int) (0.12 * rate);
+        const int period = (int) (0.2 * rate);
+        for (int i = 0; i < length; ++i)
+            for (int channel = 0; channel < 2; ++channel)
+                buffer.setSample (channel, i, i % period < burst ? 0.32f * (2.0f * random.nextFloat() - 1.0f) : 0.0f);
+        return buffer;
+    }();
+    return made;
+}
+
+const juce::AudioBuffer<float>& inputOf (Input input)
+{
+    using FactoryPresetMaterials::Material;
+    switch (input)
+    {
+        case Input::sine:
+            return FactoryPresetMaterials::materialAt (Material::sine, rate);
+        case Input::sawLead:
+            return FactoryPresetMaterials::materialAt (Material::lead, rate);
+        case Input::denseMix:
+            return FactoryPresetMaterials::materialAt (Material::dense, rate);
+        case Input::noiseBursts:
+            return noiseBursts();
+    }
+    return noiseBursts();
+}
+
+/** The RMS of both channels of `buffer` in [start, end). */
+double rmsOf (const juce::AudioBuffer<float>& buffer, int start, int end)
+{
+    double sum = 0.0;
+    for (int channel = 0; channel < 2; ++channel)
+        for (int i = start; i < end; ++i)
+            sum += (double) buffer.getSample (channel, i) * buffer.getSample (channel, i);
+    return std::sqrt (sum / std::max (1, 2 * (end - start)));
+}
+
+/** The input's own level over what a render plays. */
+double levelOf (Input input)
+{
+    return rmsOf (inputOf (input), 0, renderLength);
+}
+
+/** The largest sample step of either channel in [start, end). */
+float largestStep (const juce::AudioBuffer<float>& output, int start, int end)
+{
+    float largest = 0.0f;
+    for (int channel = 0; channel < 2; ++channel)
+    {
+        const auto* samples = output.getReadPointer (channel);
+        for (int i = std::max (1, start); i < end; ++i)
+            largest = std::max (largest, std::abs (samples[i] - samples[i - 1]));
+    }
+    return largest;
+}
+
+/** Where the largest sample step of either channel in [start, end) lies. */
+int largestStepAt (const juce::AudioBuffer<float>& output, int start, int end)
+{
+    float largest = -1.0f;
+    int at = start;
+    for (int channel = 0; channel < 2; ++channel)
+    {
+        const auto* samples = output.getReadPointer (channel);
+        for (int i = std::max (1, start); i < end; ++i)
+            if (std::abs (samples[i] - samples[i - 1]) > largest)
+            {
+                largest = std::abs (samples[i] - samples[i - 1]);
+                at = i;
+            }
+    }
+    return at;
+}
+
+/** The longest run of samples in [start, end) at exactly zero in both channels. */
+int longestSilence (const juce::AudioBuffer<float>& output, int start, int end)
+{
+    int longest = 0, run = 0;
+    for (int i = start; i < end; ++i)
+    {
+        const bool silent = output.getSample (0, i) == 0.0f && output.getSample (1, i) == 0.0f;
+        run = silent ? run + 1 : 0;
+        longest = std::max (longest, run);
+    }
+    return longest;
+}
+
+/** The level of each 10 ms window from `start` on, in dB against `reference`, no lower than the floor. */
+std::vector<double> windowLevels (const juce::AudioBuffer<float>& output, int start, double reference)
+{
+    std::vector<double> levels;
+    for (int window = start; window + levelWindow <= output.getNumSamples(); window += levelWindow)
+        levels.push_back (std::max (
+            levelFloorDb,
+            juce::Decibels::gainToDecibels (rmsOf (output, window, window + levelWindow) / reference, -200.0)));
+    return levels;
+}
+
+double msOf (int samples)
+{
+    return 1.0e3 * samples / rate;
+}
+
+/** How often the message loop turns while the blocks after a restore play (5.3 ms). */
+constexpr int loopTurnSamples = 256;
+
+/** One instance of a built bundle, prepared for the largest block at 48 kHz. */
+struct Wrapper
+{
+    explicit Wrapper (Format formatToLoad)
+        : format (formatToLoad)
+    {
+        juce::String error;
+        plugin = PluginLoader::load (BuiltPlugins::getBundle (format), rate, largestBlock, error);
+        EXPECT_NE (plugin, nullptr) << error;
+        if (plugin == nullptr)
+            return;
+        plugin->setRateAndBufferSizeDetails (rate, largestBlock);
+        plugin->prepareToPlay (rate, largestBlock);
+        channels = juce::jmax (plugin->getTotalNumInputChannels(), plugin->getTotalNumOutputChannels());
+    }
+
+    /** Plays one block of `input` from `start` (silence past its end) into `output`. */
+    void play (const juce::AudioBuffer<float>* input,
+               juce::AudioBuffer<float>& output,
+               int start,
+               int length,
+               RunningPlayHead& transport)
+    {
+        juce::AudioBuffer<float> block (channels, length);
+        block.clear();
+        for (int channel = 0; input != nullptr && channel < 2; ++channel)
+            block.copyFrom (channel, 0, *input, channel, start, std::min (length, input->getNumSamples() - start));
+        juce::MidiBuffer midi;
+        plugin->processBlock (block, midi);
+        transport.advance (length, rate);
+        for (int channel = 0; channel < 2; ++channel)
+            output.copyFrom (channel, start, block, channel, 0, length);
+    }
+
+    /** Restores `document` as a host's restore on its message thread does. */
+    void restore (const Document& document)
+    {
+        juce::String error;
+        EXPECT_TRUE (PluginLoader::restoreDocument (*plugin, document.state, error)) << document.name << ": " << error;
+    }
+
+    /** Restores `document`, plays silence with the message loop turning until the restore has settled (200 ms), then
+        prepares the instance again, as a host does before it plays from the start. */
+    void startWith (const Document& document)
+    {
+        restore (document);
+        playSilence (0.2);
+        plugin->releaseResources();
+        plugin->prepareToPlay (rate, largestBlock);
+    }
+
+    void playSilence (double seconds)
+    {
+        RunningPlayHead transport;
+        plugin->setPlayHead (&transport);
+        juce::AudioBuffer<float> silence (2, largestBlock);
+        for (int k = 0; k < (int) (seconds * rate) / largestBlock; ++k)
+        {
+            play (nullptr, silence, 0, largestBlock, transport);
+            juce::MessageManager::getInstance()->runDispatchLoopUntil (1);
+        }
+        plugin->setPlayHead (nullptr);
+    }
+
+    /** Plays `input` from its start in blocks of `block` with a transport playing from its start: the first document
+        throughout, or `second` restored on this (the message) thread before the block at `at`, after which the loop
+        turns every 5 ms of the blocks for 150 ms, as a playing host's turns beside its blocks. */
+    juce::AudioBuffer<float> render (const Document& first,
+                                     const Document* second,
+                                     const juce::AudioBuffer<float>& input,
+                                     int block,
+                                     int at = switchAt)
+    {
+        startWith (first);
+        juce::AudioBuffer<float> output (2, renderLength);
+        RunningPlayHead transport;
+        plugin->setPlayHead (&transport);
+        for (int start = 0; start < renderLength; start += block)
+        {
+            if (second != nullptr && start == at)
+                restore (*second);
+            play (&input, output, start, std::min (block, renderLength - start), transport);
+            if (second != nullptr && start >= at && start < at + (int) (0.15 * rate)
+                && (start - at) % std::max (block, loopTurnSamples) == 0)
+                juce::MessageManager::getInstance()->runDispatchLoopUntil (1);
+        }
+        plugin->setPlayHead (nullptr);
+        return output;
+    }
+
+    /** What a host keeps for the instance with `document` restored: the state it hands back on a restore. */
+    juce::MemoryBlock hostStateOf (const Document& document)
+    {
+        restore (document);
+        TestSupport::runMessageLoopUntil ([] { return false; }, 50);
+        juce::MemoryBlock state;
+        plugin->getStateInformation (state);
+        return state;
+    }
+
+    /** Plays `input` from its start as `render` does, but at real-time pace on an audio thread of its own while this
+        (the message) thread turns its loop, with `second` restored from a host thread once the blocks reached
+        `switchAt`. `at` receives the first sample of the block due when the restore was called. */
+    juce::AudioBuffer<float> renderPlaying (
+        const Document& first, const Document& second, const juce::AudioBuffer<float>& input, int block, int& at)
+    {
+        const auto state = hostStateOf (second);
+        startWith (first);
+        juce::AudioBuffer<float> output (2, renderLength);
+        std::atomic<int> played{ 0 };
+        std::thread audio (
+            [&]
+            {
+                RunningPlayHead transport;
+                plugin->setPlayHead (&transport);
+                const auto begin = std::chrono::steady_clock::now();
+                for (int start = 0; start < renderLength; start += block)
+                {
+                    std::this_thread::sleep_until (begin
+                                                   + std::chrono::microseconds ((juce::int64) (start * 1.0e6 / rate)));
+                    play (&input, output, start, std::min (block, renderLength - start), transport);
+                    played = start + block;
+                }
+                plugin->setPlayHead (nullptr);
+                played = renderLength;
+            });
+        TestSupport::runMessageLoopUntil ([&] { return played.load() >= switchAt; });
+        std::thread host (
+            [&]
+            {
+                at = played.load();
+                plugin->setStateInformation (state.getData(), (int) state.getSize());
+            });
+        TestSupport::runMessageLoopUntil ([&] { return played.load() >= renderLength; });
+        host.join();
+        audio.join();
+        return output;
+    }
+
+    Format format;
+    PluginLoader::Instance plugin;
+    int channels = 2;
+};
+
+/** Where a switch at block size `block` comes: the block that starts at or before `switchAt`. */
+int switchPointAt (int block)
+{
+    return switchAt / block * block;
+}
+
+/** What one switch did against both presets' own output on the same input. */
+struct SwitchFigures
+{
+    int silence = 0, ownSilence = 0;
+    float step = 0.0f, ownStep = 0.0f;
+    int stepAt = 0;
+    /** On the dense mix: the deepest any window fell under the quieter of the two presets' own levels (dB), and
+        where. */
+    double dip = 0.0;
+    int dipAt = 0;
+    /** From the restore: where the output first left the old preset's own, and from where on every window is the
+        new preset's own (-1: never). */
+    int taken = 0, over = -1;
+};
+
+/** Measures the switch in `output` (restored before the block at `at`) against the old and the new preset's own
+    output on the same input. */
+SwitchFigures measure (const juce::AudioBuffer<float>& output,
+                       const juce::AudioBuffer<float>& oldOwn,
+                       const juce::AudioBuffer<float>& newOwn,
+                       int at,
+                       int block,
+                       Input input,
+                       bool oldReplays)
+{
+    SwitchFigures figures;
+    const int end = output.getNumSamples();
+    figures.silence = longestSilence (output, at, end);
+    figures.ownSilence = longestSilence (newOwn, at, end);
+    // Each preset's own steps once it plays, past the start of the input.
+    const int playing = (int) (0.2 * rate);
+    figures.ownStep = std::max (largestStep (oldOwn, playing, end), largestStep (newOwn, playing, end));
+    figures.step = largestStep (output, at - block, end);
+    figures.stepAt = largestStepAt (output, at - block, end) - at;
+
+    const auto reference = levelOf (input);
+    const auto levels = windowLevels (output, at, reference);
+    const auto oldLevels = windowLevels (oldOwn, at, reference), newLevels = windowLevels (newOwn, at, reference);
+    if (input == Input::denseMix)
+        for (size_t w = 0; w < levels.size(); ++w)
+        {
+            const auto quieter = std::min (oldLevels[w], newLevels[w]);
+            // A window both presets keep near the floor has nothing to lose.
+            if (quieter > levelFloorDb + 10.0 && quieter - levels[w] > figures.dip)
+            {
+                figures.dip = quieter - levels[w];
+                figures.dipAt = (int) w * levelWindow;
+            }
+        }
+
+    // The old preset replays exactly what it played on its own until the switch reaches the audio side (unless it
+    // draws noise of its own: then the switch counts as taken at the restore).
+    figures.taken = 0;
+    if (oldReplays)
+        for (int i = at; i < end; ++i)
+            if (std::abs (output.getSample (0, i) - oldOwn.getSample (0, i)) > 1.0e-4f
+                || std::abs (output.getSample (1, i) - oldOwn.getSample (1, i)) > 1.0e-4f)
+            {
+                figures.taken = (i - at) / block * block;
+                break;
+            }
+    for (int w = (int) levels.size() - 1; w >= 0; --w)
+    {
+        if (std::abs (levels[(size_t) w] - newLevels[(size_t) w]) > ownLevelToleranceDb)
+            break;
+        figures.over = w * levelWindow;
+    }
+    return figures;
+}
+
+/** What the switch broke: one text with its figures for each check it failed. */
+juce::StringArray brokenChecks (const SwitchFigures& f, Input input)
+{
+    juce::StringArray broken;
+    // A sample more than the new preset's own: where its own silence ends may move by one as the switch lands.
+    if (f.silence > f.ownSilence + 1)
+        broken.add (juce::String (f.silence) + " samples (" + juce::String (msOf (f.silence), 1)
+                    + " ms) of exact silence, the new preset's own " + juce::String (f.ownSilence));
+    if (f.step > stepFactor * f.ownStep)
+        broken.add ("a step of " + juce::String (f.step, 3) + " at " + juce::String (msOf (f.stepAt), 1)
+                    + " ms from the restore, " + juce::String (f.step / std::max (f.ownStep, 1.0e-9f), 1)
+                    + " times the largest either preset makes (" + juce::String (f.ownStep, 3) + ")");
+    if (input == Input::denseMix && f.dip > dipAllowedDb)
+        broken.add ("a 10 ms window " + juce::String (f.dip, 1) + " dB under the quieter preset's own level at "
+                    + juce::String (msOf (f.dipAt), 1) + " ms from the restore");
+    if (f.over < 0)
+        broken.add ("the output never settled at the new preset's own level");
+    else if (msOf (f.over) > heardWithinMs || msOf (f.over - f.taken) > overWithinMs)
+        broken.add ("the new preset's own level from " + juce::String (msOf (f.over), 1)
+                    + " ms after the restore returned, " + juce::String (msOf (f.over - f.taken), 1)
+                    + " ms after the block that took the switch (" + juce::String (msOf (f.taken), 1)
+                    + " ms after the restore)");
+    return broken;
+}
+
+/** Fails once for each check the switch broke; true when it broke none. */
+bool expectUnheard (const SwitchFigures& figures, const juce::String& what, Input input)
+{
+    const auto broken = brokenChecks (figures, input);
+    for (const auto& check : broken)
+        ADD_FAILURE() << what << ": " << check;
+    return broken.isEmpty();
+}
+
+juce::String describe (const Document& from, const Document& to, Input input, int block)
+{
+    return from.name + " -> " + to.name + " (" + inputName (input) + ", blocks of " + juce::String (block) + ")";
+}
+
+struct SweepCase
+{
+    Format format;
+    Input input;
+};
+
+class PresetSwitchSweep : public ::testing::TestWithParam<SweepCase>
+{
+};
+
+// Every factory document is switched to from the one before it and away to the one after it (the last back to Init),
+// document i at blocks of sizes[i % 5], each switch against both presets' own renders. A switch neither falls
+// silent beyond the new preset's own silence nor steps harder than four times either preset; on the dense mix no
+// 10 ms window lies more than 6 dB under the quieter preset's own level; from 100 ms after the restore returned, and
+// 50 ms after the block that took it, every window is the new preset's own level (within 3 dB).
+TEST_P (PresetSwitchSweep, EveryFactoryDocumentIsSwitchedToAndFromUnheard)
+{
+    const auto [format, input] = GetParam();
+    const auto& documents = FactoryDocuments::all();
+    ASSERT_GE (documents.size(), 2u);
+    Wrapper wrapper (format);
+    ASSERT_NE (wrapper.plugin, nullptr);
+    const auto& played = inputOf (input);
+    const auto count = documents.size();
+    const auto blockOf = [] (size_t i) { return blockSizes[i % std::size (blockSizes)]; };
+
+    std::vector<juce::AudioBuffer<float>> own;
+    for (size_t i = 0; i < count; ++i)
+        own.push_back (wrapper.render (documents[i], nullptr, played, blockOf (i)));
+    std::vector<juce::AudioBuffer<float>> switched;
+    for (size_t i = 0; i < count; ++i)
+        switched.push_back (wrapper.render (documents[i],
+                                            &documents[(i + 1) % count],
+                                            played,
+                                            blockOf (i),
+                                            switchPointAt (blockOf (i))));
+
+    // A preset replays exactly what it played on its own until a switch reaches the audio side.
+    std::vector<bool> replays;
+    for (size_t i = 0; i < count; ++i)
+    {
+        const int at = switchPointAt (blockOf (i));
+        bool same = true;
+        for (int channel = 0; channel < 2 && same; ++channel)
+            for (int s = 0; s < at && same; ++s)
+                same = switched[i].getSample (channel, s) == own[i].getSample (channel, s);
+        replays.push_back (same);
+    }
+
+    int broken = 0;
+    for (size_t i = 0; i < count; ++i)
+    {
+        const auto next = (i + 1) % count;
+        const auto what = describe (documents[i], documents[next], input, blockOf (i));
+        const auto figures =
+            measure (switched[i], own[i], own[next], switchPointAt (blockOf (i)), blockOf (i), input, replays[i]);
+        broken += expectUnheard (figures, what, input) ? 0 : 1;
+    }
+    juce::StringArray unlike;
+    for (size_t i = 0; i < count; ++i)
+        if (! replays[i])
+            unlike.add (documents[i].name);
+    std::printf ("%s, %s: %d of %zu switches heard; %zu of %zu presets replay exactly (not: %s)\n",
+                 formatName (format).c_str(),
+                 inputName (input),
+                 broken,
+                 count,
+                 count - (size_t) unlike.size(),
+                 count,
+                 unlike.joinIntoString (", ").toRawUTF8());
+}
+
+INSTANTIATE_TEST_SUITE_P (FormatsAndInputs,
+                          PresetSwitchSweep,
+                          ::testing::Values (SweepCase{ Format::vst3, Input::sine },
+                                             SweepCase{ Format::vst3, Input::sawLead },
+                                             SweepCase{ Format::vst3, Input::denseMix },
+                                             SweepCase{ Format::vst3, Input::noiseBursts },
+                                             SweepCase{ Format::lv2, Input::sine },
+                                             SweepCase{ Format::lv2, Input::sawLead },
+                                             SweepCase{ Format::lv2, Input::denseMix },
+                                             SweepCase{ Format::lv2, Input::noiseBursts }),
+                          [] (const auto& testInfo)
+                          {
+                              auto name = formatName (testInfo.param.format) + "_" + inputName (testInfo.param.input);
+                              std::replace (name.begin(), name.end(), ' ', '_');
+                              return name;
+                          });
+
+/** One switch: from a factory document to another at a block size, restored before the block at `at`. */
+struct SwitchCase
+{
+    juce::String from, to;
+    Input input;
+    int block;
+    int at = -1;
+    /** Played at real-time pace with the restore from a host thread (`Wrapper::renderPlaying`). */
+    bool playing = false;
+};
+
+/** Renders each case and each preset's own output on its input (once per preset, input and block size) through the
+    same wrapper, fails for every check a switch broke and prints how many broke any. */
+void expectSwitchesUnheard (Wrapper& wrapper, const std::vector<SwitchCase>& cases)
+{
+    std::map<std::tuple<juce::String, Input, int>, juce::AudioBuffer<float>> own;
+    const auto ownOf = [&] (const juce::String& name, Input input, int block) -> const juce::AudioBuffer<float>&
+    {
+        const auto key = std::make_tuple (name, input, block);
+        if (own.count (key) == 0)
+            own[key] = wrapper.render (FactoryDocuments::named (name), nullptr, inputOf (input), block);
+        return own[key];
+    };
+    int broken = 0;
+    for (const auto& c : cases)
+    {
+        const auto& from = FactoryDocuments::named (c.from);
+        const auto& to = FactoryDocuments::named (c.to);
+        int at = c.at >= 0 ? c.at : switchPointAt (c.block);
+        const auto& oldOwn = ownOf (c.from, c.input, c.block);
+        const auto& newOwn = ownOf (c.to, c.input, c.block);
+        const auto output = c.playing ? wrapper.renderPlaying (from, to, inputOf (c.input), c.block, at)
+                                      : wrapper.render (from, &to, inputOf (c.input), c.block, at);
+        bool replays = true;
+        for (int channel = 0; channel < 2 && replays; ++channel)
+            for (int s = 0; s < at && replays; ++s)
+                replays = output.getSample (channel, s) == oldOwn.getSample (channel, s);
+        const auto figures = measure (output, oldOwn, newOwn, at, c.block, c.input, replays);
+        broken += expectUnheard (figures, describe (from, to, c.input, c.block), c.input) ? 0 : 1;
+    }
+    std::printf ("%s: %d of %zu switches heard\n", formatName (wrapper.format).c_str(), broken, cases.size());
+}
+
+/** The first block boundary (at blocks of `block`) that lies at least two blocks inside a run of exact silence of
+    `own` as long as four blocks, from 100 ms to 1 s; -1 when there is none. */
+int insideASilence (const juce::AudioBuffer<float>& own, int block)
+{
+    int run = 0;
+    for (int i = (int) (0.1 * rate); i < (int) rate; ++i)
+    {
+        const bool silent = own.getSample (0, i) == 0.0f && own.getSample (1, i) == 0.0f;
+        run = silent ? run + 1 : 0;
+        if (run == 4 * block)
+            return (i - 2 * block) / block * block + block;
+    }
+    return -1;
+}
+
+class PresetSwitchWrapper : public ::testing::TestWithParam<Format>
+{
+};
+
+// A switch taken while the old output is exactly silent (a stutter's rest, an echo before its first repeat, a
+// scratch's stop: on a sine the factory gates close to a floor, not to silence): the new preset comes in without an
+// onset harder than four times either preset's own steps, and without silence beyond its own.
+TEST_P (PresetSwitchWrapper, ASwitchFromAnExactlySilentOutputComesInWithoutAnOnsetStep)
+{
+    Wrapper wrapper (GetParam());
+    ASSERT_NE (wrapper.plugin, nullptr);
+    std::vector<SwitchCase> cases;
+    for (const int block : { 64, 512 })
+        for (const auto* from : { "Triplet Stutter", "Dub Repeats", "Scratch" })
+        {
+            const auto own = wrapper.render (FactoryDocuments::named (from), nullptr, inputOf (Input::sine), block);
+            const int at = insideASilence (own, block);
+            if (at < 0)
+            {
+                ADD_FAILURE() << from << " is never exactly silent for four blocks of " << block << " on the sine";
+                continue;
+            }
+            cases.push_back ({ from, "Init", Input::sine, block, at });
+        }
+    expectSwitchesUnheard (wrapper, cases);
+}
+
+// Pitch-Up Shimmer and Pitch Glide both shift through the Pitch module and its latency: a switch between them either
+// way, on the sine and the saw lead, at a small and a large block.
+TEST_P (PresetSwitchWrapper, PitchToPitchSwitchesAreUnheard)
+{
+    Wrapper wrapper (GetParam());
+    ASSERT_NE (wrapper.plugin, nullptr);
+    std::vector<SwitchCase> cases;
+    for (const int block : { 64, 1024 })
+        for (const auto input : { Input::sine, Input::sawLead })
+        {
+            cases.push_back ({ "Pitch-Up Shimmer", "Pitch Glide", input, block });
+            cases.push_back ({ "Pitch Glide", "Pitch-Up Shimmer", input, block });
+        }
+    expectSwitchesUnheard (wrapper, cases);
+}
+
+// Switches where part of the new document could reach the audio side ahead of the whole (an echo into a pump, a tape
+// into a room), restored from a host thread while the blocks play at real-time pace, on the sine at a small and a
+// large block.
+TEST_P (PresetSwitchWrapper, NoPartOfTheNewDocumentIsHeardAheadOfTheSwitch)
+{
+    Wrapper wrapper (GetParam());
+    ASSERT_NE (wrapper.plugin, nullptr);
+    std::vector<SwitchCase> cases;
+    for (const int block : { 64, 512 })
+    {
+        cases.push_back ({ "Echo Throws", "Eighth Pump", Input::sine, block, -1, true });
+        cases.push_back ({ "Worn Cassette", "Deep Space", Input::sine, block, -1, true });
+    }
+    expectSwitchesUnheard (wrapper, cases);
+}
+
+// A host reads the plug-in's latency once its restore returns (the VST3's answer to the host's question; the LV2's
+// latency port, which its host reads with the next block), and again after it prepares the plug-in right after the
+// restore (a project's buffer size set once it is loaded): both are the new document's, the latency the document
+// settles at, for every factory document restored in turn.
+TEST_P (PresetSwitchWrapper, TheNewDocumentsLatencyIsReportedByTheTimeTheRestoreReturns)
+{
+    Wrapper wrapper (GetParam());
+    ASSERT_NE (wrapper.plugin, nullptr);
+    const auto& documents = FactoryDocuments::all();
+    ASSERT_GE (documents.size(), 2u);
+    RunningPlayHead transport;
+    wrapper.plugin->setPlayHead (&transport);
+    juce::AudioBuffer<float> output (2, largestBlock);
+    const auto& input = inputOf (Input::sine);
+    const auto playBlock = [&] { wrapper.play (&input, output, 0, 512, transport); };
+    // The latency the host reads now: an LV2 host reads it with a block (JUCE's LV2 host builds a new instance when it
+    // prepares, which reports its latency from its second block).
+    const auto hostReads = [&] (bool prepared)
+    {
+        for (int k = 0; GetParam() == Format::lv2 && k < (prepared ? 2 : 1); ++k)
+            playBlock();
+        return PluginLoader::toldLatency (*wrapper.plugin);
+    };
+    const auto settle = [&]
+    {
+        for (int k = 0; k < (int) (0.3 * rate) / 512; ++k)
+        {
+            playBlock();
+            juce::MessageManager::getInstance()->runDispatchLoopUntil (1);
+        }
+        return PluginLoader::toldLatency (*wrapper.plugin);
+    };
+    int changes = 0, wrong = 0;
+    int settled = settle();
+    for (size_t i = 1; i <= 2 * documents.size(); ++i)
+    {
+        // Every document restored once with the host reading at once, once with a prepare between.
+        const auto& document = documents[i % documents.size()];
+        const bool prepared = i > documents.size();
+        wrapper.restore (document);
+        if (prepared)
+        {
+            wrapper.plugin->releaseResources();
+            wrapper.plugin->prepareToPlay (rate, largestBlock);
+        }
+        const int read = hostReads (prepared);
+        const int before = settled;
+        settled = settle();
+        if (settled == before)
+            continue;
+        ++changes;
+        if (read != settled)
+        {
+            ++wrong;
+            ADD_FAILURE() << document.name << ": "
+                          << (prepared ? "prepared right after the restore" : "the restore returned")
+                          << " with a latency of " << read << " samples, the document's is " << settled;
+        }
+    }
+    wrapper.plugin->setPlayHead (nullptr);
+    std::printf ("%s: %d of %d latency changes reported late\n", formatName (GetParam()).c_str(), wrong, changes);
+    EXPECT_GT (changes, 0) << "no factory document changes the latency";
+}
+
+INSTANTIATE_TEST_SUITE_P (Formats,
+                          PresetSwitchWrapper,
+                          ::testing::Values (Format::vst3, Format::lv2),
+                          [] (const auto& testInfo) { return formatName (testInfo.param); });
+
+/** The largest step of either channel from one preset's own output to the other's at the same sample (what a switch
+    assigned at once between blocks makes), the median over places spread through [start, end). */
+float medianCutStep (const juce::AudioBuffer<float>& from, const juce::AudioBuffer<float>& to, int start, int end)
+{
+    std::vector<float> steps;
+    for (int i = start; i < end; i += 997)
+        steps.push_back (std::max (std::abs (to.getSample (0, i) - from.getSample (0, i - 1)),
+                                   std::abs (to.getSample (1, i) - from.getSample (1, i - 1))));
+    std::sort (steps.begin(), steps.end());
+    return steps[steps.size() / 2];
+}
+
+// 200 restores alternating two factory documents 0.25 s apart, every other one from a host thread and on the message
+// thread, while the host's audio thread plays blocks of 32 of a sine at real-time pace: every one takes the road, none
+// is assigned at once. A switch assigned at once is a hard cut at full level between the two presets' outputs; it shows
+// as a step over four times the largest either preset makes on the sine, which a cut between these two makes at most
+// places.
+TEST_P (PresetSwitchWrapper, TwoHundredRestoresRacingTheAudioThreadEachTakeTheRoad)
+{
+    constexpr int block = 32, switches = 200;
+    constexpr double apartSeconds = 0.25;
+    const auto& first = FactoryDocuments::named ("Init");
+    const auto& second = FactoryDocuments::named ("Pitch Glide");
+    Wrapper wrapper (GetParam());
+    ASSERT_NE (wrapper.plugin, nullptr);
+    const auto& sine = inputOf (Input::sine);
+    const auto firstOwn = wrapper.render (first, nullptr, sine, block);
+    const auto secondOwn = wrapper.render (second, nullptr, sine, block);
+    const int playing = (int) (0.2 * rate);
+    const float ownStep =
+        std::max (largestStep (firstOwn, playing, renderLength), largestStep (secondOwn, playing, renderLength));
+    const float cutStep = std::max (medianCutStep (firstOwn, secondOwn, playing, renderLength),
+                                    medianCutStep (secondOwn, firstOwn, playing, renderLength));
+    ASSERT_GT (cutStep, stepFactor * ownStep) << "a cut between the two presets would not show: its median step "
+                                              << cutStep << ", the presets' own " << ownStep;
+    const std::array<juce::MemoryBlock, 2> states{ wrapper.hostStateOf (first), wrapper.hostStateOf (second) };
+    wrapper.startWith (first);
+
+    // The same sine as the presets' own renders played, for as long as the restores go on.
+    const float sineLevel = sine.getMagnitude (0, 0, sine.getNumSamples());
+    constexpr double twoPi = juce::MathConstants<double>::twoPi;
+    const int length = (int) ((switches + 2) * apartSeconds * rate) / block * block;
+    juce::AudioBuffer<float> output (2, length);
+    output.clear();
+    std::atomic<int> played{ 0 };
+    std::atomic<bool> stop{ false };
+    std::thread audio (
+        [&]
+        {
+            RunningPlayHead transport;
+            wrapper.plugin->setPlayHead (&transport);
+            juce::AudioBuffer<float> input (2, block);
+            const auto begin = std::chrono::steady_clock::now();
+            for (int start = 0; start + block <= length && ! stop.load(); start += block)
+            {
+                std::this_thread::sleep_until (begin
+                                               + std::chrono::microseconds ((juce::int64) (start * 1.0e6 / rate)));
+                for (int channel = 0; channel < 2; ++channel)
+                    for (int i = 0; i < block; ++i)
+                        input.setSample (channel, i, sineLevel * (float) std::sin (twoPi * 440.0 * (start + i) / rate));
+                wrapper.play (&input, output, start, block, transport);
+                played = start + block;
+            }
+            wrapper.plugin->setPlayHead (nullptr);
+            played = length;
+        });
+    std::vector<std::pair<int, int>> restores;
+    std::thread host (
+        [&]
+        {
+            const auto begin = std::chrono::steady_clock::now();
+            for (int k = 0; k < switches && ! stop.load(); ++k)
+            {
+                std::this_thread::sleep_until (
+                    begin + std::chrono::milliseconds ((juce::int64) ((k + 1) * apartSeconds * 1000.0)));
+                const int called = played.load();
+                const auto& state = states[(size_t) ((k + 1) % 2)];
+                if (k % 2 == 0)
+                    wrapper.plugin->setStateInformation (state.getData(), (int) state.getSize());
+                else
+                {
+                    // A VST3 host's own road: its message thread restores.
+                    juce::WaitableEvent restored;
+                    juce::MessageManager::callAsync (
+                        [&]
+                        {
+                            wrapper.plugin->setStateInformation (state.getData(), (int) state.getSize());
+                            restored.signal();
+                        });
+                    restored.wait();
+                }
+                restores.emplace_back (called, played.load());
+            }
+        });
+    const bool finished = TestSupport::runMessageLoopUntil ([&] { return played.load() >= length; },
+                                                            (int) (2000.0 * switches * apartSeconds));
+    stop = true;
+    host.join();
+    audio.join();
+    ASSERT_TRUE (finished);
+    ASSERT_EQ (restores.size(), (size_t) switches);
+
+    int cuts = 0;
+    for (size_t k = 0; k < restores.size(); ++k)
+    {
+        const int from = std::max (1, restores[k].first - 2 * block);
+        const int to = std::min (length, restores[k].second + (int) (0.1 * rate));
+        if (const auto step = largestStep (output, from, to); step > stepFactor * ownStep)
+        {
+            ++cuts;
+            ADD_FAILURE() << "restore " << k + 1 << " (to " << (k % 2 == 0 ? second.name : first.name) << ", at "
+                          << msOf (restores[k].first) << " ms): a step of " << step << " at "
+                          << msOf (largestStepAt (output, from, to) - restores[k].first)
+                          << " ms from the restore, the presets' own " << ownStep << " (a cut's " << cutStep << ")";
+        }
+    }
+    std::printf ("%s: %d of %d restores cut at full level\n", formatName (GetParam()).c_str(), cuts, switches);
+}
+} // namespace PresetSwitchSweepDetail
