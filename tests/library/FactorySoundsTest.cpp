@@ -1,11 +1,13 @@
 #include "sounds/FactorySounds.h"
 #include "FactoryLibrary.h"
 #include "FactorySoundHomes.h"
+#include "ResponseSpectrum.h"
 
 #include "engine/KestrelonContext.h"
 #include "library/LibraryUpgrade.h"
 #include "library/sync/DownloadHandler.h"
 #include "model/AllFlexerStates.h"
+#include "resources/Resources.h"
 #include "support/MessageLoop.h"
 #include "support/ScratchFolder.h"
 #include "support/engine/ProductTestInstance.h"
@@ -15,6 +17,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <future>
 #include <iostream>
 
 // The sound files a fresh installation makes without a library service: the install command run as a user runs it,
@@ -153,7 +156,8 @@ TEST (FactorySounds, ABandWhoseFileIsMissingStaysSilentAsTheDownloadDialogSays)
     ProductTestInstance::showOnly (state, NoiseFlexerId);
     auto& band = *state.noise.getBand (Defs::Band::mid);
     band.file.set ("2 TEXTURE/01 Vinyl/00 Vinyl Crackle 1 48k.wav");
-    const auto& context = *instance.processor->getServiceProvider().getService<KestrelonContext> (ServiceDomain::shared);
+    const auto& context =
+        *instance.processor->getServiceProvider().getService<KestrelonContext> (ServiceDomain::shared);
     ASSERT_TRUE (TestSupport::runMessageLoopUntil ([&] { return ! context.isPreparingFiles(); }));
     EXPECT_EQ (band.noiseDefinition.getValue(), nullptr);
 
@@ -354,4 +358,69 @@ TEST (FactorySoundDesigns, SlapResponsesAreMatchedOnTheirEnergy)
         ++checked;
     }
     EXPECT_GE (checked, 3);
+}
+
+TEST (FactorySoundDesigns, NoResponseRingsAtASingleFrequencyFarOverItsThirdOfAnOctave)
+{
+    // Every impulse response the library makes, and the built-in hall: in the long-window spectrum of either ear, of
+    // their sum and of their difference (a band's width mixes the two into each ear), no single frequency from the
+    // third of an octave at 25 Hz to the one at 20 kHz stands more than the figure over the mean power of the third of
+    // an octave around it. A note held at such a frequency meets the room that much louder than its band.
+    using namespace FactorySoundsTestDetail;
+    std::vector<juce::String> paths{ FilePathProviderIds::reverbStandardHallEntry };
+    for (const auto& path : listed (LibraryUpgrade::impulseResponsePaths()))
+        paths.push_back (path);
+    const auto excessOf = [] (const juce::String& path)
+    {
+        FactorySounds::Sound sound;
+        if (path == FilePathProviderIds::reverbStandardHallEntry)
+        {
+            const auto& hall = Resources::ir_standard_hall_1_wav;
+            std::unique_ptr<juce::AudioFormatReader> reader (juce::WavAudioFormat().createReaderFor (
+                new juce::MemoryInputStream (hall.data, (size_t) hall.size, false),
+                true));
+            if (reader == nullptr)
+                return ResponseSpectrum::Excess{};
+            sound.sampleRate = reader->sampleRate;
+            sound.audio.setSize (2, (int) reader->lengthInSamples);
+            reader->read (&sound.audio, 0, sound.audio.getNumSamples(), 0, true, true);
+        }
+        else if (auto made = FactorySounds::render ("reverb", path))
+            sound = std::move (*made);
+        else
+            return ResponseSpectrum::Excess{};
+        const int length = sound.audio.getNumSamples();
+        std::vector<float> sum ((size_t) length), difference ((size_t) length);
+        for (int i = 0; i < length; ++i)
+        {
+            sum[(size_t) i] = sound.audio.getSample (0, i) + sound.audio.getSample (1, i);
+            difference[(size_t) i] = sound.audio.getSample (0, i) - sound.audio.getSample (1, i);
+        }
+        ResponseSpectrum::Excess largest;
+        for (const auto* samples : { sound.audio.getReadPointer (0),
+                                     sound.audio.getReadPointer (1),
+                                     (const float*) sum.data(),
+                                     (const float*) difference.data() })
+            if (const auto found =
+                    ResponseSpectrum::largestExcessOf (ResponseSpectrum::powerOf (samples, length, sound.sampleRate));
+                found.decibels > largest.decibels)
+                largest = found;
+        return largest;
+    };
+    // A few at a time: each takes some transforms of a million points.
+    for (size_t first = 0; first < paths.size(); first += 3)
+    {
+        std::vector<std::future<ResponseSpectrum::Excess>> running;
+        for (size_t i = first; i < std::min (paths.size(), first + 3); ++i)
+            running.push_back (std::async (std::launch::async, excessOf, paths[i]));
+        for (size_t i = first; i < std::min (paths.size(), first + 3); ++i)
+        {
+            const auto excess = running[i - first].get();
+            std::cout << paths[i] << ": " << excess.decibels << " dB over its third of an octave at "
+                      << excess.frequency << " Hz" << std::endl;
+            EXPECT_LE (excess.decibels, FactorySounds::frequencyExcessDb)
+                << paths[i] << " at " << excess.frequency << " Hz";
+            EXPECT_GT (excess.frequency, 0.0) << paths[i] << ": no spectrum";
+        }
+    }
 }

@@ -1,5 +1,7 @@
 #include "FactorySounds.h"
 
+#include "dsp/FftPffft.h"
+
 #include <array>
 #include <cmath>
 #include <cstring>
@@ -11,6 +13,11 @@ namespace FactorySoundsDetail
 {
 using Signal = std::vector<float>;
 constexpr double pi = juce::MathConstants<double>::pi;
+/** How far under the figure the cuts aim (dB), how far under it a response counts as evened out before the
+    rounds' last cuts (dB: the 16-bit file's dither and a long tail's fade come after them), and the most rounds. */
+constexpr double evenOutMargin = 1.0;
+constexpr double evenOutAllowance = 0.4;
+constexpr int evenOutRounds = 24;
 
 /** xorshift64*: the one source of randomness, seeded per sound and channel. */
 struct Random
@@ -1853,6 +1860,101 @@ void fadeOutLongTail (juce::AudioBuffer<float>& audio, double fs)
     }
 }
 
+/** Takes every single frequency of a response that stands more than `FactorySounds::frequencyExcessDb` over the mean
+    power of the third of an octave around it down to that figure, in each ear, and in their sum and difference (which
+    a band's width mixes into each ear). A dense tail's long-window spectrum scatters about its mean as noise does,
+    its loudest frequencies standing 8 to 12 dB over their third of an octave (and a comb's or a spring's repeats far
+    more): a note held there rings like a tuned pipe, and the room plays it that much louder than the band it lies in.
+    Each round cuts the peaks of the whole response's spectrum and keeps the response's own span, from its first
+    reflection to its end (the cut spreads a little past both, which goes); a few rounds leave it within the figure. */
+void evenOut (juce::AudioBuffer<float>& audio, double fs)
+{
+    const int n = audio.getNumSamples();
+    int size = 32;
+    while (size < 2 * n)
+        size <<= 1;
+    FftPffft fft (size);
+    auto buffer = FftPffft::allocate (size);
+    const int bins = size / 2;
+    std::vector<double> sums ((size_t) bins + 1);
+    const auto ceiling = std::pow (10.0, (FactorySounds::frequencyExcessDb - evenOutMargin) / 10.0);
+    const auto below = std::pow (2.0, -1.0 / 6.0), above = std::pow (2.0, 1.0 / 6.0);
+    // The cuts stay within the response's own span: no sound before its first reflection or after its end.
+    const auto peak = audio.getMagnitude (0, n);
+    int first = n, last = -1;
+    for (int c = 0; c < audio.getNumChannels(); ++c)
+        for (int i = 0; i < n; ++i)
+            if (std::abs (audio.getSample (c, i)) > 1.0e-5f * peak)
+            {
+                first = juce::jmin (first, i);
+                last = juce::jmax (last, i);
+            }
+    // Where a held tone is heard: from the third of an octave at 25 Hz to the one at 20 kHz.
+    const int heardFrom = (int) std::floor (25.0 * below * size / fs);
+    const int heardTo = juce::jmin (bins - 1, (int) std::ceil (20000.0 * above * size / fs));
+    // Cuts one signal's peaks; the largest power over its third of an octave's mean it found where a tone is heard.
+    const auto cut = [&] (const std::function<float (int)>& read, const std::function<void (int, float)>& write)
+    {
+        double largest = 0.0;
+        std::fill_n (buffer.get(), size, 0.0f);
+        for (int i = 0; i < n; ++i)
+            buffer[(size_t) i] = read (i);
+        fft.forwardOrdered (buffer.get(), buffer.get());
+        sums[0] = 0.0;
+        sums[1] = 0.0;
+        for (int bin = 1; bin < bins; ++bin)
+            sums[(size_t) bin + 1] = sums[(size_t) bin]
+                                     + (double) buffer[(size_t) (2 * bin)] * buffer[(size_t) (2 * bin)]
+                                     + (double) buffer[(size_t) (2 * bin + 1)] * buffer[(size_t) (2 * bin + 1)];
+        for (int bin = 1; bin < bins; ++bin)
+        {
+            const int from = juce::jmax (1, (int) std::floor (bin * below));
+            const int to = juce::jmin (bins - 1, juce::jmax (from + 2, (int) std::ceil (bin * above)));
+            const auto mean = (sums[(size_t) to + 1] - sums[(size_t) from]) / (to - from + 1);
+            const auto power = sums[(size_t) bin + 1] - sums[(size_t) bin];
+            if (bin >= heardFrom && bin <= heardTo && mean > 0.0)
+                largest = juce::jmax (largest, power / mean);
+            if (power > ceiling * mean)
+            {
+                const auto gain = (float) std::sqrt (ceiling * mean / power);
+                buffer[(size_t) (2 * bin)] *= gain;
+                buffer[(size_t) (2 * bin + 1)] *= gain;
+            }
+        }
+        fft.transform (buffer.get(), buffer.get(), true, FftPffft::ordered);
+        for (int i = 0; i < n; ++i)
+            write (i, i >= first && i <= last ? buffer[(size_t) i] / (float) size : 0.0f);
+        return largest;
+    };
+    // Each ear, then their sum and their difference, round after round until every one was found within the figure
+    // before its cut (the cut of one disturbs the others, and what passes the span a little).
+    const auto enough = std::pow (10.0, (FactorySounds::frequencyExcessDb - evenOutAllowance) / 10.0);
+    for (int round = 0; round < evenOutRounds; ++round)
+    {
+        double largest = 0.0;
+        for (int c = 0; c < audio.getNumChannels(); ++c)
+            largest = juce::jmax (largest,
+                                  cut ([&] (int i) { return audio.getSample (c, i); },
+                                       [&] (int i, float x) { audio.setSample (c, i, x); }));
+        if (audio.getNumChannels() == 2)
+            for (const float sign : { 1.0f, -1.0f })
+            {
+                // The sum's (or the difference's) own part changes; the other is kept.
+                largest = juce::jmax (
+                    largest,
+                    cut ([&] (int i) { return 0.5f * (audio.getSample (0, i) + sign * audio.getSample (1, i)); },
+                         [&] (int i, float x)
+                         {
+                             const auto other = 0.5f * (audio.getSample (0, i) - sign * audio.getSample (1, i));
+                             audio.setSample (0, i, x + other);
+                             audio.setSample (1, i, sign * (x - other));
+                         }));
+            }
+        if (largest <= enough)
+            break;
+    }
+}
+
 std::optional<FactorySounds::Sound> renderImpulseResponse (const juce::String& path)
 {
     auto space = spaceOf (path);
@@ -1883,6 +1985,7 @@ std::optional<FactorySounds::Sound> renderImpulseResponse (const juce::String& p
             sound.audio.setSample (0, i, sound.audio.getSample (0, i) * static_cast<float> (std::cos (0.5 * pi * t)));
             sound.audio.setSample (1, i, sound.audio.getSample (1, i) * static_cast<float> (std::sin (0.5 * pi * t)));
         }
+    evenOut (sound.audio, sound.sampleRate);
     if (! space->reverse && space->gate <= 0.0)
         fadeOutLongTail (sound.audio, sound.sampleRate);
     const auto e = FactorySounds::energy (sound.audio);

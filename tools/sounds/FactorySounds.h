@@ -23,6 +23,9 @@ constexpr double noiseLoudnessDb = -18.0;
     sits in a few discrete echoes would pass the peak ceiling at that energy: it stops at the ceiling instead, a little
     under the level (the slaps "Back Slapper", "Slap Backer" and "Slap Fight", 0.1 to 0.8 dB). */
 constexpr double impulseResponseEnergy = 51.0;
+/** No single frequency of an impulse response's long-window spectrum stands more than this (dB) over the mean power
+    of the third of an octave around it, in either ear, nor in their sum or difference. */
+constexpr double frequencyExcessDb = 3.5;
 /** No sample reaches above this. */
 constexpr float peakCeiling = 0.97f;
 
