@@ -148,6 +148,52 @@ TEST (FactorySounds, InstallMakesEveryListedFileAvailableAtItsLevelAndASecondRun
     }
 }
 
+TEST (FactorySounds, AnUpdateMakesAgainTheFilesAnEarlierVersionMadeAndKeepsEveryOther)
+{
+    // A user who installed the sounds with an earlier version holds its files, marked downloaded: the next install
+    // makes again the one that holds exactly an earlier making's bytes (a gated room made before the responses were
+    // evened out) as the sounds are now, and keeps a file of other bytes (as a sync brings) as it is.
+    using namespace FactorySoundsTestDetail;
+    TestSupport::ScratchFolder scratch ("kestrelon-sounds-update");
+    const auto home = scratch.folder.getChildFile ("home");
+    ASSERT_EQ (installSounds (home).first, 0);
+    const juce::String earlierPath ("05 ROOM/35 Small Spaces/50 Gated Small r12.wav"),
+        keptPath ("05 ROOM/35 Small Spaces/40 Reverse Small r12.wav");
+    juce::MemoryBlock earlier, kept;
+    ASSERT_TRUE (juce::File (KESTRELON_EARLIER_SOUND).loadFileAsData (earlier));
+    ASSERT_TRUE (FactorySounds::isEarlierMaking (earlier));
+    juce::File earlierFile, keptFile;
+    {
+        const UserHome user (home);
+        ProductTestInstance instance;
+        auto& handler = *instance.processor->getServiceProvider().getService<DownloadHandler> (ServiceDomain::shared);
+        earlierFile = *handler.localFile (DownloadableFile{ "reverb", earlierPath, true });
+        keptFile = *handler.localFile (DownloadableFile{ "reverb", keptPath, true });
+    }
+    ASSERT_TRUE (earlierFile.replaceWithData (earlier.getData(), earlier.getSize()));
+    // Another response's bytes, one sample changed: no making of this library's.
+    ASSERT_TRUE (keptFile.loadFileAsData (kept));
+    static_cast<char*> (kept.getData())[kept.getSize() - 1] ^= 1;
+    ASSERT_TRUE (keptFile.replaceWithData (kept.getData(), kept.getSize()));
+
+    const auto [exitCode, output] = installSounds (home);
+    ASSERT_EQ (exitCode, 0) << output;
+    EXPECT_TRUE (output.contains ("files: 1 made")) << output;
+    juce::MemoryBlock now;
+    ASSERT_TRUE (earlierFile.loadFileAsData (now));
+    const auto made = FactorySounds::render ("reverb", earlierPath);
+    ASSERT_TRUE (made.has_value());
+    EXPECT_TRUE (now == FactorySounds::toWav (*made, FactorySounds::seedOf ("reverb", earlierPath)))
+        << "the earlier making is still there";
+    now.reset(); // loading appends
+    ASSERT_TRUE (keptFile.loadFileAsData (now));
+    EXPECT_TRUE (now == kept) << "a file of other bytes was replaced";
+    // And a run after it makes nothing.
+    const auto [again, againOutput] = installSounds (home);
+    ASSERT_EQ (again, 0) << againOutput;
+    EXPECT_TRUE (againOutput.contains ("files: 0 made")) << againOutput;
+}
+
 TEST (FactorySounds, ABandWhoseFileIsMissingStaysSilentAsTheDownloadDialogSays)
 {
     // This process's home has no sound files: the library lists them, none is downloaded.

@@ -7,6 +7,7 @@
 #include <cstring>
 #include <functional>
 #include <map>
+#include <set>
 #include <vector>
 
 namespace FactorySoundsDetail
@@ -2082,4 +2083,38 @@ juce::uint32 FactorySounds::seedOf (const juce::String& kind, const juce::String
         hash = (hash ^ 0x2fu) * 16777619u;
     }
     return hash;
+}
+
+bool FactorySounds::isEarlierMaking (const juce::MemoryBlock& bytes)
+{
+    // The impulse responses as they were made before they were evened out (see `frequencyExcessDb`).
+    static const std::set<juce::String> earlier{
+        "00133970b66f4c6f", "00145d1dfc741509", "02731c6ebc164083", "03638cc2952e1f72", "037918e325dfce94",
+        "06394d4c380bdb6c", "08cd7cdf42c4bd01", "0fa81de15c4ae2f2", "10691bf803e644b4", "11b286c2209e08b1",
+        "166b2acaa7e65d51", "19279ccf3f62e155", "19f7ab5af4883529", "1b74d798959cb5c4", "1dff1d383d7af648",
+        "1e0d44b338c4d665", "1f3fcb69d0d4883b", "1f98ffd42a30dfef", "2476205602a705d9", "2839fca65e5d67d7",
+        "28ccc090ec5b7c37", "30d3f572c1c2437f", "316fb6b77f0c9d99", "325cd347c985f6cb", "35409260765eb130",
+        "35d682c1519bf1b8", "3656b5e545705ce5", "379fb935db6c705c", "382affcc6330bf1e", "3d28a3b2b9727691",
+        "3d91249b93604bb2", "3e860d600b54532a", "4006d80037f4c76d", "411169622e2ebbbd", "43ede01a913cb174",
+        "448ca285d958a444", "4868d96110c4fd79", "48df3a4270fac6e7", "48ee1e987e28272f", "4b381495d7f198c7",
+        "4e15d83999c64de1", "4ee3a423dfcb61be", "505f2e2e583311ec", "51d070eceef0f220", "525a91530b54c757",
+        "552fff6d5deff3e4", "571208f1f75ec084", "57ac235223b7cd55", "597899b54376ae76", "5c865c0b819895ee",
+        "5cdd1f0277822018", "5d6bf48efb641d17", "5dd395b29b41c22f", "5fbdf6f9b14c650f", "62ea14d5b8a3d663",
+        "631592e6a78ab789", "637158d3d2aedef6", "63e45efc4ce27894", "63f34d954fdb13dc", "644545466f604ca8",
+        "66e139c1d575a56d", "676c0e0dc1714fa0", "69cbbe8c31e94c73", "69d23bfe1e210c61", "6abf60c309c325d9",
+        "6ae7a2c51009e45c", "7015671f6503d89f", "710efdeaba0b5e40", "729a496bde571fa0", "73374d55b9a67cb5",
+        "74eff5dd17d5711f", "754bb28103b97f8a", "76ebc608082d8d6c", "771cf2a708c69e9a", "79761cb0005c1e3b",
+        "7aa88d575fddaa7c", "7b2a8e65c814ac55", "7c6bb60662e91338", "7ff4bed3c92a5408", "8119f82f1b810047",
+        "84a291e476a2f8a0", "8a046b797c35dfb8", "8c2d480d2948f716", "8dd00e50b622210b", "9044e5fa6fed7e98",
+        "9061dbd4c0fb9d86", "93abe78e4c134ca1", "93b4e724a2f7f80d", "94f05f4ca5e412a2", "95b8bd397e5999ff",
+        "99e7c4abdcd62749", "a0a1ba19ca243557", "a11f590fd5db6e78", "a29243c78befb3f8", "a2a572c8d44d1269",
+        "a7bf34b6645720b9", "a7f65dc927a3be76", "a9d1b2ddff9ff6f7", "acf605bf47edea85", "af8c259cf6b55f70",
+        "b072c8624072ae00", "b4458c95b79f1147", "baca8fa57a7aae57", "c0e7360818e7a480", "c50c0d14a18a7779",
+        "c7428aa8f84ba789", "cc63296bd10ae1e9", "ce138a8495c63ea9", "ce3c605b0186ee40", "cf0281f80394490d",
+        "d3ee6984299d3e8d", "d440d67acbd47091", "d5ee5743b5047283", "d6ed1a5e56d8fb72", "d81df8b064772b3c",
+        "d97f63c7f66656b1", "e7403ce0c21096b7", "e992f2435b682fed", "eaa368ddfdd440d1", "ec080b388d6b0c21",
+        "f06cb6b484f79fda", "f5e29402574cb775", "f72b11f3b8280b9a", "f93c043758de515c", "fcd20fddc3dddb62",
+        "fd27556af50c78ba",
+    };
+    return earlier.count (juce::SHA256 (bytes).toHexString().substring (0, 16)) > 0;
 }

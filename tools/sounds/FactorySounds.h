@@ -42,6 +42,10 @@ double energy (const juce::AudioBuffer<float>& audio);
 /** A sound as a 16-bit PCM WAV file, quantised with triangular dither from a seed (deterministic). */
 juce::MemoryBlock toWav (const Sound& sound, juce::uint32 seed);
 
+/** True for a file's bytes exactly as an earlier version of these sounds made them for a sound they make otherwise
+    now (the first 16 hexadecimal digits of its SHA-256): the installer makes such a file again. */
+bool isEarlierMaking (const juce::MemoryBlock& bytes);
+
 /** The seed a path gives (FNV-1a over its UTF-8 bytes). */
 juce::uint32 seedOf (const juce::String& kind, const juce::String& path);
 } // namespace FactorySounds
