@@ -530,12 +530,10 @@ std::vector<float> laneValuesOf (const FlexerSectionState& section);
    or sound at any lower level under -1 dBFS. Where a pump or a gate after the room moves the make-up, its open steps
    pass a steady tone's peak whole while the tone's level in its band is the mean over the steps: there the tone's
    peak, which meets the response at its own frequency (a long response peaks far over its band's mean there), stays
-   1.8 dB over the loudest material's peak at the response's largest single-frequency gain. A held note, alone or
-   changing over its own tail (a bass line's next step), stays under -1 dBFS at any level: the dry sound, the new
-   note's room and the tail the note before still rings with, which share the room's energy as the one builds and the
-   other decays (their amplitudes summing to at most the square root of 2 times the room's), in phase with the dry
-   sound at worst, the room at the response's largest single-frequency gain (a held sine meets it there; the library's
-   responses keep it within a few dB of its third of an octave's mean, see `FactorySounds::frequencyExcessDb`).
+   1.8 dB over the loudest material's peak at the response's largest single-frequency gain. A held note that changes
+   over its own tail (a bass line's next step) stays under -1 dBFS at any level: the dry sound, the new note's room and
+   the tail the note before still rings with, which share the room's energy as the one builds and the other decays
+   (their amplitudes summing to at most the square root of 2 times the room's), in phase with the dry sound at worst.
    What reaches the Reverb has passed the design's make-up. Returns the figures. */
 FactoryLibrary::WetLevel setTheRoom (PluginState& state, double directToReverberant, RoomDuck::Shape shape)
 {
@@ -631,8 +629,7 @@ FactoryLibrary::WetLevel setTheRoom (PluginState& state, double directToReverber
             for (int step = 1; step <= 100; ++step)
             {
                 const double u = loudest * step / 100.0;
-                // A held note meets the room at its own frequency's gain, not at its band's mean.
-                const double roomHeard = wetPeakGain * laneFor (level.sendDepth, u) * laneFor (depth, u);
+                const double roomHeard = wetGain * laneFor (level.sendDepth, u) * laneFor (depth, u);
                 if (u * (level.dry + std::sqrt (2.0) * roomHeard) > outputCeiling
                     || u * level.dry + laneFor (depth, u) * tailOf (u) * tailMargin > outputCeiling)
                     return false;

@@ -17,7 +17,7 @@ constexpr double pi = juce::MathConstants<double>::pi;
 /** How far under the figure the cuts aim (dB), how far under it a response counts as evened out before the
     rounds' last cuts (dB: the 16-bit file's dither and a long tail's fade come after them), and the most rounds. */
 constexpr double evenOutMargin = 1.0;
-constexpr double evenOutAllowance = 0.4;
+constexpr double evenOutAllowance = 0.6;
 constexpr int evenOutRounds = 24;
 
 /** xorshift64*: the one source of randomness, seeded per sound and channel. */
@@ -1867,8 +1867,10 @@ void fadeOutLongTail (juce::AudioBuffer<float>& audio, double fs)
     its loudest frequencies standing 8 to 12 dB over their third of an octave (and a comb's or a spring's repeats far
     more): a note held there rings like a tuned pipe, and the room plays it that much louder than the band it lies in.
     Each round cuts the peaks of the whole response's spectrum and keeps the response's own span, from its first
-    reflection to its end (the cut spreads a little past both, which goes); a few rounds leave it within the figure. */
-void evenOut (juce::AudioBuffer<float>& audio, double fs)
+    reflection to its end (the cut spreads a little past both, which goes); a few rounds leave it within the figure.
+    Where `keepingLevels`, every third of an octave then gets back the level it was made with, and the rounds go on:
+    the cuts take more from some thirds than from others, and the room would change its colour. */
+void evenOut (juce::AudioBuffer<float>& audio, double fs, bool keepingLevels)
 {
     const int n = audio.getNumSamples();
     int size = 32;
@@ -1893,67 +1895,107 @@ void evenOut (juce::AudioBuffer<float>& audio, double fs)
     // Where a held tone is heard: from the third of an octave at 25 Hz to the one at 20 kHz.
     const int heardFrom = (int) std::floor (25.0 * below * size / fs);
     const int heardTo = juce::jmin (bins - 1, (int) std::ceil (20000.0 * above * size / fs));
-    // Cuts one signal's peaks; the largest power over its third of an octave's mean it found where a tone is heard.
-    const auto cut = [&] (const std::function<float (int)>& read, const std::function<void (int, float)>& write)
+    // The mean power of the third of an octave around each bin of the spectrum in the buffer.
+    const auto meansOfTheBuffer = [&]
     {
-        double largest = 0.0;
-        std::fill_n (buffer.get(), size, 0.0f);
-        for (int i = 0; i < n; ++i)
-            buffer[(size_t) i] = read (i);
-        fft.forwardOrdered (buffer.get(), buffer.get());
         sums[0] = 0.0;
         sums[1] = 0.0;
         for (int bin = 1; bin < bins; ++bin)
             sums[(size_t) bin + 1] = sums[(size_t) bin]
                                      + (double) buffer[(size_t) (2 * bin)] * buffer[(size_t) (2 * bin)]
                                      + (double) buffer[(size_t) (2 * bin + 1)] * buffer[(size_t) (2 * bin + 1)];
+        std::vector<double> means ((size_t) bins, 0.0);
         for (int bin = 1; bin < bins; ++bin)
         {
             const int from = juce::jmax (1, (int) std::floor (bin * below));
             const int to = juce::jmin (bins - 1, juce::jmax (from + 2, (int) std::ceil (bin * above)));
-            const auto mean = (sums[(size_t) to + 1] - sums[(size_t) from]) / (to - from + 1);
+            means[(size_t) bin] = (sums[(size_t) to + 1] - sums[(size_t) from]) / (to - from + 1);
+        }
+        return means;
+    };
+    const auto transformed = [&] (const std::function<float (int)>& read)
+    {
+        std::fill_n (buffer.get(), size, 0.0f);
+        for (int i = 0; i < n; ++i)
+            buffer[(size_t) i] = read (i);
+        fft.forwardOrdered (buffer.get(), buffer.get());
+    };
+    // The ears, their sum and their difference, as their spectra are read and written.
+    const auto sumOrDifference = [&audio] (float sign)
+    { return [&audio, sign] (int i) { return 0.5f * (audio.getSample (0, i) + sign * audio.getSample (1, i)); }; };
+    std::vector<std::function<float (int)>> reads;
+    std::vector<std::function<void (int, float)>> writes;
+    for (int c = 0; c < audio.getNumChannels(); ++c)
+    {
+        reads.push_back ([&audio, c] (int i) { return audio.getSample (c, i); });
+        writes.push_back ([&audio, c] (int i, float x) { audio.setSample (c, i, x); });
+    }
+    if (audio.getNumChannels() == 2)
+        for (const float sign : { 1.0f, -1.0f })
+        {
+            reads.push_back (sumOrDifference (sign));
+            // The sum's (or the difference's) own part changes; the other is kept.
+            writes.push_back (
+                [&audio, sign] (int i, float x)
+                {
+                    const auto other = 0.5f * (audio.getSample (0, i) - sign * audio.getSample (1, i));
+                    audio.setSample (0, i, x + other);
+                    audio.setSample (1, i, sign * (x - other));
+                });
+        }
+    // Each keeps the level of its every third of an octave as it was made: the cuts take away the peaks' energy, which
+    // a smooth gain over the spectrum gives back to the frequencies around them.
+    std::vector<std::vector<double>> levels;
+    for (const auto& read : reads)
+        if (keepingLevels)
+        {
+            transformed (read);
+            levels.push_back (meansOfTheBuffer());
+        }
+    // Cuts one signal's peaks (or, `restoring`, gives it back its levels); the largest power over its third of an
+    // octave's mean it found where a tone is heard.
+    const auto cut = [&] (size_t signal, bool restoring)
+    {
+        transformed (reads[signal]);
+        double largest = 0.0;
+        const auto means = meansOfTheBuffer();
+        for (int bin = 1; bin < bins; ++bin)
+        {
+            const auto mean = means[(size_t) bin];
             const auto power = sums[(size_t) bin + 1] - sums[(size_t) bin];
             if (bin >= heardFrom && bin <= heardTo && mean > 0.0)
                 largest = juce::jmax (largest, power / mean);
-            if (power > ceiling * mean)
-            {
-                const auto gain = (float) std::sqrt (ceiling * mean / power);
-                buffer[(size_t) (2 * bin)] *= gain;
-                buffer[(size_t) (2 * bin + 1)] *= gain;
-            }
+            const auto gain = restoring ? (mean > 0.0 ? std::sqrt (levels[signal][(size_t) bin] / mean) : 1.0)
+                                        : (power > ceiling * mean ? std::sqrt (ceiling * mean / power) : 1.0);
+            buffer[(size_t) (2 * bin)] *= (float) gain;
+            buffer[(size_t) (2 * bin + 1)] *= (float) gain;
         }
         fft.transform (buffer.get(), buffer.get(), true, FftPffft::ordered);
         for (int i = 0; i < n; ++i)
-            write (i, i >= first && i <= last ? buffer[(size_t) i] / (float) size : 0.0f);
+            writes[signal](i, i >= first && i <= last ? buffer[(size_t) i] / (float) size : 0.0f);
         return largest;
     };
     // Each ear, then their sum and their difference, round after round until every one was found within the figure
-    // before its cut (the cut of one disturbs the others, and what passes the span a little).
+    // before its cut (the cut of one disturbs the others, and what passes the span a little); then, `keepingLevels`,
+    // each gets its levels back, and the rounds go on from there.
     const auto enough = std::pow (10.0, (FactorySounds::frequencyExcessDb - evenOutAllowance) / 10.0);
-    for (int round = 0; round < evenOutRounds; ++round)
+    const auto rounds = [&]
     {
-        double largest = 0.0;
-        for (int c = 0; c < audio.getNumChannels(); ++c)
-            largest = juce::jmax (largest,
-                                  cut ([&] (int i) { return audio.getSample (c, i); },
-                                       [&] (int i, float x) { audio.setSample (c, i, x); }));
-        if (audio.getNumChannels() == 2)
-            for (const float sign : { 1.0f, -1.0f })
-            {
-                // The sum's (or the difference's) own part changes; the other is kept.
-                largest = juce::jmax (
-                    largest,
-                    cut ([&] (int i) { return 0.5f * (audio.getSample (0, i) + sign * audio.getSample (1, i)); },
-                         [&] (int i, float x)
-                         {
-                             const auto other = 0.5f * (audio.getSample (0, i) - sign * audio.getSample (1, i));
-                             audio.setSample (0, i, x + other);
-                             audio.setSample (1, i, sign * (x - other));
-                         }));
-            }
-        if (largest <= enough)
-            break;
-    }
+        for (int round = 0; round < evenOutRounds; ++round)
+        {
+            double largest = 0.0;
+            for (size_t signal = 0; signal < reads.size(); ++signal)
+                largest = juce::jmax (largest, cut (signal, false));
+            if (largest <= enough)
+                break;
+        }
+    };
+    rounds();
+    if (! keepingLevels)
+        return;
+    for (size_t signal = 0; signal < reads.size(); ++signal)
+        cut (signal, true);
+    rounds();
 }
 
 std::optional<FactorySounds::Sound> renderImpulseResponse (const juce::String& path)
@@ -1986,7 +2028,9 @@ std::optional<FactorySounds::Sound> renderImpulseResponse (const juce::String& p
             sound.audio.setSample (0, i, sound.audio.getSample (0, i) * static_cast<float> (std::cos (0.5 * pi * t)));
             sound.audio.setSample (1, i, sound.audio.getSample (1, i) * static_cast<float> (std::sin (0.5 * pi * t)));
         }
-    evenOut (sound.audio, sound.sampleRate);
+    // A space heard as its discrete echoes keeps their bursts as the cuts leave them: given back the energy of their
+    // peaks, their bursts would stand sharper and pass the peak ceiling further under the level.
+    evenOut (sound.audio, sound.sampleRate, space->taps == 0);
     if (! space->reverse && space->gate <= 0.0)
         fadeOutLongTail (sound.audio, sound.sampleRate);
     const auto e = FactorySounds::energy (sound.audio);
