@@ -21,7 +21,7 @@ constexpr double noiseLoudnessDb = -18.0;
 /** Impulse responses are matched on their energy, the sum of squares per channel at 48 kHz: the level of the built-in
     hall ("Standard Hall 1", 44.1 kHz), so that choosing another response keeps the level. A response whose energy
     sits in a few discrete echoes would pass the peak ceiling at that energy: it stops at the ceiling instead, a little
-    under the level (the slaps "Back Slapper", "Slap Backer" and "Slap Fight", 0.1 to 0.8 dB). */
+    under the level (the slaps "Back Slapper", "Slap Backer" and "Slap Fight", 0.3 to 0.9 dB). */
 constexpr double impulseResponseEnergy = 51.0;
 /** No single frequency of an impulse response's long-window spectrum stands more than this (dB) over the mean power
     of the third of an octave around it, in either ear, nor in their sum or difference. */
