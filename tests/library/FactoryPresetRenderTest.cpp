@@ -2,7 +2,9 @@
 #include "FactoryPresetMaterials.h"
 #include "FactorySoundHomes.h"
 #include "LibraryTestSupport.h"
+#include "ResponseSpectrum.h"
 #include "dsp/FftPffft.h"
+#include "dsp/SegmentedImpulseResponse.h"
 #include "engine/ImpulseResponseSource.h"
 #include "library/PresetManager.h"
 #include "library/database/DatabaseRows.h"
@@ -242,9 +244,9 @@ void waitForTheSoundsThereAre (ProductTestInstance& instance, Sounds sounds)
     // the wait out.
     const auto& state = instance.message();
     const auto mid = Defs::Band::mid;
-    const bool reverb = state.reverb.visible.getValue() && state.reverb.on.getValue()
-                        && state.reverb.getBand (mid)->impulseResponseFile.getValue()
-                               != ImpulseResponseSourceFunction::offName;
+    const bool reverb =
+        state.reverb.visible.getValue() && state.reverb.on.getValue()
+        && state.reverb.getBand (mid)->impulseResponseFile.getValue() != ImpulseResponseSourceFunction::offName;
     const bool noise = state.noise.visible.getValue() && state.noise.on.getValue()
                        && state.noise.getBand (mid)->file.getValue().endsWith (".generated");
     if (! reverb && ! noise)
@@ -571,12 +573,8 @@ std::vector<const FactoryLibrary::Design*> reverbDesigns()
 
 /** Sines held one after another in both channels, each for `length` samples and starting at its zero crossing,
     after `leadIn` samples of silence and before `tail` more. */
-juce::AudioBuffer<float> heldTones (const std::vector<double>& frequencies,
-                                    int length,
-                                    double amplitude,
-                                    double rate,
-                                    int leadIn = 0,
-                                    int tail = 0)
+juce::AudioBuffer<float> heldTones (
+    const std::vector<double>& frequencies, int length, double amplitude, double rate, int leadIn = 0, int tail = 0)
 {
     juce::AudioBuffer<float> buffer (2, leadIn + length * (int) frequencies.size() + tail);
     buffer.clear();
@@ -589,6 +587,16 @@ juce::AudioBuffer<float> heldTones (const std::vector<double>& frequencies,
             buffer.setSample (1, leadIn + (int) k * length + i, value);
         }
     return buffer;
+}
+
+/** A test's name for a preset: its letters and digits. */
+std::string idOf (const ::testing::TestParamInfo<std::string>& parameter)
+{
+    std::string id;
+    for (const auto c : parameter.param)
+        if (std::isalnum ((unsigned char) c))
+            id += c;
+    return id;
 }
 
 class FactoryPresetRender : public ::testing::TestWithParam<std::string>
@@ -636,7 +644,8 @@ void checkTakes (const juce::String& name, const std::vector<Take>& takes)
         // material, or a noise bed at its own level, lifts it by nature. Material at an ordinary level is checked.
         if (! peakOnly && ! mayChangeLevel (name) && figures.loudness < -3.0)
             broken.add ("quieter than the input");
-        if (! peakOnly && ! mayChangeLevel (name) && decibels (rmsOf (input)) >= quietMaterial && figures.loudness > 3.0)
+        if (! peakOnly && ! mayChangeLevel (name) && decibels (rmsOf (input)) >= quietMaterial
+            && figures.loudness > 3.0)
             broken.add ("louder than the input");
         if (figures.peak > ceilingOf (take))
             broken.add ("peaks above " + juce::String (ceilingOf (take), 1) + " dBFS");
@@ -730,14 +739,7 @@ INSTANTIATE_TEST_SUITE_P (EveryFactoryPreset,
                                       names.push_back (design.name);
                                   return names;
                               }()),
-                          [] (const ::testing::TestParamInfo<std::string>& parameter)
-                          {
-                              std::string id;
-                              for (const auto c : parameter.param)
-                                  if (std::isalnum ((unsigned char) c))
-                                      id += c;
-                              return id;
-                          });
+                          FactoryPresetRenderDetail::idOf);
 
 TEST (FactoryPresetLoop, AReadPointStuckFor50MsStandsStillATapeStopsHaltDoesNot)
 {
@@ -800,9 +802,10 @@ TEST (FactoryPresetLoop, PeakMaterialKeepsItsStepsAndItsPeak)
         // The stretches from a sample to the next whose peak, on or between the samples, lies within 0.1 dB of the
         // material's.
         const auto truePeaks = FactoryPresetMaterials::Detail::truePeaksOf (input);
-        const auto atTheCeiling = std::count_if (truePeaks.begin(),
-                                                 truePeaks.end(),
-                                                 [truePeak] (double value) { return decibels (value) > truePeak - 0.1; });
+        const auto atTheCeiling =
+            std::count_if (truePeaks.begin(),
+                           truePeaks.end(),
+                           [truePeak] (double value) { return decibels (value) > truePeak - 0.1; });
         float largestStep = 0.0f;
         for (int channel = 0; channel < 2; ++channel)
             for (int i = 1; i < input.getNumSamples(); ++i)
@@ -931,6 +934,118 @@ TEST (FactoryPresetSpace, AHeldNoteThatChangesOverItsOwnTailStaysUnderTheCeiling
     }
     EXPECT_GE (designs.size(), 9u);
 }
+
+namespace FactoryPresetRenderDetail
+{
+/** The response a preset's Reverb plays, as the product prepared it from the library's file at 48 kHz (its stretch,
+    decay and gate applied), as each ear hears it after the band's width, which adds (width - 0.5) x (left - right) to
+    the left and takes it from the right. */
+juce::AudioBuffer<float> playedRoomOf (const juce::String& name)
+{
+    const UserHome home (FactorySoundHomes::withSounds());
+    ProductTestInstance instance ({}, renderRate, renderBlock);
+    EXPECT_TRUE (loadFactoryPreset (instance, name)) << name;
+    EXPECT_TRUE (waitForSoundsOnTheAudioSide (instance));
+    const auto mid = Defs::Band::mid;
+    const auto response = instance.audio().reverb.getBand (mid)->impulseResponse.getValue();
+    if (response == nullptr)
+        return {};
+    const auto& samples = response->getSamples();
+    const auto k = instance.message().reverb.getBand (mid)->width.getValue() - 0.5f;
+    juce::AudioBuffer<float> ears (2, response->getLength());
+    for (int i = 0; i < ears.getNumSamples(); ++i)
+    {
+        const auto left = samples.getSample (0, i), right = samples.getSample (1, i);
+        ears.setSample (0, i, left + k * (left - right));
+        ears.setSample (1, i, right - k * (left - right));
+    }
+    return ears;
+}
+
+class FactoryPresetRoom : public ::testing::TestWithParam<std::string>
+{
+};
+} // namespace FactoryPresetRenderDetail
+
+using FactoryPresetRenderDetail::FactoryPresetRoom;
+
+TEST_P (FactoryPresetRoom, HeldAtTheFrequenciesItsResponseRingsLoudestStaysUnderTheCeiling)
+{
+    // The room a preset plays, as the product prepared it, at the three single frequencies where either ear of its
+    // response is loudest (each a third of an octave from the others): a held sine meets the response there at its
+    // whole gain, which in a third of an octave heard as a band is only its mean. Held at -6 and -9 dBFS: the three
+    // one after another, 4 s each (the loudest last, over the tails of the others), from each bar of the longest Send
+    // cycle (Deep Space's four), and the loudest alone for 12 s. The output's peak, between its samples too, stays
+    // under -1 dBFS.
+    using namespace FactoryPresetRenderDetail;
+    const juce::String name (GetParam());
+    const auto ears = playedRoomOf (name);
+    ASSERT_GT (ears.getNumSamples(), 0) << "no room reached the audio side";
+    std::vector<ResponseSpectrum::Power> channels;
+    for (int channel = 0; channel < 2; ++channel)
+        channels.push_back (
+            ResponseSpectrum::powerOf (ears.getReadPointer (channel), ears.getNumSamples(), renderRate));
+    auto notes = ResponseSpectrum::loudestFrequenciesOf (channels, 3);
+    ASSERT_EQ (notes.size(), 3u);
+    ResponseSpectrum::Excess excess;
+    for (const auto& channel : channels)
+        if (const auto found = ResponseSpectrum::largestExcessOf (channel); found.decibels > excess.decibels)
+            excess = found;
+    std::printf ("%s: the response rings loudest at %.2f, %.2f and %.2f Hz; its largest single frequency stands "
+                 "%+.1f dB over its third of an octave (at %.2f Hz)\n",
+                 name.toRawUTF8(),
+                 notes[0],
+                 notes[1],
+                 notes[2],
+                 excess.decibels,
+                 excess.frequency);
+    const int bars = 2 * (int) renderRate;
+    struct Held
+    {
+        std::vector<double> frequencies;
+        int length;
+        int start;
+    };
+    std::vector<Held> takes;
+    for (const int start : { 0, 1, 2, 3 })
+        takes.push_back ({ { notes[2], notes[1], notes[0] }, 4 * (int) renderRate, start });
+    takes.push_back ({ { notes[0] }, 12 * (int) renderRate, 0 });
+    for (const auto& take : takes)
+        for (const double level : { -6.0, -9.0 })
+        {
+            const auto input = heldTones (take.frequencies,
+                                          take.length,
+                                          juce::Decibels::decibelsToGain (level),
+                                          renderRate,
+                                          take.start * bars,
+                                          bars);
+            const auto rendered = renderNow (name, input, Sounds::installed);
+            const auto truePeak = FactoryPresetMaterials::truePeakOf (rendered.aligned);
+            std::printf ("%s: %d held for %d s at %.0f dBFS from bar %d peak at %+.2f dBFS (%+.2f dBFS between "
+                         "samples)\n",
+                         name.toRawUTF8(),
+                         (int) take.frequencies.size(),
+                         take.length / (int) renderRate,
+                         level,
+                         take.start + 1,
+                         decibels (rendered.peak),
+                         truePeak);
+            EXPECT_LE (std::max (truePeak, decibels (rendered.peak)), -1.0)
+                << take.frequencies.size() << " held at " << level << " dBFS from bar " << take.start + 1;
+        }
+}
+
+INSTANTIATE_TEST_SUITE_P (EveryReverbPreset,
+                          FactoryPresetRoom,
+                          ::testing::ValuesIn (
+                              []
+                              {
+                                  std::vector<std::string> names;
+                                  for (const auto* design : FactoryPresetRenderDetail::reverbDesigns())
+                                      names.push_back (design->name);
+                                  return names;
+                              }()),
+                          FactoryPresetRenderDetail::idOf);
 
 TEST (FactoryPresetSpace, EveryReverbPresetsRoomSitsAtItsDesignedDirectToReverberantRatio)
 {

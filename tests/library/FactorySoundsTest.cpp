@@ -1,11 +1,13 @@
 #include "sounds/FactorySounds.h"
 #include "FactoryLibrary.h"
 #include "FactorySoundHomes.h"
+#include "ResponseSpectrum.h"
 
 #include "engine/KestrelonContext.h"
 #include "library/LibraryUpgrade.h"
 #include "library/sync/DownloadHandler.h"
 #include "model/AllFlexerStates.h"
+#include "resources/Resources.h"
 #include "support/MessageLoop.h"
 #include "support/ScratchFolder.h"
 #include "support/engine/ProductTestInstance.h"
@@ -15,6 +17,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <future>
 #include <iostream>
 
 // The sound files a fresh installation makes without a library service: the install command run as a user runs it,
@@ -145,6 +148,52 @@ TEST (FactorySounds, InstallMakesEveryListedFileAvailableAtItsLevelAndASecondRun
     }
 }
 
+TEST (FactorySounds, AnUpdateMakesAgainTheFilesAnEarlierVersionMadeAndKeepsEveryOther)
+{
+    // A user who installed the sounds with an earlier version holds its files, marked downloaded: the next install
+    // makes again the one that holds exactly an earlier making's bytes (a gated room made before the responses were
+    // evened out) as the sounds are now, and keeps a file of other bytes (as a sync brings) as it is.
+    using namespace FactorySoundsTestDetail;
+    TestSupport::ScratchFolder scratch ("kestrelon-sounds-update");
+    const auto home = scratch.folder.getChildFile ("home");
+    ASSERT_EQ (installSounds (home).first, 0);
+    const juce::String earlierPath ("05 ROOM/35 Small Spaces/50 Gated Small r12.wav"),
+        keptPath ("05 ROOM/35 Small Spaces/40 Reverse Small r12.wav");
+    juce::MemoryBlock earlier, kept;
+    ASSERT_TRUE (juce::File (KESTRELON_EARLIER_SOUND).loadFileAsData (earlier));
+    ASSERT_TRUE (FactorySounds::isEarlierMaking (earlier));
+    juce::File earlierFile, keptFile;
+    {
+        const UserHome user (home);
+        ProductTestInstance instance;
+        auto& handler = *instance.processor->getServiceProvider().getService<DownloadHandler> (ServiceDomain::shared);
+        earlierFile = *handler.localFile (DownloadableFile{ "reverb", earlierPath, true });
+        keptFile = *handler.localFile (DownloadableFile{ "reverb", keptPath, true });
+    }
+    ASSERT_TRUE (earlierFile.replaceWithData (earlier.getData(), earlier.getSize()));
+    // Another response's bytes, one sample changed: no making of this library's.
+    ASSERT_TRUE (keptFile.loadFileAsData (kept));
+    static_cast<char*> (kept.getData())[kept.getSize() - 1] ^= 1;
+    ASSERT_TRUE (keptFile.replaceWithData (kept.getData(), kept.getSize()));
+
+    const auto [exitCode, output] = installSounds (home);
+    ASSERT_EQ (exitCode, 0) << output;
+    EXPECT_TRUE (output.contains ("files: 1 made")) << output;
+    juce::MemoryBlock now;
+    ASSERT_TRUE (earlierFile.loadFileAsData (now));
+    const auto made = FactorySounds::render ("reverb", earlierPath);
+    ASSERT_TRUE (made.has_value());
+    EXPECT_TRUE (now == FactorySounds::toWav (*made, FactorySounds::seedOf ("reverb", earlierPath)))
+        << "the earlier making is still there";
+    now.reset(); // loading appends
+    ASSERT_TRUE (keptFile.loadFileAsData (now));
+    EXPECT_TRUE (now == kept) << "a file of other bytes was replaced";
+    // And a run after it makes nothing.
+    const auto [again, againOutput] = installSounds (home);
+    ASSERT_EQ (again, 0) << againOutput;
+    EXPECT_TRUE (againOutput.contains ("files: 0 made")) << againOutput;
+}
+
 TEST (FactorySounds, ABandWhoseFileIsMissingStaysSilentAsTheDownloadDialogSays)
 {
     // This process's home has no sound files: the library lists them, none is downloaded.
@@ -153,7 +202,8 @@ TEST (FactorySounds, ABandWhoseFileIsMissingStaysSilentAsTheDownloadDialogSays)
     ProductTestInstance::showOnly (state, NoiseFlexerId);
     auto& band = *state.noise.getBand (Defs::Band::mid);
     band.file.set ("2 TEXTURE/01 Vinyl/00 Vinyl Crackle 1 48k.wav");
-    const auto& context = *instance.processor->getServiceProvider().getService<KestrelonContext> (ServiceDomain::shared);
+    const auto& context =
+        *instance.processor->getServiceProvider().getService<KestrelonContext> (ServiceDomain::shared);
     ASSERT_TRUE (TestSupport::runMessageLoopUntil ([&] { return ! context.isPreparingFiles(); }));
     EXPECT_EQ (band.noiseDefinition.getValue(), nullptr);
 
@@ -357,4 +407,69 @@ TEST (FactorySoundDesigns, SlapResponsesAreMatchedOnTheirEnergy)
         ++checked;
     }
     EXPECT_GE (checked, 3);
+}
+
+TEST (FactorySoundDesigns, NoResponseRingsAtASingleFrequencyFarOverItsThirdOfAnOctave)
+{
+    // Every impulse response the library makes, and the built-in hall: in the long-window spectrum of either ear, of
+    // their sum and of their difference (a band's width mixes the two into each ear), no single frequency from the
+    // third of an octave at 25 Hz to the one at 20 kHz stands more than the figure over the mean power of the third of
+    // an octave around it. A note held at such a frequency meets the room that much louder than its band.
+    using namespace FactorySoundsTestDetail;
+    std::vector<juce::String> paths{ FilePathProviderIds::reverbStandardHallEntry };
+    for (const auto& path : listed (LibraryUpgrade::impulseResponsePaths()))
+        paths.push_back (path);
+    const auto excessOf = [] (const juce::String& path)
+    {
+        FactorySounds::Sound sound;
+        if (path == FilePathProviderIds::reverbStandardHallEntry)
+        {
+            const auto& hall = Resources::ir_standard_hall_1_wav;
+            std::unique_ptr<juce::AudioFormatReader> reader (juce::WavAudioFormat().createReaderFor (
+                new juce::MemoryInputStream (hall.data, (size_t) hall.size, false),
+                true));
+            if (reader == nullptr)
+                return ResponseSpectrum::Excess{};
+            sound.sampleRate = reader->sampleRate;
+            sound.audio.setSize (2, (int) reader->lengthInSamples);
+            reader->read (&sound.audio, 0, sound.audio.getNumSamples(), 0, true, true);
+        }
+        else if (auto made = FactorySounds::render ("reverb", path))
+            sound = std::move (*made);
+        else
+            return ResponseSpectrum::Excess{};
+        const int length = sound.audio.getNumSamples();
+        std::vector<float> sum ((size_t) length), difference ((size_t) length);
+        for (int i = 0; i < length; ++i)
+        {
+            sum[(size_t) i] = sound.audio.getSample (0, i) + sound.audio.getSample (1, i);
+            difference[(size_t) i] = sound.audio.getSample (0, i) - sound.audio.getSample (1, i);
+        }
+        ResponseSpectrum::Excess largest;
+        for (const auto* samples : { sound.audio.getReadPointer (0),
+                                     sound.audio.getReadPointer (1),
+                                     (const float*) sum.data(),
+                                     (const float*) difference.data() })
+            if (const auto found =
+                    ResponseSpectrum::largestExcessOf (ResponseSpectrum::powerOf (samples, length, sound.sampleRate));
+                found.decibels > largest.decibels)
+                largest = found;
+        return largest;
+    };
+    // A few at a time: each takes some transforms of a million points.
+    for (size_t first = 0; first < paths.size(); first += 3)
+    {
+        std::vector<std::future<ResponseSpectrum::Excess>> running;
+        for (size_t i = first; i < std::min (paths.size(), first + 3); ++i)
+            running.push_back (std::async (std::launch::async, excessOf, paths[i]));
+        for (size_t i = first; i < std::min (paths.size(), first + 3); ++i)
+        {
+            const auto excess = running[i - first].get();
+            std::cout << paths[i] << ": " << excess.decibels << " dB over its third of an octave at "
+                      << excess.frequency << " Hz" << std::endl;
+            EXPECT_LE (excess.decibels, FactorySounds::frequencyExcessDb)
+                << paths[i] << " at " << excess.frequency << " Hz";
+            EXPECT_GT (excess.frequency, 0.0) << paths[i] << ": no spectrum";
+        }
+    }
 }

@@ -425,8 +425,8 @@ struct Shape
 };
 
 /** The wet-forward rooms hold their tails higher, or the Send would close on loud sustained material and leave it
-    dry: Swelling Hall's at -3 dBFS (its Send swells over two bars and is seldom wholly open, the tail under -1 dBFS
-    with its 2 dB over the estimate), Deep Space's at -6 dBFS with a Send that lets each onset in over 60 ms before it
+    dry: Swelling Hall's at -4 dBFS (its Send swells over two bars and is seldom wholly open, the tail under -1 dBFS
+    with its 2 dB over the estimate, and a bright lead's onsets over it too), Deep Space's at -6 dBFS with a Send that lets each onset in over 60 ms before it
     gives way, so that a loud passage's hits fill the space. Deep Space (widened after it by the Width) and the dark
     spring of Space Echo ring on a bright lead's partials 3 and 4 dB over the estimate; Deep Space's return blooms back
     over 0.4 s, a space that opens behind a phrase rather than between its notes. Reverb Hits holds its tail lower, at
@@ -439,7 +439,7 @@ Shape shapeOf (const juce::String& name)
     if (name == "Deep Space")
         return { 3.0, 0.4, 0.06, -6.0 };
     if (name == "Swelling Hall")
-        return { 2.0, 0.15, 0.02, -3.0 };
+        return { 2.0, 0.15, 0.02, -4.0 };
     if (name == "Space Echo")
         return { 4.0, 0.15, 0.02 };
     if (name == "Reverb Hits")

@@ -1,16 +1,24 @@
 #include "FactorySounds.h"
 
+#include "dsp/FftPffft.h"
+
 #include <array>
 #include <cmath>
 #include <cstring>
 #include <functional>
 #include <map>
+#include <set>
 #include <vector>
 
 namespace FactorySoundsDetail
 {
 using Signal = std::vector<float>;
 constexpr double pi = juce::MathConstants<double>::pi;
+/** How far under the figure the cuts aim (dB), how far under it a response counts as evened out before the
+    rounds' last cuts (dB: the 16-bit file's dither and a long tail's fade come after them), and the most rounds. */
+constexpr double evenOutMargin = 1.0;
+constexpr double evenOutAllowance = 0.6;
+constexpr int evenOutRounds = 24;
 
 /** xorshift64*: the one source of randomness, seeded per sound and channel. */
 struct Random
@@ -1853,6 +1861,143 @@ void fadeOutLongTail (juce::AudioBuffer<float>& audio, double fs)
     }
 }
 
+/** Takes every single frequency of a response that stands more than `FactorySounds::frequencyExcessDb` over the mean
+    power of the third of an octave around it down to that figure, in each ear, and in their sum and difference (which
+    a band's width mixes into each ear). A dense tail's long-window spectrum scatters about its mean as noise does,
+    its loudest frequencies standing 8 to 12 dB over their third of an octave (and a comb's or a spring's repeats far
+    more): a note held there rings like a tuned pipe, and the room plays it that much louder than the band it lies in.
+    Each round cuts the peaks of the whole response's spectrum and keeps the response's own span, from its first
+    reflection to its end (the cut spreads a little past both, which goes); a few rounds leave it within the figure.
+    Where `keepingLevels`, every third of an octave then gets back the level it was made with, and the rounds go on:
+    the cuts take more from some thirds than from others, and the room would change its colour. */
+void evenOut (juce::AudioBuffer<float>& audio, double fs, bool keepingLevels)
+{
+    const int n = audio.getNumSamples();
+    int size = 32;
+    while (size < 2 * n)
+        size <<= 1;
+    FftPffft fft (size);
+    auto buffer = FftPffft::allocate (size);
+    const int bins = size / 2;
+    std::vector<double> sums ((size_t) bins + 1);
+    const auto ceiling = std::pow (10.0, (FactorySounds::frequencyExcessDb - evenOutMargin) / 10.0);
+    const auto below = std::pow (2.0, -1.0 / 6.0), above = std::pow (2.0, 1.0 / 6.0);
+    // The cuts stay within the response's own span: no sound before its first reflection or after its end.
+    const auto peak = audio.getMagnitude (0, n);
+    int first = n, last = -1;
+    for (int c = 0; c < audio.getNumChannels(); ++c)
+        for (int i = 0; i < n; ++i)
+            if (std::abs (audio.getSample (c, i)) > 1.0e-5f * peak)
+            {
+                first = juce::jmin (first, i);
+                last = juce::jmax (last, i);
+            }
+    // Where a held tone is heard: from the third of an octave at 25 Hz to the one at 20 kHz.
+    const int heardFrom = (int) std::floor (25.0 * below * size / fs);
+    const int heardTo = juce::jmin (bins - 1, (int) std::ceil (20000.0 * above * size / fs));
+    // The mean power of the third of an octave around each bin of the spectrum in the buffer.
+    const auto meansOfTheBuffer = [&]
+    {
+        sums[0] = 0.0;
+        sums[1] = 0.0;
+        for (int bin = 1; bin < bins; ++bin)
+            sums[(size_t) bin + 1] = sums[(size_t) bin]
+                                     + (double) buffer[(size_t) (2 * bin)] * buffer[(size_t) (2 * bin)]
+                                     + (double) buffer[(size_t) (2 * bin + 1)] * buffer[(size_t) (2 * bin + 1)];
+        std::vector<double> means ((size_t) bins, 0.0);
+        for (int bin = 1; bin < bins; ++bin)
+        {
+            const int from = juce::jmax (1, (int) std::floor (bin * below));
+            const int to = juce::jmin (bins - 1, juce::jmax (from + 2, (int) std::ceil (bin * above)));
+            means[(size_t) bin] = (sums[(size_t) to + 1] - sums[(size_t) from]) / (to - from + 1);
+        }
+        return means;
+    };
+    const auto transformed = [&] (const std::function<float (int)>& read)
+    {
+        std::fill_n (buffer.get(), size, 0.0f);
+        for (int i = 0; i < n; ++i)
+            buffer[(size_t) i] = read (i);
+        fft.forwardOrdered (buffer.get(), buffer.get());
+    };
+    // The ears, their sum and their difference, as their spectra are read and written.
+    const auto sumOrDifference = [&audio] (float sign)
+    { return [&audio, sign] (int i) { return 0.5f * (audio.getSample (0, i) + sign * audio.getSample (1, i)); }; };
+    std::vector<std::function<float (int)>> reads;
+    std::vector<std::function<void (int, float)>> writes;
+    for (int c = 0; c < audio.getNumChannels(); ++c)
+    {
+        reads.push_back ([&audio, c] (int i) { return audio.getSample (c, i); });
+        writes.push_back ([&audio, c] (int i, float x) { audio.setSample (c, i, x); });
+    }
+    if (audio.getNumChannels() == 2)
+        for (const float sign : { 1.0f, -1.0f })
+        {
+            reads.push_back (sumOrDifference (sign));
+            // The sum's (or the difference's) own part changes; the other is kept.
+            writes.push_back (
+                [&audio, sign] (int i, float x)
+                {
+                    const auto other = 0.5f * (audio.getSample (0, i) - sign * audio.getSample (1, i));
+                    audio.setSample (0, i, x + other);
+                    audio.setSample (1, i, sign * (x - other));
+                });
+        }
+    // Each keeps the level of its every third of an octave as it was made: the cuts take away the peaks' energy, which
+    // a smooth gain over the spectrum gives back to the frequencies around them.
+    std::vector<std::vector<double>> levels;
+    for (const auto& read : reads)
+        if (keepingLevels)
+        {
+            transformed (read);
+            levels.push_back (meansOfTheBuffer());
+        }
+    // Cuts one signal's peaks (or, `restoring`, gives it back its levels); the largest power over its third of an
+    // octave's mean it found where a tone is heard.
+    const auto cut = [&] (size_t signal, bool restoring)
+    {
+        transformed (reads[signal]);
+        double largest = 0.0;
+        const auto means = meansOfTheBuffer();
+        for (int bin = 1; bin < bins; ++bin)
+        {
+            const auto mean = means[(size_t) bin];
+            const auto power = sums[(size_t) bin + 1] - sums[(size_t) bin];
+            if (bin >= heardFrom && bin <= heardTo && mean > 0.0)
+                largest = juce::jmax (largest, power / mean);
+            const auto gain = restoring ? (mean > 0.0 ? std::sqrt (levels[signal][(size_t) bin] / mean) : 1.0)
+                                        : (power > ceiling * mean ? std::sqrt (ceiling * mean / power) : 1.0);
+            buffer[(size_t) (2 * bin)] *= (float) gain;
+            buffer[(size_t) (2 * bin + 1)] *= (float) gain;
+        }
+        fft.transform (buffer.get(), buffer.get(), true, FftPffft::ordered);
+        for (int i = 0; i < n; ++i)
+            writes[signal](i, i >= first && i <= last ? buffer[(size_t) i] / (float) size : 0.0f);
+        return largest;
+    };
+    // Each ear, then their sum and their difference, round after round until every one was found within the figure
+    // before its cut (the cut of one disturbs the others, and what passes the span a little); then, `keepingLevels`,
+    // each gets its levels back, and the rounds go on from there.
+    const auto enough = std::pow (10.0, (FactorySounds::frequencyExcessDb - evenOutAllowance) / 10.0);
+    const auto rounds = [&]
+    {
+        for (int round = 0; round < evenOutRounds; ++round)
+        {
+            double largest = 0.0;
+            for (size_t signal = 0; signal < reads.size(); ++signal)
+                largest = juce::jmax (largest, cut (signal, false));
+            if (largest <= enough)
+                break;
+        }
+    };
+    rounds();
+    if (! keepingLevels)
+        return;
+    for (size_t signal = 0; signal < reads.size(); ++signal)
+        cut (signal, true);
+    rounds();
+}
+
 std::optional<FactorySounds::Sound> renderImpulseResponse (const juce::String& path)
 {
     auto space = spaceOf (path);
@@ -1883,6 +2028,9 @@ std::optional<FactorySounds::Sound> renderImpulseResponse (const juce::String& p
             sound.audio.setSample (0, i, sound.audio.getSample (0, i) * static_cast<float> (std::cos (0.5 * pi * t)));
             sound.audio.setSample (1, i, sound.audio.getSample (1, i) * static_cast<float> (std::sin (0.5 * pi * t)));
         }
+    // A space heard as its discrete echoes keeps their bursts as the cuts leave them: given back the energy of their
+    // peaks, their bursts would stand sharper and pass the peak ceiling further under the level.
+    evenOut (sound.audio, sound.sampleRate, space->taps == 0);
     if (! space->reverse && space->gate <= 0.0)
         fadeOutLongTail (sound.audio, sound.sampleRate);
     const auto e = FactorySounds::energy (sound.audio);
@@ -1979,4 +2127,38 @@ juce::uint32 FactorySounds::seedOf (const juce::String& kind, const juce::String
         hash = (hash ^ 0x2fu) * 16777619u;
     }
     return hash;
+}
+
+bool FactorySounds::isEarlierMaking (const juce::MemoryBlock& bytes)
+{
+    // The impulse responses as they were made before they were evened out (see `frequencyExcessDb`).
+    static const std::set<juce::String> earlier{
+        "00133970b66f4c6f", "00145d1dfc741509", "02731c6ebc164083", "03638cc2952e1f72", "037918e325dfce94",
+        "06394d4c380bdb6c", "08cd7cdf42c4bd01", "0fa81de15c4ae2f2", "10691bf803e644b4", "11b286c2209e08b1",
+        "166b2acaa7e65d51", "19279ccf3f62e155", "19f7ab5af4883529", "1b74d798959cb5c4", "1dff1d383d7af648",
+        "1e0d44b338c4d665", "1f3fcb69d0d4883b", "1f98ffd42a30dfef", "2476205602a705d9", "2839fca65e5d67d7",
+        "28ccc090ec5b7c37", "30d3f572c1c2437f", "316fb6b77f0c9d99", "325cd347c985f6cb", "35409260765eb130",
+        "35d682c1519bf1b8", "3656b5e545705ce5", "379fb935db6c705c", "382affcc6330bf1e", "3d28a3b2b9727691",
+        "3d91249b93604bb2", "3e860d600b54532a", "4006d80037f4c76d", "411169622e2ebbbd", "43ede01a913cb174",
+        "448ca285d958a444", "4868d96110c4fd79", "48df3a4270fac6e7", "48ee1e987e28272f", "4b381495d7f198c7",
+        "4e15d83999c64de1", "4ee3a423dfcb61be", "505f2e2e583311ec", "51d070eceef0f220", "525a91530b54c757",
+        "552fff6d5deff3e4", "571208f1f75ec084", "57ac235223b7cd55", "597899b54376ae76", "5c865c0b819895ee",
+        "5cdd1f0277822018", "5d6bf48efb641d17", "5dd395b29b41c22f", "5fbdf6f9b14c650f", "62ea14d5b8a3d663",
+        "631592e6a78ab789", "637158d3d2aedef6", "63e45efc4ce27894", "63f34d954fdb13dc", "644545466f604ca8",
+        "66e139c1d575a56d", "676c0e0dc1714fa0", "69cbbe8c31e94c73", "69d23bfe1e210c61", "6abf60c309c325d9",
+        "6ae7a2c51009e45c", "7015671f6503d89f", "710efdeaba0b5e40", "729a496bde571fa0", "73374d55b9a67cb5",
+        "74eff5dd17d5711f", "754bb28103b97f8a", "76ebc608082d8d6c", "771cf2a708c69e9a", "79761cb0005c1e3b",
+        "7aa88d575fddaa7c", "7b2a8e65c814ac55", "7c6bb60662e91338", "7ff4bed3c92a5408", "8119f82f1b810047",
+        "84a291e476a2f8a0", "8a046b797c35dfb8", "8c2d480d2948f716", "8dd00e50b622210b", "9044e5fa6fed7e98",
+        "9061dbd4c0fb9d86", "93abe78e4c134ca1", "93b4e724a2f7f80d", "94f05f4ca5e412a2", "95b8bd397e5999ff",
+        "99e7c4abdcd62749", "a0a1ba19ca243557", "a11f590fd5db6e78", "a29243c78befb3f8", "a2a572c8d44d1269",
+        "a7bf34b6645720b9", "a7f65dc927a3be76", "a9d1b2ddff9ff6f7", "acf605bf47edea85", "af8c259cf6b55f70",
+        "b072c8624072ae00", "b4458c95b79f1147", "baca8fa57a7aae57", "c0e7360818e7a480", "c50c0d14a18a7779",
+        "c7428aa8f84ba789", "cc63296bd10ae1e9", "ce138a8495c63ea9", "ce3c605b0186ee40", "cf0281f80394490d",
+        "d3ee6984299d3e8d", "d440d67acbd47091", "d5ee5743b5047283", "d6ed1a5e56d8fb72", "d81df8b064772b3c",
+        "d97f63c7f66656b1", "e7403ce0c21096b7", "e992f2435b682fed", "eaa368ddfdd440d1", "ec080b388d6b0c21",
+        "f06cb6b484f79fda", "f5e29402574cb775", "f72b11f3b8280b9a", "f93c043758de515c", "fcd20fddc3dddb62",
+        "fd27556af50c78ba",
+    };
+    return earlier.count (juce::SHA256 (bytes).toHexString().substring (0, 16)) > 0;
 }

@@ -21,8 +21,11 @@ constexpr double noiseLoudnessDb = -18.0;
 /** Impulse responses are matched on their energy, the sum of squares per channel at 48 kHz: the level of the built-in
     hall ("Standard Hall 1", 44.1 kHz), so that choosing another response keeps the level. A response whose energy
     sits in a few discrete echoes would pass the peak ceiling at that energy: it stops at the ceiling instead, a little
-    under the level (the slaps "Back Slapper", "Slap Backer" and "Slap Fight", 0.1 to 0.8 dB). */
+    under the level (the slaps "Back Slapper", "Slap Backer" and "Slap Fight", 0.3 to 0.9 dB). */
 constexpr double impulseResponseEnergy = 51.0;
+/** No single frequency of an impulse response's long-window spectrum stands more than this (dB) over the mean power
+    of the third of an octave around it, in either ear, nor in their sum or difference. */
+constexpr double frequencyExcessDb = 3.5;
 /** No sample reaches above this. */
 constexpr float peakCeiling = 0.97f;
 
@@ -38,6 +41,10 @@ double energy (const juce::AudioBuffer<float>& audio);
 
 /** A sound as a 16-bit PCM WAV file, quantised with triangular dither from a seed (deterministic). */
 juce::MemoryBlock toWav (const Sound& sound, juce::uint32 seed);
+
+/** True for a file's bytes exactly as an earlier version of these sounds made them for a sound they make otherwise
+    now (the first 16 hexadecimal digits of its SHA-256): the installer makes such a file again. */
+bool isEarlierMaking (const juce::MemoryBlock& bytes);
 
 /** The seed a path gives (FNV-1a over its UTF-8 bytes). */
 juce::uint32 seedOf (const juce::String& kind, const juce::String& path);

@@ -11,6 +11,21 @@ SoundInstaller::Report SoundInstaller::install (DownloadHandler& handler)
     const auto started = juce::Time::getMillisecondCounterHiRes();
     // A file marked downloaded that is gone or cut short is made again, as a sync would fetch it again.
     handler.recheckDownloadedFiles();
+    // A file exactly as an earlier version of this installer made it, of a sound the library has changed since, is
+    // made again; a file a sync brought, or any other, is kept.
+    for (const auto& row : handler.rows (handler.checkFilter()))
+    {
+        juce::MemoryBlock bytes;
+        const auto file = handler.localFile (row);
+        if (file.has_value() && file->loadFileAsData (bytes) && FactorySounds::isEarlierMaking (bytes))
+        {
+            handler.setDownloaded (row, false);
+            ++report.replaced;
+        }
+    }
+    if (report.replaced > 0)
+        report.messages.add (juce::String (report.replaced)
+                             + " files an earlier version made are made again: the library's sounds changed");
     report.present = (int) handler.rows (handler.checkFilter()).size();
     const auto rows = handler.rows (handler.fetchFilter());
 
