@@ -1371,3 +1371,104 @@ TEST (FactoryPresetPitch, TapePresetsDriftSlowlyByCentsWithoutAJump)
         EXPECT_LE (largestStep, 0.4 * (*highest - *lowest) + 2.0) << "the pitch jumps";
     }
 }
+
+namespace FactoryPresetRenderDetail
+{
+/** The factory presets whose Liquid module plays a phaser. */
+std::vector<juce::String> phaserPresets()
+{
+    std::vector<juce::String> names;
+    for (const auto& design : FactoryLibrary::getDesigns())
+    {
+        if (! uses (design, LiquidFlexerId))
+            continue;
+        ProductTestInstance instance ({}, renderRate, renderBlock);
+        EXPECT_TRUE (loadFactoryPreset (instance, design.name)) << design.name;
+        if (instance.message().liquid.getBand (Defs::Band::mid)->typeWithBypass.getValue()
+            == LiquidFlexerTypeWithByPass::Phaser)
+            names.push_back (design.name);
+    }
+    return names;
+}
+
+/** How far a moving notch stands under the response around it, in each 0.1 s window of white noise through a preset
+    (one channel): the window's magnitude response (the cross-spectrum of input and output over the input's spectrum,
+    averaged over Hann segments of 1,024 samples a quarter apart), and its deepest point between 50 Hz and 15 kHz, in
+    dB under the window's median response over that range. */
+std::vector<double>
+notchDepthsOf (const juce::AudioBuffer<float>& input, const juce::AudioBuffer<float>& output, int channel)
+{
+    constexpr int size = 1024, hop = size / 4;
+    const int window = (int) (0.1 * renderRate);
+    const int lowest = (int) std::ceil (50.0 * size / renderRate), highest = (int) (15000.0 * size / renderRate);
+    FftPffft fft (size);
+    auto x = FftPffft::allocate (size), y = FftPffft::allocate (size);
+    std::vector<double> depths;
+    for (int start = 0; start + window <= input.getNumSamples(); start += window)
+    {
+        std::vector<double> crossRe (size / 2, 0.0), crossIm (size / 2, 0.0), power (size / 2, 0.0);
+        for (int at = start; at + size <= start + window; at += hop)
+        {
+            for (int i = 0; i < size; ++i)
+            {
+                const auto hann = (float) (0.5 - 0.5 * std::cos (juce::MathConstants<double>::twoPi * i / size));
+                x[(size_t) i] = input.getSample (channel, at + i) * hann;
+                y[(size_t) i] = output.getSample (channel, at + i) * hann;
+            }
+            fft.forwardOrdered (x.get(), x.get());
+            fft.forwardOrdered (y.get(), y.get());
+            for (int k = 1; k < size / 2; ++k)
+            {
+                const double xr = x[(size_t) (2 * k)], xi = x[(size_t) (2 * k + 1)];
+                const double yr = y[(size_t) (2 * k)], yi = y[(size_t) (2 * k + 1)];
+                crossRe[(size_t) k] += yr * xr + yi * xi;
+                crossIm[(size_t) k] += yi * xr - yr * xi;
+                power[(size_t) k] += xr * xr + xi * xi;
+            }
+        }
+        std::vector<double> response;
+        for (int k = lowest; k <= highest; ++k)
+            response.push_back (decibels (std::hypot (crossRe[(size_t) k], crossIm[(size_t) k]) / power[(size_t) k]));
+        auto sorted = response;
+        std::nth_element (sorted.begin(), sorted.begin() + (long) sorted.size() / 2, sorted.end());
+        const auto median = sorted[sorted.size() / 2];
+        depths.push_back (median - *std::min_element (response.begin(), response.end()));
+    }
+    return depths;
+}
+} // namespace FactoryPresetRenderDetail
+
+TEST (FactoryPresetLiquid, EveryPhasersMovingNotchIsAtLeastAsDeepAsACommonPhasersDefault)
+{
+    // White noise through every factory phaser, eight seconds from the transport's start: in the typical 0.1 s window
+    // (the median of every window's, in either ear) the moving notch stands at least 4.1 dB under the window's median
+    // response, as deep as a common phaser's at its defaults by the same measure; a phaser that only colours the
+    // sound a little is not heard to phase.
+    using namespace FactoryPresetRenderDetail;
+    juce::Random random (1234);
+    juce::AudioBuffer<float> noise (2, 8 * (int) renderRate);
+    for (int channel = 0; channel < 2; ++channel)
+        for (int i = 0; i < noise.getNumSamples(); ++i)
+            noise.setSample (channel, i, 0.5f * (2.0f * random.nextFloat() - 1.0f));
+    const auto phasers = phaserPresets();
+    for (const auto& name : phasers)
+    {
+        SCOPED_TRACE (name);
+        const auto output = renderNow (name, noise, Sounds::installed).aligned;
+        std::vector<double> depths;
+        for (int channel = 0; channel < 2; ++channel)
+        {
+            const auto each = notchDepthsOf (noise, output, channel);
+            depths.insert (depths.end(), each.begin(), each.end());
+        }
+        std::sort (depths.begin(), depths.end());
+        const auto typical = depths[depths.size() / 2];
+        std::printf ("%s: the moving notch %.2f dB under the window's median response (windows from %.2f to %.2f dB)\n",
+                     name.toRawUTF8(),
+                     typical,
+                     depths.front(),
+                     depths.back());
+        EXPECT_GE (typical, 4.1);
+    }
+    EXPECT_GE (phasers.size(), 2u);
+}

@@ -1294,28 +1294,37 @@ double setBoundedFlanger (PluginState& state, float feedback, float stereoOffset
     return readBefore ? trim : std::min (trim, wholePeakLift - decibelsOf (flangerLargestPeakGainOf (feedback, mix)));
 }
 
-/** The most a Liquid phaser mixed with the dry sound lifts a bright wave's peak, as a factor: the all-pass chain
-    passes every partial at its level but spreads them in time, so a wave whose partials meet in phase at its peak (a
-    saw) comes out of the chain, and of its glides between steps, peaking up to 2.6 times as high (a dense loop whose
-    saws keep their full sample steps, every partial up to the half rate meeting at each step, through the stepped
-    sweep, which crosses every cutoff; a band-limited saw lead reaches 2.3); the dry part adds to that in phase at
-    worst. */
-double phaserLargestPeakGainOf (float mix)
+/** How far a Liquid phaser's all-pass chain lifts a peak, as a factor of the material's own: the chain passes every
+    partial at its level but spreads them in time, so a wave whose partials meet in phase at its peak comes out of the
+    chain, and of its glides between steps, higher. Through the stepped sweep, which crosses every cutoff, a mastered
+    mix comes out peaking up to 1.9 times as high as its true peak (its limiter holds it at -1 dBFS between samples),
+    a band-limited saw lead or a dense limited loop up to 2.3 times their samples (which lie up to 1.8 dB under their
+    true peak), and saws that keep their full sample steps up to 2.6 times their samples, which lie 4.6 dB under their
+    true peak, the ceiling such material is held to: under it at any mix up to 0.44. */
+namespace PhaserChain
 {
-    constexpr double chainPeakGain = 2.6;
-    return (1.0 - mix) + mix * chainPeakGain;
+constexpr double overAMastersTruePeak = 1.9;
+constexpr double overBrightSamples = 2.3;
+} // namespace PhaserChain
+
+/** The most a Liquid phaser mixed with the dry sound lifts a peak, as a factor: the chain at `chainGain`, the dry
+    part adding to it in phase at worst. */
+double phaserLargestPeakGainOf (float mix, double chainGain)
+{
+    return (1.0 - mix) + mix * chainGain;
 }
 
 /** The Liquid's phaser in every band, each step of its centre gliding over about 25 ms (a jump of the chain's
     coefficients throws its state, which lifts peaks as far as the chain is heard). Returns the trim (dB) that holds
-    the largest peak gain at `wholePeakLift`: the gain does not fall with the level, so a full-step wave at a master's
-    -1 dBFS peak meets it as a -3 dBFS one does. */
+    the largest peak gains under a master's ceiling (`wholePeakLift` over its true peak) and the loudest material's
+    (`boundedCeiling` over its -3 dBFS samples): the gain does not fall with the level. */
 double setBoundedPhaser (PluginState& state, float feedback, float stereoOffset)
 {
     setLiquid (state, LiquidFlexerTypeWithByPass::Phaser, feedback, stereoOffset);
     forEachBand (state.liquid, [] (LiquidFlexerBandState& band) { band.center.lfo.smoothing.set (0.9f); });
-    return wholePeakLift
-           - decibelsOf (phaserLargestPeakGainOf (state.liquid.getBand (Defs::Band::mid)->mix.getValue()));
+    const auto mix = state.liquid.getBand (Defs::Band::mid)->mix.getValue();
+    return std::min (wholePeakLift - decibelsOf (phaserLargestPeakGainOf (mix, PhaserChain::overAMastersTruePeak)),
+                     boundedCeiling - decibelsOf (phaserLargestPeakGainOf (mix, PhaserChain::overBrightSamples)));
 }
 
 /** The most a Width band lifts either ear, as a factor: it adds (w - 0.5) x (left - right) to the left and takes it
@@ -2003,10 +2012,13 @@ void tune (const juce::String& name, PluginState& state)
     else if (name == "Flanger Sweep")
         makeUp (state, (float) setBoundedFlanger (state, 0.35f, 0.55f, liquidCeiling));
     else if (name == "Stepped Phaser" || name == "Liquid Rhythm")
-        // Under the dry sound, with little feedback, so that the chain stays close to an all-pass: it spreads a bright
-        // lead's partials in time, which lifts its peaks by as much as the chain is heard, and the trim holds the
-        // largest of those lifts at a master's ceiling. The stepped sweep crosses the low cutoffs, whose notches take
-        // most from a held tone, so it is heard less (its mix 0.15) than the rhythm (0.18), which leaves them soon.
+        // Beside the dry sound, with little feedback, so that the chain stays close to an all-pass: at its mix the
+        // moving notch stands 4.4 to 4.7 dB under the response around it on white noise (in 0.1 s windows), as plain
+        // as a common phaser's at its defaults. The chain spreads a bright lead's partials in time, which lifts its
+        // peaks by as much as the chain is heard, and the trim holds the largest of those lifts under a master's
+        // ceiling. The rhythm's centre moves faster, so its notch, smeared over a window, needs more of the chain (its
+        // mix 0.28) than the stepped sweep's (0.24), which also crosses the low cutoffs, whose notches take most from
+        // a held tone (a sine meets them at 3 dB under its level, the most the designs allow).
         makeUp (state, (float) setBoundedPhaser (state, 0.1f, 0.6f));
     else if (name == "Creative Liquid")
     {
@@ -2558,14 +2570,14 @@ const std::vector<FactoryLibrary::Design>& FactoryLibrary::getDesigns()
           { { LiquidFlexerId,
               &FactoryWaveResources::liquid_steps_1,
               static_cast<int> (Defs::LfoLength::oneBar),
-              0.15f } },
+              0.24f } },
           false },
         { "Motion@Liquid",
           "Liquid Rhythm",
           { { LiquidFlexerId,
               &FactoryWaveResources::liquid_rhythm_1,
               static_cast<int> (Defs::LfoLength::oneBar),
-              0.18f } },
+              0.28f } },
           false },
         { "Motion@Liquid",
           "Creative Liquid",
