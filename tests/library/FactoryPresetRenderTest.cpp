@@ -1472,3 +1472,104 @@ TEST (FactoryPresetLiquid, EveryPhasersMovingNotchIsAtLeastAsDeepAsACommonPhaser
     }
     EXPECT_GE (phasers.size(), 2u);
 }
+
+namespace FactoryPresetRenderDetail
+{
+/** How an instance starts playing a take: loaded and played at once, or, as `renderNow` does, after its sounds arrived
+    and a reset, past silent blocks; in host blocks of `block` samples. */
+struct Start
+{
+    bool afterAReset;
+    int block;
+};
+
+/** The largest sample (dBFS) of `input` played through the factory preset of that name, after `leadIn` samples of
+    silence with the transport running from its start at `tempo`, the instance started as `start` says. */
+double peakOfATake (
+    const juce::String& name, const juce::AudioBuffer<float>& input, const Start& start, double tempo, int leadIn)
+{
+    const UserHome home (FactorySoundHomes::withSounds());
+    ProductTestInstance instance ({}, renderRate, start.block);
+    EXPECT_TRUE (loadFactoryPreset (instance, name)) << name;
+    PlayingTransport transport;
+    transport.tempo = tempo;
+    instance.processor->setPlayHead (&transport);
+    const juce::ScopeGuard detach{ [&] { instance.processor->setPlayHead (nullptr); } };
+    if (start.afterAReset)
+    {
+        waitForTheSoundsThereAre (instance, Sounds::installed);
+        instance.processor->reset();
+    }
+    // A noise the preset plays starts from the render's own seed, so that every run gives the same verdict.
+    if (auto* noise = ModuleTestHelpers::processorOf<NoiseFlexerProcessor> (instance, NoiseFlexerId))
+        noise->restartFrom (playedSeed);
+    for (int i = 0; start.afterAReset && i < 8; ++i)
+    {
+        juce::AudioBuffer<float> silence (2, start.block);
+        silence.clear();
+        juce::MidiBuffer midi;
+        instance.processor->processBlock (silence, midi);
+    }
+    const int total = leadIn + input.getNumSamples() + (int) renderRate / 2;
+    float peak = 0.0f;
+    juce::AudioBuffer<float> chunk (2, start.block);
+    for (int at = 0; at < total; at += start.block)
+    {
+        const int count = std::min (start.block, total - at);
+        chunk.setSize (2, count, false, false, true);
+        for (int channel = 0; channel < 2; ++channel)
+            for (int i = 0; i < count; ++i)
+            {
+                const int read = at + i - leadIn;
+                chunk.setSample (channel,
+                                 i,
+                                 read >= 0 && read < input.getNumSamples() ? input.getSample (channel, read) : 0.0f);
+            }
+        transport.samples = at;
+        juce::MidiBuffer midi;
+        instance.processor->processBlock (chunk, midi);
+        peak = std::max (peak, chunk.getMagnitude (0, count));
+    }
+    return decibels (peak);
+}
+} // namespace FactoryPresetRenderDetail
+
+TEST (FactoryPresetLoFi, EveryCrusherHoldsAMastersPeakAtEveryStartTempoAndPlaceInTheBar)
+{
+    // The mastered mix (its true peak at -1 dBFS) through every preset with a Crush stage in eighteen takes that differ
+    // only in how the instance started (at once in host blocks of 512, or after its sounds arrived, a reset and silent
+    // blocks, in blocks of 64), the tempo (100, 120 and 140 BPM) and where the master sits against the bar (from the
+    // transport's start, or 0.5 s or 2 s after it): in none does the output pass 0 dBFS. A crusher's lift of a peak
+    // depends on where its bits wave, its follower and its hold stand as the peak comes; the design bounds it at all
+    // of them, not at the one the render cases play.
+    using namespace FactoryPresetRenderDetail;
+    const auto& master = inputOf (Material::mastered);
+    const auto ceiling = ceilingOf (takeOf (Material::mastered));
+    int crushers = 0;
+    for (const auto& design : FactoryLibrary::getDesigns())
+    {
+        if (! uses (design, CrushFlexerId))
+            continue;
+        ++crushers;
+        double loudest = -200.0;
+        int over = 0;
+        for (const auto& start : { Start{ false, 512 }, Start{ true, 64 } })
+            for (const double tempo : { 100.0, 120.0, 140.0 })
+                for (const double leadIn : { 0.0, 0.5, 2.0 })
+                {
+                    const auto peak = peakOfATake (design.name, master, start, tempo, (int) (leadIn * renderRate));
+                    std::printf ("%s on the master from %.1f s at %.0f BPM, %s: peak %+.2f dBFS\n",
+                                 design.name,
+                                 leadIn,
+                                 tempo,
+                                 start.afterAReset ? "after a reset" : "at once",
+                                 peak);
+                    EXPECT_LE (peak, ceiling) << design.name << " from " << leadIn << " s at " << tempo << " BPM, "
+                                              << (start.afterAReset ? "after a reset" : "at once");
+                    loudest = std::max (loudest, peak);
+                    over += peak > ceiling ? 1 : 0;
+                }
+        std::printf ("%s: loudest of 18 takes %+.2f dBFS, %d over %.0f dBFS\n", design.name, loudest, over, ceiling);
+    }
+    EXPECT_GE (crushers, 8);
+}

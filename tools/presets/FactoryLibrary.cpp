@@ -1009,6 +1009,19 @@ float keepTrebleAbove (PluginState& state, double least)
     return treble;
 }
 
+/** The lowest hold rate (Hz) a crusher's resample wave reaches; none where it never holds. */
+std::optional<double> slowestHoldOf (const PluginState& state)
+{
+    std::optional<double> slowest;
+    for (const auto& point : state.crush.getBand (Defs::Band::mid)->decimate.lfo.wave.getPointValues())
+        if (const double lane = 0.5 * (point.y + 1.0); lane < 1.0)
+        {
+            const double hertz = std::exp (5.240677 * lane + 5.4586487) - 225.96;
+            slowest = slowest.has_value() ? std::min (*slowest, hertz) : hertz;
+        }
+    return slowest;
+}
+
 /** The highest peak (before the make-up) a crusher's band mix gives material peaking at `peak`, at every point of its
     bits wave and at every lane its follower sets there between silence and that peak (the louder the material, the
     coarser its bits): the quantiser carries the peak up to the step above it where the dither or the push lift it, to
@@ -1016,7 +1029,9 @@ float keepTrebleAbove (PluginState& state, double least)
     crushed band, unless its lows are clean, whose band passes at unity under it (the crushed band then rides on
     them, its compensation a blend of the peak and its low band, which lifts nothing); the dry part of the band mix
     passes the peak whole. The hold and its pre-filter (holds under a quarter of the rate, whose one-poles' step
-    response never overshoots) and the treble stage (a blend of the band and its low-pass) lift nothing. */
+    response never overshoots) and the treble stage (a blend of the band and its low-pass) lift nothing on their own;
+    beside clean lows, a held sample rides on a low band that moves on under it, by up to the low band's fastest
+    slope (its one-pole's rate times the crushed band, the peak at most) over a held step. */
 double crushedPeakOf (const PluginState& state, double peak)
 {
     const auto& band = *state.crush.getBand (Defs::Band::mid);
@@ -1045,6 +1060,12 @@ double crushedPeakOf (const PluginState& state, double peak)
             const double wet = clean ? peak + g * (top - peak) : g * top;
             loudest = std::max (loudest, (1.0 - mix) * peak + mix * wet);
         }
+    if (const auto hold = slowestHoldOf (state); hold.has_value() && clean)
+    {
+        const double split = SharedConstants::lowestScaleFrequency
+                             * std::exp2 (10.0 * state.crush.split.lowFrequencyParameter.getValue());
+        loudest += mix * juce::MathConstants<double>::twoPi * split / *hold * peak;
+    }
     return loudest;
 }
 
@@ -1892,9 +1913,12 @@ void tune (const juce::String& name, PluginState& state)
         // (at 0.6 it took 2.8 dB at the fewest bits, and bright strums came out 3.2 dB down; open they keep all but
         // 1.9 dB). Its gate's open steps pass a master's peaks whole: it dithers without the push, which with the
         // dither spans more than a step (0.25 to 1.25 at 0.5) and, in the sample where that offset passes a step of
-        // its own, carries a peak a second step up.
+        // its own, carries a peak a second step up. It crushes the bits alone, without a hold: a held sample rides on
+        // the clean low band, which moves on under it (`crushedPeakOf`), and a 3 kHz hold over lows split at 70 Hz
+        // took a master to +0.3 dBFS where the bits alone leave it under -0.4; the bound of that ride (a seventh of
+        // the peak) would have held the make-up 1.2 dB lower, and every material as much quieter.
         setCrush (state, true, false, 0.6f, 0.0f, 0.0f);
-        setResample (state, 3000.0, false);
+        forEachBand (state.crush, [] (CrushFlexerBandState& band) { holdLane (band, 1, 1.0f); });
         keepBitsInProportionToTheLevel (state);
         // The gate leaves 62 % of the sound between its hits: it takes about 1.2 dB from sustained material, which the
         // make-up gives back as far as the gate's open lane leaves a master's peak room (the lows' clean band
