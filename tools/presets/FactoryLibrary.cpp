@@ -1031,7 +1031,7 @@ std::optional<double> slowestHoldOf (const PluginState& state)
     passes the peak whole. The hold and its pre-filter (holds under a quarter of the rate, whose one-poles' step
     response never overshoots) and the treble stage (a blend of the band and its low-pass) lift nothing on their own;
     beside clean lows, a held sample rides on a low band that moves on under it, by up to the low band's fastest
-    slope (its one-pole's rate times the crushed band, the peak at most) over a held step. */
+    slope (its one-pole's rate times the crushed band, taken at the peak's level) over a held step. */
 double crushedPeakOf (const PluginState& state, double peak)
 {
     const auto& band = *state.crush.getBand (Defs::Band::mid);
