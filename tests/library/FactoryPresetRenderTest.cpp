@@ -242,9 +242,9 @@ void waitForTheSoundsThereAre (ProductTestInstance& instance, Sounds sounds)
     // the wait out.
     const auto& state = instance.message();
     const auto mid = Defs::Band::mid;
-    const bool reverb = state.reverb.visible.getValue() && state.reverb.on.getValue()
-                        && state.reverb.getBand (mid)->impulseResponseFile.getValue()
-                               != ImpulseResponseSourceFunction::offName;
+    const bool reverb =
+        state.reverb.visible.getValue() && state.reverb.on.getValue()
+        && state.reverb.getBand (mid)->impulseResponseFile.getValue() != ImpulseResponseSourceFunction::offName;
     const bool noise = state.noise.visible.getValue() && state.noise.on.getValue()
                        && state.noise.getBand (mid)->file.getValue().endsWith (".generated");
     if (! reverb && ! noise)
@@ -571,12 +571,8 @@ std::vector<const FactoryLibrary::Design*> reverbDesigns()
 
 /** Sines held one after another in both channels, each for `length` samples and starting at its zero crossing,
     after `leadIn` samples of silence and before `tail` more. */
-juce::AudioBuffer<float> heldTones (const std::vector<double>& frequencies,
-                                    int length,
-                                    double amplitude,
-                                    double rate,
-                                    int leadIn = 0,
-                                    int tail = 0)
+juce::AudioBuffer<float> heldTones (
+    const std::vector<double>& frequencies, int length, double amplitude, double rate, int leadIn = 0, int tail = 0)
 {
     juce::AudioBuffer<float> buffer (2, leadIn + length * (int) frequencies.size() + tail);
     buffer.clear();
@@ -589,6 +585,16 @@ juce::AudioBuffer<float> heldTones (const std::vector<double>& frequencies,
             buffer.setSample (1, leadIn + (int) k * length + i, value);
         }
     return buffer;
+}
+
+/** A test's name for a preset's or a pack's name: its letters and digits. */
+std::string testNameOf (const ::testing::TestParamInfo<std::string>& parameter)
+{
+    std::string id;
+    for (const auto c : parameter.param)
+        if (std::isalnum ((unsigned char) c))
+            id += c;
+    return id;
 }
 
 class FactoryPresetRender : public ::testing::TestWithParam<std::string>
@@ -636,7 +642,8 @@ void checkTakes (const juce::String& name, const std::vector<Take>& takes)
         // material, or a noise bed at its own level, lifts it by nature. Material at an ordinary level is checked.
         if (! peakOnly && ! mayChangeLevel (name) && figures.loudness < -3.0)
             broken.add ("quieter than the input");
-        if (! peakOnly && ! mayChangeLevel (name) && decibels (rmsOf (input)) >= quietMaterial && figures.loudness > 3.0)
+        if (! peakOnly && ! mayChangeLevel (name) && decibels (rmsOf (input)) >= quietMaterial
+            && figures.loudness > 3.0)
             broken.add ("louder than the input");
         if (figures.peak > ceilingOf (take))
             broken.add ("peaks above " + juce::String (ceilingOf (take), 1) + " dBFS");
@@ -730,14 +737,7 @@ INSTANTIATE_TEST_SUITE_P (EveryFactoryPreset,
                                       names.push_back (design.name);
                                   return names;
                               }()),
-                          [] (const ::testing::TestParamInfo<std::string>& parameter)
-                          {
-                              std::string id;
-                              for (const auto c : parameter.param)
-                                  if (std::isalnum ((unsigned char) c))
-                                      id += c;
-                              return id;
-                          });
+                          FactoryPresetRenderDetail::testNameOf);
 
 TEST (FactoryPresetLoop, AReadPointStuckFor50MsStandsStillATapeStopsHaltDoesNot)
 {
@@ -800,9 +800,10 @@ TEST (FactoryPresetLoop, PeakMaterialKeepsItsStepsAndItsPeak)
         // The stretches from a sample to the next whose peak, on or between the samples, lies within 0.1 dB of the
         // material's.
         const auto truePeaks = FactoryPresetMaterials::Detail::truePeaksOf (input);
-        const auto atTheCeiling = std::count_if (truePeaks.begin(),
-                                                 truePeaks.end(),
-                                                 [truePeak] (double value) { return decibels (value) > truePeak - 0.1; });
+        const auto atTheCeiling =
+            std::count_if (truePeaks.begin(),
+                           truePeaks.end(),
+                           [truePeak] (double value) { return decibels (value) > truePeak - 0.1; });
         float largestStep = 0.0f;
         for (int channel = 0; channel < 2; ++channel)
             for (int i = 1; i < input.getNumSamples(); ++i)
@@ -1534,23 +1535,41 @@ double peakOfATake (
 }
 } // namespace FactoryPresetRenderDetail
 
-TEST (FactoryPresetLoFi, EveryCrusherHoldsAMastersPeakAtEveryStartTempoAndPlaceInTheBar)
+namespace FactoryPresetRenderDetail
 {
-    // The mastered mix (its true peak at -1 dBFS) through every preset with a Crush stage in eighteen takes that differ
-    // only in how the instance started (at once in host blocks of 512, or after its sounds arrived, a reset and silent
+class FactoryPresetTakes : public ::testing::TestWithParam<std::string>
+{
+};
+
+std::vector<std::string> packsOfTheLibrary()
+{
+    std::vector<std::string> packs;
+    for (const auto& design : FactoryLibrary::getDesigns())
+        if (std::find (packs.begin(), packs.end(), design.pack) == packs.end())
+            packs.push_back (design.pack);
+    return packs;
+}
+} // namespace FactoryPresetRenderDetail
+
+using FactoryPresetRenderDetail::FactoryPresetTakes;
+
+TEST_P (FactoryPresetTakes, EveryPresetHoldsAMastersPeakAtEveryStartTempoAndPlaceInTheBar)
+{
+    // The mastered mix (its true peak at -1 dBFS) through every preset of the pack in eighteen takes that differ only
+    // in how the instance started (at once in host blocks of 512, or after its sounds arrived, a reset and silent
     // blocks, in blocks of 64), the tempo (100, 120 and 140 BPM) and where the master sits against the bar (from the
-    // transport's start, or 0.5 s or 2 s after it): in none does the output pass 0 dBFS. A crusher's lift of a peak
-    // depends on where its bits wave, its follower and its hold stand as the peak comes; the design bounds it at all
-    // of them, not at the one the render cases play.
+    // transport's start, or 0.5 s or 2 s after it): in none does the output pass 0 dBFS. A stage's lift of a peak
+    // depends on where its waves, its followers and its holds stand as the peak comes; the design bounds it at all of
+    // them, not at the one the render cases play.
     using namespace FactoryPresetRenderDetail;
     const auto& master = inputOf (Material::mastered);
     const auto ceiling = ceilingOf (takeOf (Material::mastered));
-    int crushers = 0;
+    int presets = 0;
     for (const auto& design : FactoryLibrary::getDesigns())
     {
-        if (! uses (design, CrushFlexerId))
+        if (GetParam() != design.pack)
             continue;
-        ++crushers;
+        ++presets;
         double loudest = -200.0;
         int over = 0;
         for (const auto& start : { Start{ false, 512 }, Start{ true, 64 } })
@@ -1571,5 +1590,11 @@ TEST (FactoryPresetLoFi, EveryCrusherHoldsAMastersPeakAtEveryStartTempoAndPlaceI
                 }
         std::printf ("%s: loudest of 18 takes %+.2f dBFS, %d over %.0f dBFS\n", design.name, loudest, over, ceiling);
     }
-    EXPECT_GE (crushers, 8);
+    EXPECT_GE (presets, 2);
 }
+
+// One test a pack, so that CTest plays the packs side by side.
+INSTANTIATE_TEST_SUITE_P (EveryPack,
+                          FactoryPresetTakes,
+                          ::testing::ValuesIn (FactoryPresetRenderDetail::packsOfTheLibrary()),
+                          FactoryPresetRenderDetail::testNameOf);
