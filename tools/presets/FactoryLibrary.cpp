@@ -2123,7 +2123,7 @@ void tune (const juce::String& name, PluginState& state)
         // it closes with each beat down to 90 Hz, so that a bass, a kick's body and a voice's lowest notes move with
         // it too, at half the mix and through a gentler slope: there the full mix through the steep slope lifted a saw
         // lead's and a limited loop's peaks by 3 dB and took 2 dB more from drums, whose kicks land where the pattern
-        // closes (at a third of the mix a voice sounds nearly as it came in). The make-up holds the step model's lift
+        // closes (at 0.35 of the mix a voice sounds nearly as it came in). The make-up holds the step model's lift
         // and the low band's lag behind the rest (`PatternSplit`) within `wholePeakLift`.
         setFilter (state, cleanLp24, 0.0f);
         keepCutoffAbove (state, 2000.0);
