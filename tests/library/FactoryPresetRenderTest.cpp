@@ -589,8 +589,8 @@ juce::AudioBuffer<float> heldTones (
     return buffer;
 }
 
-/** A test's name for a preset: its letters and digits. */
-std::string idOf (const ::testing::TestParamInfo<std::string>& parameter)
+/** A test's name for a preset's or a pack's name: its letters and digits. */
+std::string testNameOf (const ::testing::TestParamInfo<std::string>& parameter)
 {
     std::string id;
     for (const auto c : parameter.param)
@@ -739,7 +739,7 @@ INSTANTIATE_TEST_SUITE_P (EveryFactoryPreset,
                                       names.push_back (design.name);
                                   return names;
                               }()),
-                          FactoryPresetRenderDetail::idOf);
+                          FactoryPresetRenderDetail::testNameOf);
 
 TEST (FactoryPresetLoop, AReadPointStuckFor50MsStandsStillATapeStopsHaltDoesNot)
 {
@@ -1045,7 +1045,7 @@ INSTANTIATE_TEST_SUITE_P (EveryReverbPreset,
                                       names.push_back (design->name);
                                   return names;
                               }()),
-                          FactoryPresetRenderDetail::idOf);
+                          FactoryPresetRenderDetail::testNameOf);
 
 TEST (FactoryPresetSpace, EveryReverbPresetsRoomSitsAtItsDesignedDirectToReverberantRatio)
 {
@@ -1486,3 +1486,229 @@ TEST (FactoryPresetPitch, TapePresetsDriftSlowlyByCentsWithoutAJump)
         EXPECT_LE (largestStep, 0.4 * (*highest - *lowest) + 2.0) << "the pitch jumps";
     }
 }
+
+namespace FactoryPresetRenderDetail
+{
+/** The factory presets whose Liquid module plays a phaser. */
+std::vector<juce::String> phaserPresets()
+{
+    std::vector<juce::String> names;
+    for (const auto& design : FactoryLibrary::getDesigns())
+    {
+        if (! uses (design, LiquidFlexerId))
+            continue;
+        ProductTestInstance instance ({}, renderRate, renderBlock);
+        EXPECT_TRUE (loadFactoryPreset (instance, design.name)) << design.name;
+        if (instance.message().liquid.getBand (Defs::Band::mid)->typeWithBypass.getValue()
+            == LiquidFlexerTypeWithByPass::Phaser)
+            names.push_back (design.name);
+    }
+    return names;
+}
+
+/** How far a moving notch stands under the response around it, in each 0.1 s window of white noise through a preset
+    (one channel): the window's magnitude response (the cross-spectrum of input and output over the input's spectrum,
+    averaged over Hann segments of 1,024 samples a quarter apart), and its deepest point between 50 Hz and 15 kHz, in
+    dB under the window's median response over that range. */
+std::vector<double>
+notchDepthsOf (const juce::AudioBuffer<float>& input, const juce::AudioBuffer<float>& output, int channel)
+{
+    constexpr int size = 1024, hop = size / 4;
+    const int window = (int) (0.1 * renderRate);
+    const int lowest = (int) std::ceil (50.0 * size / renderRate), highest = (int) (15000.0 * size / renderRate);
+    FftPffft fft (size);
+    auto x = FftPffft::allocate (size), y = FftPffft::allocate (size);
+    std::vector<double> depths;
+    for (int start = 0; start + window <= input.getNumSamples(); start += window)
+    {
+        std::vector<double> crossRe (size / 2, 0.0), crossIm (size / 2, 0.0), power (size / 2, 0.0);
+        for (int at = start; at + size <= start + window; at += hop)
+        {
+            for (int i = 0; i < size; ++i)
+            {
+                const auto hann = (float) (0.5 - 0.5 * std::cos (juce::MathConstants<double>::twoPi * i / size));
+                x[(size_t) i] = input.getSample (channel, at + i) * hann;
+                y[(size_t) i] = output.getSample (channel, at + i) * hann;
+            }
+            fft.forwardOrdered (x.get(), x.get());
+            fft.forwardOrdered (y.get(), y.get());
+            for (int k = 1; k < size / 2; ++k)
+            {
+                const double xr = x[(size_t) (2 * k)], xi = x[(size_t) (2 * k + 1)];
+                const double yr = y[(size_t) (2 * k)], yi = y[(size_t) (2 * k + 1)];
+                crossRe[(size_t) k] += yr * xr + yi * xi;
+                crossIm[(size_t) k] += yi * xr - yr * xi;
+                power[(size_t) k] += xr * xr + xi * xi;
+            }
+        }
+        std::vector<double> response;
+        for (int k = lowest; k <= highest; ++k)
+            response.push_back (decibels (std::hypot (crossRe[(size_t) k], crossIm[(size_t) k]) / power[(size_t) k]));
+        auto sorted = response;
+        std::nth_element (sorted.begin(), sorted.begin() + (long) sorted.size() / 2, sorted.end());
+        const auto median = sorted[sorted.size() / 2];
+        depths.push_back (median - *std::min_element (response.begin(), response.end()));
+    }
+    return depths;
+}
+} // namespace FactoryPresetRenderDetail
+
+TEST (FactoryPresetLiquid, EveryPhasersMovingNotchIsAtLeastAsDeepAsACommonPhasersDefault)
+{
+    // White noise through every factory phaser, eight seconds from the transport's start: in the typical 0.1 s window
+    // (the median of every window's, in either ear) the moving notch stands at least 4.1 dB under the window's median
+    // response, as deep as a common phaser's at its defaults by the same measure; a phaser that only colours the
+    // sound a little is not heard to phase.
+    using namespace FactoryPresetRenderDetail;
+    juce::Random random (1234);
+    juce::AudioBuffer<float> noise (2, 8 * (int) renderRate);
+    for (int channel = 0; channel < 2; ++channel)
+        for (int i = 0; i < noise.getNumSamples(); ++i)
+            noise.setSample (channel, i, 0.5f * (2.0f * random.nextFloat() - 1.0f));
+    const auto phasers = phaserPresets();
+    for (const auto& name : phasers)
+    {
+        SCOPED_TRACE (name);
+        const auto output = renderNow (name, noise, Sounds::installed).aligned;
+        std::vector<double> depths;
+        for (int channel = 0; channel < 2; ++channel)
+        {
+            const auto each = notchDepthsOf (noise, output, channel);
+            depths.insert (depths.end(), each.begin(), each.end());
+        }
+        std::sort (depths.begin(), depths.end());
+        const auto typical = depths[depths.size() / 2];
+        std::printf ("%s: the moving notch %.2f dB under the window's median response (windows from %.2f to %.2f dB)\n",
+                     name.toRawUTF8(),
+                     typical,
+                     depths.front(),
+                     depths.back());
+        EXPECT_GE (typical, 4.1);
+    }
+    EXPECT_GE (phasers.size(), 2u);
+}
+
+namespace FactoryPresetRenderDetail
+{
+/** How an instance starts playing a take: loaded and played at once, or, as `renderNow` does, after its sounds arrived
+    and a reset, past silent blocks; in host blocks of `block` samples. */
+struct Start
+{
+    bool afterAReset;
+    int block;
+};
+
+/** The largest sample (dBFS) of `input` played through the factory preset of that name, after `leadIn` samples of
+    silence with the transport running from its start at `tempo`, the instance started as `start` says. */
+double peakOfATake (
+    const juce::String& name, const juce::AudioBuffer<float>& input, const Start& start, double tempo, int leadIn)
+{
+    const UserHome home (FactorySoundHomes::withSounds());
+    ProductTestInstance instance ({}, renderRate, start.block);
+    EXPECT_TRUE (loadFactoryPreset (instance, name)) << name;
+    PlayingTransport transport;
+    transport.tempo = tempo;
+    instance.processor->setPlayHead (&transport);
+    const juce::ScopeGuard detach{ [&] { instance.processor->setPlayHead (nullptr); } };
+    if (start.afterAReset)
+    {
+        waitForTheSoundsThereAre (instance, Sounds::installed);
+        instance.processor->reset();
+    }
+    // A noise the preset plays starts from the render's own seed, so that every run gives the same verdict.
+    if (auto* noise = ModuleTestHelpers::processorOf<NoiseFlexerProcessor> (instance, NoiseFlexerId))
+        noise->restartFrom (playedSeed);
+    for (int i = 0; start.afterAReset && i < 8; ++i)
+    {
+        juce::AudioBuffer<float> silence (2, start.block);
+        silence.clear();
+        juce::MidiBuffer midi;
+        instance.processor->processBlock (silence, midi);
+    }
+    const int total = leadIn + input.getNumSamples() + (int) renderRate / 2;
+    float peak = 0.0f;
+    juce::AudioBuffer<float> chunk (2, start.block);
+    for (int at = 0; at < total; at += start.block)
+    {
+        const int count = std::min (start.block, total - at);
+        chunk.setSize (2, count, false, false, true);
+        for (int channel = 0; channel < 2; ++channel)
+            for (int i = 0; i < count; ++i)
+            {
+                const int read = at + i - leadIn;
+                chunk.setSample (channel,
+                                 i,
+                                 read >= 0 && read < input.getNumSamples() ? input.getSample (channel, read) : 0.0f);
+            }
+        transport.samples = at;
+        juce::MidiBuffer midi;
+        instance.processor->processBlock (chunk, midi);
+        peak = std::max (peak, chunk.getMagnitude (0, count));
+    }
+    return decibels (peak);
+}
+} // namespace FactoryPresetRenderDetail
+
+namespace FactoryPresetRenderDetail
+{
+class FactoryPresetTakes : public ::testing::TestWithParam<std::string>
+{
+};
+
+std::vector<std::string> packsOfTheLibrary()
+{
+    std::vector<std::string> packs;
+    for (const auto& design : FactoryLibrary::getDesigns())
+        if (std::find (packs.begin(), packs.end(), design.pack) == packs.end())
+            packs.push_back (design.pack);
+    return packs;
+}
+} // namespace FactoryPresetRenderDetail
+
+using FactoryPresetRenderDetail::FactoryPresetTakes;
+
+TEST_P (FactoryPresetTakes, EveryPresetHoldsAMastersPeakAtEveryStartTempoAndPlaceInTheBar)
+{
+    // The mastered mix (its true peak at -1 dBFS) through every preset of the pack in eighteen takes that differ only
+    // in how the instance started (at once in host blocks of 512, or after its sounds arrived, a reset and silent
+    // blocks, in blocks of 64), the tempo (100, 120 and 140 BPM) and where the master sits against the bar (from the
+    // transport's start, or 0.5 s or 2 s after it): in none does the output pass 0 dBFS. A stage's lift of a peak
+    // depends on where its waves, its followers and its holds stand as the peak comes; the design bounds it at all of
+    // them, not at the one the render cases play.
+    using namespace FactoryPresetRenderDetail;
+    const auto& master = inputOf (Material::mastered);
+    const auto ceiling = ceilingOf (takeOf (Material::mastered));
+    int presets = 0;
+    for (const auto& design : FactoryLibrary::getDesigns())
+    {
+        if (GetParam() != design.pack)
+            continue;
+        ++presets;
+        double loudest = -200.0;
+        int over = 0;
+        for (const auto& start : { Start{ false, 512 }, Start{ true, 64 } })
+            for (const double tempo : { 100.0, 120.0, 140.0 })
+                for (const double leadIn : { 0.0, 0.5, 2.0 })
+                {
+                    const auto peak = peakOfATake (design.name, master, start, tempo, (int) (leadIn * renderRate));
+                    std::printf ("%s on the master from %.1f s at %.0f BPM, %s: peak %+.2f dBFS\n",
+                                 design.name,
+                                 leadIn,
+                                 tempo,
+                                 start.afterAReset ? "after a reset" : "at once",
+                                 peak);
+                    EXPECT_LE (peak, ceiling) << design.name << " from " << leadIn << " s at " << tempo << " BPM, "
+                                              << (start.afterAReset ? "after a reset" : "at once");
+                    loudest = std::max (loudest, peak);
+                    over += peak > ceiling ? 1 : 0;
+                }
+        std::printf ("%s: loudest of 18 takes %+.2f dBFS, %d over %.0f dBFS\n", design.name, loudest, over, ceiling);
+    }
+    EXPECT_GE (presets, 2);
+}
+
+// One test a pack, so that CTest plays the packs side by side.
+INSTANTIATE_TEST_SUITE_P (EveryPack,
+                          FactoryPresetTakes,
+                          ::testing::ValuesIn (FactoryPresetRenderDetail::packsOfTheLibrary()),
+                          FactoryPresetRenderDetail::testNameOf);

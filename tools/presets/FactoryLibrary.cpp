@@ -762,9 +762,9 @@ struct FilterSweep
     double mix = 1.0;
 };
 
-FilterSweep filterSweepOf (const PluginState& state)
+FilterSweep filterSweepOf (const PluginState& state, Defs::Band which = Defs::Band::mid)
 {
-    const auto& band = *state.filter.getBand (Defs::Band::mid);
+    const auto& band = *state.filter.getBand (which);
     FilterSweep sweep;
     for (const auto& point : band.cutoff.lfo.wave.getPointValues())
     {
@@ -810,13 +810,20 @@ double filterLargestGainOf (const PluginState& state)
 /** The most a design's Filter lifts a square's peak, as a factor: a limited master's flat tops and the steps between
     them, or a saw drawn without band-limiting, ring through a low-pass over their level. A step from -1 to +1 through
     the filter (its response at every point of its sweep at its highest resonance, at 48 kHz, as a quiet signal meets
-    it, made a step response over 16,384 samples) comes out at (1 - mix) + mix (2 s - 1) through the band mix, s
-    rising to its highest; 1 without a Filter. */
+    it, made a step response over 16,384 samples) comes out at 2 s - 1, s rising to its highest, s the step response
+    of the band mix (1 - mix) + mix H. Where the Filter splits its low band off with a 6 dB slope
+    (`sweepTheLowBandDownTo`), the two bands are added as the split adds them, each through its own response and mix
+    at the same point of the wave: a low band that closes lower than the rest lags behind it, and a step's low part
+    and the rest's ring no longer cancel as they do in the input. 1 without a Filter. */
 double filterStepLiftOf (const PluginState& state)
 {
     if (! state.filter.visible.getValue() || ! state.filter.on.getValue())
         return 1.0;
     const auto sweep = filterSweepOf (state);
+    const auto low = filterSweepOf (state, Defs::Band::low);
+    const bool split = state.filter.split.lowSlope.getValue() == CrossoverFilterSlope::dB6;
+    const double splitHertz = SharedConstants::lowestScaleFrequency
+                              * std::pow (2.0, 10.0 * state.filter.split.lowFrequencyParameter.getValue());
     constexpr int size = 16384;
     constexpr double rate = 48000.0;
     FilterEngineResponse::Settings settings;
@@ -827,9 +834,33 @@ double filterStepLiftOf (const PluginState& state)
     double largest = 1.0;
     for (int step = 0; step <= 64; ++step)
     {
-        const auto cutoff = sweep.lowest + (sweep.highest - sweep.lowest) * (float) step / 64.0f;
+        const auto along = (float) step / 64.0f;
+        const auto cutoff = sweep.lowest + (sweep.highest - sweep.lowest) * along;
+        const auto lowCutoff = low.lowest + (low.highest - low.lowest) * along;
         const auto at = [&] (int bin)
-        { return FilterEngineResponse::of (sweep.type, cutoff, sweep.resonance, bin * rate / size, settings); };
+        {
+            const double hertz = bin * rate / size;
+            const auto rest =
+                (1.0 - sweep.mix)
+                + sweep.mix
+                      * std::complex<double> (
+                          FilterEngineResponse::of (sweep.type, cutoff, sweep.resonance, hertz, settings));
+            if (! split)
+                return rest;
+            // The split's topology-preserving one-pole low-pass, and the rest as the input less it.
+            const std::complex<double> lowPart =
+                1.0
+                / std::complex<double> (
+                    1.0,
+                    std::tan (juce::MathConstants<double>::pi * std::min (hertz, 0.4999 * rate) / rate)
+                        / std::tan (juce::MathConstants<double>::pi * splitHertz / rate));
+            const auto lowBand =
+                (1.0 - low.mix)
+                + low.mix
+                      * std::complex<double> (
+                          FilterEngineResponse::of (low.type, lowCutoff, low.resonance, hertz, settings));
+            return lowPart * lowBand + (1.0 - lowPart) * rest;
+        };
         // Ordered: the zero-frequency and half-rate terms, then bin n at 2n (real) and 2n + 1 (imaginary).
         spectrum[0] = (float) at (0).real();
         spectrum[1] = (float) at (size / 2).real();
@@ -844,7 +875,7 @@ double filterStepLiftOf (const PluginState& state)
         for (int i = 0; i < size; ++i)
         {
             rise += response[(size_t) i] / size;
-            largest = std::max (largest, (1.0 - sweep.mix) + sweep.mix * (2.0 * rise - 1.0));
+            largest = std::max (largest, 2.0 * rise - 1.0);
         }
     }
     return largest;
@@ -874,9 +905,9 @@ double filterMeanPowerOf (const PluginState& state)
     -1 dBFS with 0.2 dB to spare. */
 constexpr double boundedCeiling = 1.8;
 /** The most a design may lift a peak that it passes whole on any material, dB: a gate's or a pump's open lane and a
-    balance's near ear, each through the make-up, a crusher's finest bits, a phaser's or a flanger's lift of a wave whose
-    partials meet at its steps. Material peaking at a master's -1 dBFS (a mastered mix, whose limiter holds its peaks
-    there again and again, a dense loop whose saws keep their full sample steps) stays under 0 dBFS with 0.2 dB to
+    balance's near ear, each through the make-up, a crusher's finest bits, a phaser's or a flanger's lift of a wave
+   whose partials meet at its steps. Material peaking at a master's -1 dBFS (a mastered mix, whose limiter holds its
+   peaks there again and again, a dense loop whose saws keep their full sample steps) stays under 0 dBFS with 0.2 dB to
     spare, and a -3 dBFS peak stays under -1 dBFS with more. (A width lifts an ear only as far as material's side
     outweighs its mid, which such material's does not: it keeps `boundedCeiling`.) */
 constexpr double wholePeakLift = 0.8;
@@ -1009,6 +1040,19 @@ float keepTrebleAbove (PluginState& state, double least)
     return treble;
 }
 
+/** The lowest hold rate (Hz) a crusher's resample wave reaches; none where it never holds. */
+std::optional<double> slowestHoldOf (const PluginState& state)
+{
+    std::optional<double> slowest;
+    for (const auto& point : state.crush.getBand (Defs::Band::mid)->decimate.lfo.wave.getPointValues())
+        if (const double lane = 0.5 * (point.y + 1.0); lane < 1.0)
+        {
+            const double hertz = std::exp (5.240677 * lane + 5.4586487) - 225.96;
+            slowest = slowest.has_value() ? std::min (*slowest, hertz) : hertz;
+        }
+    return slowest;
+}
+
 /** The highest peak (before the make-up) a crusher's band mix gives material peaking at `peak`, at every point of its
     bits wave and at every lane its follower sets there between silence and that peak (the louder the material, the
     coarser its bits): the quantiser carries the peak up to the step above it where the dither or the push lift it, to
@@ -1016,7 +1060,9 @@ float keepTrebleAbove (PluginState& state, double least)
     crushed band, unless its lows are clean, whose band passes at unity under it (the crushed band then rides on
     them, its compensation a blend of the peak and its low band, which lifts nothing); the dry part of the band mix
     passes the peak whole. The hold and its pre-filter (holds under a quarter of the rate, whose one-poles' step
-    response never overshoots) and the treble stage (a blend of the band and its low-pass) lift nothing. */
+    response never overshoots) and the treble stage (a blend of the band and its low-pass) lift nothing on their own;
+    beside clean lows, a held sample rides on a low band that moves on under it, by up to the low band's fastest
+    slope (its one-pole's rate times the crushed band, taken at the peak's level) over a held step. */
 double crushedPeakOf (const PluginState& state, double peak)
 {
     const auto& band = *state.crush.getBand (Defs::Band::mid);
@@ -1038,13 +1084,19 @@ double crushedPeakOf (const PluginState& state, double peak)
             const double envelope = peak * step / 20.0;
             const double lane = juce::jlimit (0.0, 1.0, 0.5 * (point.y + 1.0) + shift + perEnvelope * envelope);
             const double steps = CrushFlexerModulation::stepsFor ((float) lane);
-            const double top = lane >= 1.0    ? peak
+            const double top = lane >= 1.0 ? peak
                                : carriedUp ? std::ceil (peak * steps - 1.0e-9) / steps
                                            : std::floor (peak * steps + 0.5) / steps;
             const double g = crushLevelOf (lane, push);
             const double wet = clean ? peak + g * (top - peak) : g * top;
             loudest = std::max (loudest, (1.0 - mix) * peak + mix * wet);
         }
+    if (const auto hold = slowestHoldOf (state); hold.has_value() && clean)
+    {
+        const double split = SharedConstants::lowestScaleFrequency
+                             * std::exp2 (10.0 * state.crush.split.lowFrequencyParameter.getValue());
+        loudest += mix * juce::MathConstants<double>::twoPi * split / *hold * peak;
+    }
     return loudest;
 }
 
@@ -1231,13 +1283,12 @@ float crushTrebleAndMakeUpUnderTheTopStep (PluginState& state)
         loudest = std::max (loudest, topStepOf (lane) * crushLevelOf (lane, push));
     }
     const double peak = ((1.0 - mix) * materialPeak + mix * loudest) * crusherHighPassLift();
-    const double makeUp = std::min ({ halfway,
-                                      boundedCeiling - juce::Decibels::gainToDecibels (peak / materialPeak),
-                                      crushMakeUpRoomOf (state) });
+    const double makeUp = std::min (
+        { halfway, boundedCeiling - juce::Decibels::gainToDecibels (peak / materialPeak), crushMakeUpRoomOf (state) });
     const double level = crushLevelOf (deepestBitsOf (state), push);
-    keepTrebleAbove (state,
-                     std::min (1.0,
-                               juce::Decibels::decibelsToGain (deepestTrebleCut + 2.0 - makeUp - decibelsOf (level))));
+    keepTrebleAbove (
+        state,
+        std::min (1.0, juce::Decibels::decibelsToGain (deepestTrebleCut + 2.0 - makeUp - decibelsOf (level))));
     return (float) makeUp;
 }
 
@@ -1282,7 +1333,8 @@ double flangerMeanPowerOf (float feedback, float mix)
     (dB), no higher than holds a full-step wave's peak (`flangerLargestPeakGainOf`) at `wholePeakLift`, unless a delay
     before the flanger has read the material between its samples already (`readBefore`): its steps are then
     band-limited, and its ceiling keeps that read's room instead. */
-double setBoundedFlanger (PluginState& state, float feedback, float stereoOffset, double ceiling, bool readBefore = false)
+double
+setBoundedFlanger (PluginState& state, float feedback, float stereoOffset, double ceiling, bool readBefore = false)
 {
     const float mix = state.liquid.getBand (Defs::Band::mid)->mix.getValue();
     const auto spreadOf = [mix] (float f)
@@ -1294,28 +1346,37 @@ double setBoundedFlanger (PluginState& state, float feedback, float stereoOffset
     return readBefore ? trim : std::min (trim, wholePeakLift - decibelsOf (flangerLargestPeakGainOf (feedback, mix)));
 }
 
-/** The most a Liquid phaser mixed with the dry sound lifts a bright wave's peak, as a factor: the all-pass chain
-    passes every partial at its level but spreads them in time, so a wave whose partials meet in phase at its peak (a
-    saw) comes out of the chain, and of its glides between steps, peaking up to 2.6 times as high (a dense loop whose
-    saws keep their full sample steps, every partial up to the half rate meeting at each step, through the stepped
-    sweep, which crosses every cutoff; a band-limited saw lead reaches 2.3); the dry part adds to that in phase at
-    worst. */
-double phaserLargestPeakGainOf (float mix)
+/** How far a Liquid phaser's all-pass chain lifts a peak, as a factor of the material's own: the chain passes every
+    partial at its level but spreads them in time, so a wave whose partials meet in phase at its peak comes out of the
+    chain, and of its glides between steps, higher. Through the stepped sweep, which crosses every cutoff, a mastered
+    mix comes out peaking up to 1.9 times as high as its true peak (its limiter holds it at -1 dBFS between samples),
+    a band-limited saw lead or a dense limited loop up to 2.3 times their samples (which lie up to 1.8 dB under their
+    true peak), and saws that keep their full sample steps up to 2.6 times their samples, which lie 4.6 dB under their
+    true peak, the ceiling such material is held to: under it at any mix up to 0.44. */
+namespace PhaserChain
 {
-    constexpr double chainPeakGain = 2.6;
-    return (1.0 - mix) + mix * chainPeakGain;
+constexpr double overAMastersTruePeak = 1.9;
+constexpr double overBrightSamples = 2.3;
+} // namespace PhaserChain
+
+/** The most a Liquid phaser mixed with the dry sound lifts a peak, as a factor: the chain at `chainGain`, the dry
+    part adding to it in phase at worst. */
+double phaserLargestPeakGainOf (float mix, double chainGain)
+{
+    return (1.0 - mix) + mix * chainGain;
 }
 
 /** The Liquid's phaser in every band, each step of its centre gliding over about 25 ms (a jump of the chain's
     coefficients throws its state, which lifts peaks as far as the chain is heard). Returns the trim (dB) that holds
-    the largest peak gain at `wholePeakLift`: the gain does not fall with the level, so a full-step wave at a master's
-    -1 dBFS peak meets it as a -3 dBFS one does. */
+    the largest peak gains under a master's ceiling (`wholePeakLift` over its true peak) and the loudest material's
+    (`boundedCeiling` over its -3 dBFS samples): the gain does not fall with the level. */
 double setBoundedPhaser (PluginState& state, float feedback, float stereoOffset)
 {
     setLiquid (state, LiquidFlexerTypeWithByPass::Phaser, feedback, stereoOffset);
     forEachBand (state.liquid, [] (LiquidFlexerBandState& band) { band.center.lfo.smoothing.set (0.9f); });
-    return wholePeakLift
-           - decibelsOf (phaserLargestPeakGainOf (state.liquid.getBand (Defs::Band::mid)->mix.getValue()));
+    const auto mix = state.liquid.getBand (Defs::Band::mid)->mix.getValue();
+    return std::min (wholePeakLift - decibelsOf (phaserLargestPeakGainOf (mix, PhaserChain::overAMastersTruePeak)),
+                     boundedCeiling - decibelsOf (phaserLargestPeakGainOf (mix, PhaserChain::overBrightSamples)));
 }
 
 /** The most a Width band lifts either ear, as a factor: it adds (w - 0.5) x (left - right) to the left and takes it
@@ -1646,14 +1707,30 @@ double filterMakeUpOf (const PluginState& state)
                      wholePeakLift - decibelsOf (filterStepLiftOf (state)));
 }
 
+/** A filter pattern's low band, split off under 150 Hz and closing once a beat further down than the rest (to 90 Hz
+    where the rest closes to 2 kHz), lags behind the upper band as it closes and opens: a master's bass edges, which
+    the split's bands cancel in the input, come out of the upper band ahead of it, and its peaks over the step model's
+    bound (`filterStepLiftOf`), by where the pattern stands as they come. A mastered mix through such a pattern with
+    the low band at half the mix peaked 1.76 dB over its true peak (at 140 BPM, 2 s after the transport's start)
+    where the step model gives 1.30 dB: 1.055 times the model, the lagging share adding in proportion to the low
+    band's mix. */
+namespace PatternSplit
+{
+constexpr double lagLiftAtFullMix = 0.109;
+
+double lagLiftOf (double lowMix)
+{
+    return 1.0 + lagLiftAtFullMix * lowMix;
+}
+} // namespace PatternSplit
+
 /** Lowers a crusher's make-up through a gate's Volume (its open lane at (1 - mix) + mix x G) to where a master
     peaking at -1 dBFS, which the crusher carries up (`crushedPeakOf`: to the step above it at the lane its bits
     follower sets for that level, coarser than at a -3 dBFS peak), comes out no more than `wholePeakLift` above its
     peak. */
 void holdTheGatesOpenLaneUnderTheMastersTopStep (PluginState& state)
 {
-    const double most =
-        juce::Decibels::decibelsToGain (wholePeakLift) * masterPeak / crushedPeakOf (state, masterPeak);
+    const double most = juce::Decibels::decibelsToGain (wholePeakLift) * masterPeak / crushedPeakOf (state, masterPeak);
     auto& volume = *state.volume.getBand (Defs::Band::mid);
     const double mix = volume.mix.getValue();
     if (makeUpFactorOf (state) > most)
@@ -1883,9 +1960,12 @@ void tune (const juce::String& name, PluginState& state)
         // (at 0.6 it took 2.8 dB at the fewest bits, and bright strums came out 3.2 dB down; open they keep all but
         // 1.9 dB). Its gate's open steps pass a master's peaks whole: it dithers without the push, which with the
         // dither spans more than a step (0.25 to 1.25 at 0.5) and, in the sample where that offset passes a step of
-        // its own, carries a peak a second step up.
+        // its own, carries a peak a second step up. It crushes the bits alone, without a hold: a held sample rides on
+        // the clean low band, which moves on under it (`crushedPeakOf`), and a 3 kHz hold over lows split at 70 Hz
+        // took a master to +0.3 dBFS where the bits alone leave it under -0.4; the bound of that ride (a seventh of
+        // the peak) would have held the make-up 1.2 dB lower, and every material as much quieter.
         setCrush (state, true, false, 0.6f, 0.0f, 0.0f);
-        setResample (state, 3000.0, false);
+        forEachBand (state.crush, [] (CrushFlexerBandState& band) { holdLane (band, 1, 1.0f); });
         keepBitsInProportionToTheLevel (state);
         // The gate leaves 62 % of the sound between its hits: it takes about 1.2 dB from sustained material, which the
         // make-up gives back as far as the gate's open lane leaves a master's peak room (the lows' clean band
@@ -2003,10 +2083,13 @@ void tune (const juce::String& name, PluginState& state)
     else if (name == "Flanger Sweep")
         makeUp (state, (float) setBoundedFlanger (state, 0.35f, 0.55f, liquidCeiling));
     else if (name == "Stepped Phaser" || name == "Liquid Rhythm")
-        // Under the dry sound, with little feedback, so that the chain stays close to an all-pass: it spreads a bright
-        // lead's partials in time, which lifts its peaks by as much as the chain is heard, and the trim holds the
-        // largest of those lifts at a master's ceiling. The stepped sweep crosses the low cutoffs, whose notches take
-        // most from a held tone, so it is heard less (its mix 0.15) than the rhythm (0.18), which leaves them soon.
+        // Beside the dry sound, with little feedback, so that the chain stays close to an all-pass: at its mix the
+        // moving notch stands 4.4 to 4.7 dB under the response around it on white noise (in 0.1 s windows), as plain
+        // as a common phaser's at its defaults. The chain spreads a bright lead's partials in time, which lifts its
+        // peaks by as much as the chain is heard, and the trim holds the largest of those lifts under a master's
+        // ceiling. The rhythm's centre moves faster, so its notch, smeared over a window, needs more of the chain (its
+        // mix 0.28) than the stepped sweep's (0.24), which also crosses the low cutoffs, whose notches take most from
+        // a held tone (a sine meets them at 3 dB under its level, the most the designs allow).
         makeUp (state, (float) setBoundedPhaser (state, 0.1f, 0.6f));
     else if (name == "Creative Liquid")
     {
@@ -2040,15 +2123,15 @@ void tune (const juce::String& name, PluginState& state)
         // it closes with each beat down to 90 Hz, so that a bass, a kick's body and a voice's lowest notes move with
         // it too, at half the mix and through a gentler slope: there the full mix through the steep slope lifted a saw
         // lead's and a limited loop's peaks by 3 dB and took 2 dB more from drums, whose kicks land where the pattern
-        // closes. The trim keeps a bright lead's peak, which the low band's share of it lifts, under the
-        // ceiling, and no lower, so that drums and strums keep their level.
+        // closes (at 0.35 of the mix a voice sounds nearly as it came in). The make-up holds the step model's lift
+        // and the low band's lag behind the rest (`PatternSplit`) within `wholePeakLift`.
         setFilter (state, cleanLp24, 0.0f);
         keepCutoffAbove (state, 2000.0);
         sweepTheLowBandDownTo (state, 150.0, 90.0);
         auto& low = *state.filter.getBand (Defs::Band::low);
         low.typeWithoutBypass.set (static_cast<FilterWrapperTypeWithoutByPass> (cleanLp12));
         low.mix.set (0.5f);
-        makeUp (state, -0.6f);
+        makeUp (state, (float) (filterMakeUpOf (state) - decibelsOf (PatternSplit::lagLiftOf (low.mix.getValue()))));
     }
     else if (name == "Wah Rhythm")
     {
@@ -2558,14 +2641,14 @@ const std::vector<FactoryLibrary::Design>& FactoryLibrary::getDesigns()
           { { LiquidFlexerId,
               &FactoryWaveResources::liquid_steps_1,
               static_cast<int> (Defs::LfoLength::oneBar),
-              0.15f } },
+              0.24f } },
           false },
         { "Motion@Liquid",
           "Liquid Rhythm",
           { { LiquidFlexerId,
               &FactoryWaveResources::liquid_rhythm_1,
               static_cast<int> (Defs::LfoLength::oneBar),
-              0.18f } },
+              0.28f } },
           false },
         { "Motion@Liquid",
           "Creative Liquid",
