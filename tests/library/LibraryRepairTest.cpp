@@ -731,6 +731,22 @@ TEST (LibraryRepair, ACarryThatStaysOwedIsToldAsNotMadeAndNeverMakesAStartTakeTh
     EXPECT_FALSE (library.folder.getChildFile (".kept-aside").loadFileAsString().contains ("owed"));
 }
 
+namespace LibraryRepairTestDetail
+{
+/** The next start on the library, a plug-in instance's (the library tool then lists what it made and prints its
+    notice) or the tool's: the tool's list and its notice (its standard output and error). */
+std::pair<juce::String, juce::String> nextStart (const Library& library, bool plugIn)
+{
+    if (plugIn)
+        EXPECT_TRUE (LibraryInstance (library.config).ready());
+    SpawnedProgram tool (KESTRELON_LIBRARY_TOOL,
+                         { "list", "--config", library.config.getFullPathName() },
+                         library.config);
+    EXPECT_EQ (tool.finish(), 0) << tool.err();
+    return { tool.out(), tool.err() };
+}
+} // namespace LibraryRepairTestDetail
+
 TEST (LibraryRepair, AnOwedCarryRecordedByAnEarlierBuildClearsNoLikeOfTheLibraryInUse)
 {
     using namespace LibraryRepairSupport;
@@ -759,19 +775,14 @@ TEST (LibraryRepair, AnOwedCarryRecordedByAnEarlierBuildClearsNoLikeOfTheLibrary
         };
         ASSERT_EQ (likes(), "2 own, 3 factory");
 
-        if (plugIn)
-            EXPECT_TRUE (LibraryInstance (library.config).ready());
-        SpawnedProgram tool (KESTRELON_LIBRARY_TOOL,
-                             { "list", "--config", library.config.getFullPathName() },
-                             library.config);
-        EXPECT_EQ (tool.finish(), 0) << tool.err();
+        const auto [list, told] = LibraryRepairTestDetail::nextStart (library, plugIn);
         std::printf ("%s, an earlier build's owed carry: likes %s (before: 2 own, 3 factory)\n",
                      plugIn ? "a plug-in's start" : "the tool's start",
                      likes().toRawUTF8());
         EXPECT_EQ (likes(), "2 own, 3 factory");
-        EXPECT_EQ (ownListed (tool.out()), 4);
+        EXPECT_EQ (ownListed (list), 4);
         // The library in use held every own preset of the kept file already: the start carried none of them.
-        EXPECT_EQ (tool.err().trim(), keptAsideNotice (kept, 0, 0));
+        EXPECT_EQ (told.trim(), keptAsideNotice (kept, 0, 0));
         EXPECT_FALSE (library.folder.getChildFile (".kept-aside").loadFileAsString().contains ("owed"));
     }
 }
@@ -811,21 +822,16 @@ TEST (LibraryRepair, AKeptFileWhoseOwnPresetsTheLibraryHoldsInPartIsToldByThoseT
             ASSERT_TRUE (
                 library.folder.getChildFile (".kept-aside").replaceWithText (kept.getFileName() + "\towed\tset-up\n"));
 
-            if (plugIn)
-                EXPECT_TRUE (LibraryInstance (library.config).ready());
-            SpawnedProgram tool (KESTRELON_LIBRARY_TOOL,
-                                 { "list", "--config", library.config.getFullPathName() },
-                                 library.config);
-            EXPECT_EQ (tool.finish(), 0) << tool.err();
-            const auto told = tool.err().trim();
+            const auto [list, notice] = LibraryRepairTestDetail::nextStart (library, plugIn);
+            const auto told = notice.trim();
             std::printf ("%s%s: told \"%s\"\n",
                          c.name,
                          plugIn ? ", a plug-in's start" : ", the tool's start",
                          told.replace ("\n", " ").toRawUTF8());
             // Each preset once, in the library, with its upload queued once and its like.
-            EXPECT_EQ (ownListed (tool.out()), 4);
+            EXPECT_EQ (ownListed (list), 4);
             for (int n = 0; n < 4; ++n)
-                EXPECT_EQ (timesListed (tool.out(), ownHash (n)), 1) << "preset " << n;
+                EXPECT_EQ (timesListed (list, ownHash (n)), 1) << "preset " << n;
             EXPECT_EQ (told, keptAsideNotice (kept, 4 - c.there, 0));
             EXPECT_EQ (single (library.file, "SELECT COUNT(*) FROM queue;"), "28");
             EXPECT_EQ (single (library.file, "SELECT COUNT(*) FROM presets WHERE author = '' AND liked = '1';"), "2");
