@@ -274,18 +274,38 @@ std::vector<juce::String> dataFileHashes (const juce::File& folder)
     return hashes;
 }
 
+/** The rows the connection's statements have inserted, updated or deleted since it opened. */
+int rowsChanged (Database& database)
+{
+    int value = 0;
+    DatabaseSingleValueCollector<int> collector (value, DefaultDatabaseStringConverter<int>::instance());
+    if (const auto status = database.executeRaw ("SELECT total_changes();", &collector); ! status.succeeded())
+        throw DatabaseException (status.code, status.message);
+    return value;
+}
+
 /** Runs each statement once per row of its rows (values bound as text), all in one immediate transaction; false when
-    that failed (reported, unless it met another connection's lock in a scope that must not wait). */
+    that failed (reported, unless it met another connection's lock in a scope that must not wait). `changed` receives
+    the rows each statement wrote: a row the library already had is none. */
 bool writeBound (Database& database,
-                 const std::vector<std::pair<juce::String, std::vector<juce::StringArray>>>& statements)
+                 const std::vector<std::pair<juce::String, std::vector<juce::StringArray>>>& statements,
+                 std::vector<int>& changed)
 {
     DatabaseMetaView meta (database);
     return ! meta.immediateTransaction (
                      [&]
                      {
+                         // The work may run again after a busy attempt: counted afresh each time.
+                         changed.clear();
+                         auto before = rowsChanged (database);
                          for (const auto& [sql, rows] : statements)
+                         {
                              if (const auto status = database.executeBound (sql, rows); ! status.succeeded())
                                  throw DatabaseException (status.code, status.message);
+                             const auto after = rowsChanged (database);
+                             changed.push_back (after - before);
+                             before = after;
+                         }
                      })
                  .isError();
 }
@@ -339,16 +359,18 @@ LibraryCarry::Outcome LibraryCarry::carry (const juce::File& kept, Database& dat
     // file (left), a rebuilt one's data file is named by no row (unread).
     const auto carryOwn = [&] (const juce::String& hash, juce::StringArray texts, bool nameKnown, bool rowRead)
     {
+        // One the library lists already stays listed whether or not it can be carried: nothing of it stays behind.
+        const auto listed = libraryHashes.count (hash) != 0;
         if (! LibraryDataFiles::isContentHash (hash) || ! presetDataFilePath (folder, hash).existsAsFile())
         {
-            ++outcome.left;
+            outcome.left += listed ? 0 : 1;
             return;
         }
         if (! nameKnown)
             texts.set (1, savedName (presetDataFilePath (folder, hash)));
         if (! nameKnown && texts[1].isEmpty())
         {
-            outcome.left += rowRead ? 1 : 0;
+            outcome.left += rowRead && ! listed ? 1 : 0;
             return;
         }
         ownRows[hash] = rowFrom<Preset> (texts);
@@ -447,6 +469,7 @@ LibraryCarry::Outcome LibraryCarry::carry (const juce::File& kept, Database& dat
     const auto& queueName = LibraryTableNames::queue();
     const juce::String columns = "command,table_name,row_key,row_subkey,column,value,state";
     const auto& files = LibraryTableNames::files();
+    std::vector<int> changed;
     outcome.written = writeBound (
         database,
         { { "INSERT INTO " + LibraryTableNames::presets()
@@ -468,15 +491,18 @@ LibraryCarry::Outcome LibraryCarry::carry (const juce::File& kept, Database& dat
                                     + " WHERE command = ?8 AND table_name = ?9 AND row_key = ?10 AND row_subkey = ?11 "
                                       "AND column = ?12 AND value = ?13);",
                                 withKeys (commands, { 0, 1, 2, 3, 4, 5 })),
-          { "UPDATE " + files + " SET downloaded = 1 WHERE kind = ?1 AND path = ?2;", marks },
+          { "UPDATE " + files + " SET downloaded = 1 WHERE kind = ?1 AND path = ?2 AND downloaded IS NOT '1';", marks },
           { "INSERT INTO " + files + "(kind,path,downloaded) SELECT ?1, ?2, 1 WHERE NOT EXISTS (SELECT 1 FROM " + files
                 + " WHERE kind = ?3 AND path = ?4);",
-            withKeys (marks, { 0, 1 }) } });
+            withKeys (marks, { 0, 1 }) } },
+        changed);
     if (! outcome.written)
         return outcome;
-    outcome.carried = static_cast<int> (presets.size());
-    outcome.commands = static_cast<int> (commands.size());
-    outcome.marks = static_cast<int> (marks.size());
+    // What this carry wrote: a row the library already had (an earlier carry of this file, killed before it said so,
+    // wrote it, or the user's library holds the same preset) is in the library, but was not carried now.
+    outcome.carried = changed[0];
+    outcome.commands = changed[3];
+    outcome.marks = changed[4] + changed[5];
 
     // The data files no row names, when preset rows were lost: the presets whose rows the damage took. Those of the
     // new library, of saved presets whose rows are still to be written and of anything a read row names are not.

@@ -22,15 +22,17 @@ struct Outcome
 {
     /** Whether it was written (false: the write failed, reported, or met another connection's lock). */
     bool written = false;
-    /** The user's own presets the library now holds from the kept file. */
+    /** The user's own presets this carry wrote into the library from the kept file. One the library had already
+        (written by an earlier carry of the file that was killed before it said so, or the same preset the user has
+        in the library) is in it, but not counted: neither here nor as left. */
     int carried = 0;
-    /** Own presets read from the kept file that could not be carried (no data file): the kept file still lists
-        them. */
+    /** Own presets read from the kept file that could not be carried (no data file, no name) and that the library
+        does not list: the kept file still lists them. */
     int left = 0;
     /** Preset data files in the library's folder that no row read or written names while the kept file's preset
         rows could not all be read: presets whose rows the damage took. */
     int unread = 0;
-    /** Queued commands and downloaded marks written. */
+    /** Queued commands and downloaded marks this carry wrote (one the library had already is none). */
     int commands = 0;
     int marks = 0;
 };

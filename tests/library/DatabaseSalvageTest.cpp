@@ -44,3 +44,49 @@ TEST (DatabaseSalvage, AFileDamagedAtRandomIsReadWithoutFaultAndCarriesOnlyRowsO
     }
     EXPECT_GT (carriedRounds, 50);
 }
+
+// A carry writes only what the library lacks, and counts only what it wrote: made again over the same kept file it
+// writes and counts nothing, and after the library lost a row and a mark it writes and counts just those.
+TEST (LibraryCarry, ACarryCountsTheRowsItWroteAndNoneTheLibraryHadAlready)
+{
+    using namespace LibraryRepairSupport;
+    TestSupport::ScratchFolder scratch;
+    const Library library (scratch.folder.getChildFile ("config"));
+    addOwnPresets (library, 0, 4, "flexer,filter", true);
+    library.run ({ "UPDATE files1 SET downloaded = '1' WHERE rowid IN (SELECT rowid FROM files1 ORDER BY rowid LIMIT "
+                   "3);" });
+    const auto marks = single (library.file, "SELECT COUNT(*) FROM files1 WHERE downloaded = '1';").getIntValue();
+    ASSERT_GE (marks, 3);
+    // Beside the library, whose data files the own presets' rows name.
+    const auto kept = library.folder.getChildFile ("kept.db");
+    ASSERT_TRUE (library.file.copyFileTo (kept));
+
+    ScratchLibrary target;
+    const auto first = LibraryCarry::carry (kept, target.database);
+    ASSERT_TRUE (first.written);
+    EXPECT_EQ (first.carried, 4);
+    EXPECT_EQ (first.commands, 28);
+    EXPECT_EQ (first.marks, marks);
+
+    const auto again = LibraryCarry::carry (kept, target.database);
+    ASSERT_TRUE (again.written);
+    EXPECT_EQ (again.carried, 0);
+    EXPECT_EQ (again.commands, 0);
+    EXPECT_EQ (again.marks, 0);
+    EXPECT_EQ (again.left, 0);
+
+    // The library lost preset 2's row (its queued upload stays) and one mark.
+    target.rows ("DELETE FROM presets WHERE hash = '" + ownHash (2) + "';");
+    target.rows ("UPDATE files1 SET downloaded = '0' WHERE rowid = (SELECT MIN(rowid) FROM files1 WHERE downloaded = "
+                 "'1');");
+    const auto third = LibraryCarry::carry (kept, target.database);
+    ASSERT_TRUE (third.written);
+    EXPECT_EQ (third.carried, 1);
+    EXPECT_EQ (third.commands, 0);
+    EXPECT_EQ (third.marks, 1);
+    EXPECT_EQ (target.rows ("SELECT COUNT(*) FROM presets WHERE author = '';"), juce::StringArray ("4"));
+    EXPECT_EQ (target.rows ("SELECT COUNT(*) FROM queue;"), juce::StringArray ("28"));
+    EXPECT_EQ (target.rows ("SELECT COUNT(*) FROM files1 WHERE downloaded = '1';"),
+               juce::StringArray (juce::String (marks)));
+    EXPECT_TRUE (target.errors.isEmpty()) << target.errors.joinIntoString ("\n");
+}

@@ -7,6 +7,7 @@
 
 #include <csignal>
 #include <fcntl.h>
+#include <optional>
 #include <spawn.h>
 #include <sqlite3.h>
 #include <sys/wait.h>
@@ -374,17 +375,45 @@ inline void writeDamagedLibraryWithFourOwnPresets (const Library& library)
     addOwnPresets (library, 0, 4, "flexer,filter", true);
     damagePage (library.file, "presets_name_nocase", true);
 }
-/** The start after one killed while it repaired the library of `writeDamagedLibraryWithFourOwnPresets`, the library
-    tool's (with the home `home`): every own preset listed with its like and its queued upload once, the kept file
-    told as carried, and nothing owed any more. */
-inline void expectTheFourOwnPresetsCarriedByTheNextStart (const Library& library, const juce::File& home)
+
+/** How many times the list lines of the tool name the preset `hash`. */
+inline int timesListed (const juce::String& list, const juce::String& hash)
 {
+    int times = 0;
+    for (const auto& line : juce::StringArray::fromLines (list))
+        times += line.startsWith (hash + "\t") ? 1 : 0;
+    return times;
+}
+
+/** The own presets the library in place holds already, which a carry into it does not carry again: none before a
+    start moved the damaged library (still "presets.db") aside. */
+inline int ownPresetsInPlace (const Library& library)
+{
+    return ! library.folder.findChildFiles (juce::File::findFiles, false, "presets-*.db").isEmpty()
+                   && library.file.existsAsFile()
+               ? single (library.file, "SELECT COUNT(*) FROM presets WHERE author = '';").getIntValue()
+               : 0;
+}
+
+/** The start after one killed while it repaired the library of `writeDamagedLibraryWithFourOwnPresets`, the library
+    tool's (with the home `home`), or one before it whose notice the tool prints: every own preset listed with its
+    like and its queued upload once, the kept file told as carried with the own presets that start carried (those of
+    the `there` the library in place held before it, read now by default, it did not carry again: a start killed
+    once its carry was written carried them all), and nothing owed any more. */
+inline void expectTheFourOwnPresetsCarriedByTheNextStart (const Library& library,
+                                                          const juce::File& home,
+                                                          std::optional<int> there = {})
+{
+    if (! there.has_value())
+        there = ownPresetsInPlace (library);
     SpawnedProgram next (KESTRELON_LIBRARY_TOOL, { "list", "--config", library.config.getFullPathName() }, home);
     EXPECT_EQ (next.finish(), 0) << next.err();
     const auto kept = library.folder.findChildFiles (juce::File::findFiles, false, "presets-*.db");
     ASSERT_EQ (kept.size(), 1);
     EXPECT_EQ (ownListed (next.out()), 4);
-    EXPECT_EQ (next.err().trim(), keptAsideNotice (kept[0], 4, 0));
+    for (int n = 0; n < 4; ++n)
+        EXPECT_EQ (timesListed (next.out(), ownHash (n)), 1) << "preset " << n;
+    EXPECT_EQ (next.err().trim(), keptAsideNotice (kept[0], 4 - *there, 0));
     EXPECT_EQ (single (library.file, "SELECT COUNT(*) FROM queue;"), "28");
     EXPECT_EQ (single (library.file, "SELECT COUNT(*) FROM presets WHERE author = '' AND liked = '1';"), "2");
     EXPECT_FALSE (library.folder.getChildFile (".kept-aside").loadFileAsString().contains ("owed"));

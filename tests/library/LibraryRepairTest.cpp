@@ -477,9 +477,10 @@ TEST (LibraryRepair, AStartKilledBetweenKeepingTheLibraryAsideAndCarryingItLeave
                            at == "carried" ? "4" : "0");
 
             // The next start: a plug-in instance's (the tool then lists what it made), or the tool's.
+            const auto there = ownPresetsInPlace (library);
             if (plugIn)
                 EXPECT_TRUE (LibraryInstance (library.config).ready());
-            expectTheFourOwnPresetsCarriedByTheNextStart (library, library.config);
+            expectTheFourOwnPresetsCarriedByTheNextStart (library, library.config, there);
         }
 }
 
@@ -730,6 +731,22 @@ TEST (LibraryRepair, ACarryThatStaysOwedIsToldAsNotMadeAndNeverMakesAStartTakeTh
     EXPECT_FALSE (library.folder.getChildFile (".kept-aside").loadFileAsString().contains ("owed"));
 }
 
+namespace LibraryRepairTestDetail
+{
+/** The next start on the library, a plug-in instance's (the library tool then lists what it made and prints its
+    notice) or the tool's: the tool's list and its notice (its standard output and error). */
+std::pair<juce::String, juce::String> nextStart (const Library& library, bool plugIn)
+{
+    if (plugIn)
+        EXPECT_TRUE (LibraryInstance (library.config).ready());
+    SpawnedProgram tool (KESTRELON_LIBRARY_TOOL,
+                         { "list", "--config", library.config.getFullPathName() },
+                         library.config);
+    EXPECT_EQ (tool.finish(), 0) << tool.err();
+    return { tool.out(), tool.err() };
+}
+} // namespace LibraryRepairTestDetail
+
 TEST (LibraryRepair, AnOwedCarryRecordedByAnEarlierBuildClearsNoLikeOfTheLibraryInUse)
 {
     using namespace LibraryRepairSupport;
@@ -758,20 +775,68 @@ TEST (LibraryRepair, AnOwedCarryRecordedByAnEarlierBuildClearsNoLikeOfTheLibrary
         };
         ASSERT_EQ (likes(), "2 own, 3 factory");
 
-        if (plugIn)
-            EXPECT_TRUE (LibraryInstance (library.config).ready());
-        SpawnedProgram tool (KESTRELON_LIBRARY_TOOL,
-                             { "list", "--config", library.config.getFullPathName() },
-                             library.config);
-        EXPECT_EQ (tool.finish(), 0) << tool.err();
+        const auto [list, told] = LibraryRepairTestDetail::nextStart (library, plugIn);
         std::printf ("%s, an earlier build's owed carry: likes %s (before: 2 own, 3 factory)\n",
                      plugIn ? "a plug-in's start" : "the tool's start",
                      likes().toRawUTF8());
         EXPECT_EQ (likes(), "2 own, 3 factory");
-        EXPECT_EQ (ownListed (tool.out()), 4);
-        EXPECT_EQ (tool.err().trim(), keptAsideNotice (kept, 4, 0));
+        EXPECT_EQ (ownListed (list), 4);
+        // The library in use held every own preset of the kept file already: the start carried none of them.
+        EXPECT_EQ (told.trim(), keptAsideNotice (kept, 0, 0));
         EXPECT_FALSE (library.folder.getChildFile (".kept-aside").loadFileAsString().contains ("owed"));
     }
+}
+
+TEST (LibraryRepair, AKeptFileWhoseOwnPresetsTheLibraryHoldsInPartIsToldByThoseTheStartCarried)
+{
+    using namespace LibraryRepairSupport;
+    TestSupport::ScratchFolder scratch;
+    // A kept file of four own presets whose carry is owed into a library set up before (a start killed before it
+    // carried, or a host held the file), which meanwhile holds some of them with their queued uploads: the user has
+    // them, one perhaps without its data file. The start carries the others and tells those alone; none of those the
+    // library holds is told as carried, nor as left in the kept file.
+    struct Case
+    {
+        const char* name;
+        /** Own presets 0 to `there - 1` are in the library before the start. */
+        int there;
+        /** Preset 1's data file is gone (its row in the library and in the kept file stay). */
+        bool fileGone;
+    };
+    const Case cases[]{ { "two of the four in the library", 2, false },
+                        { "two in the library, one of them without its data file", 2, true },
+                        { "all four in the library", 4, false } };
+    int index = 0;
+    for (const auto& c : cases)
+        for (const bool plugIn : { false, true })
+        {
+            SCOPED_TRACE (juce::String (c.name) + (plugIn ? ", a plug-in's start" : ", the tool's start"));
+            const Library library (scratch.folder.getChildFile ("round" + juce::String (index++)));
+            writeDamagedLibraryWithFourOwnPresets (library);
+            const auto kept = library.folder.getChildFile ("presets-20261229-101500.db");
+            ASSERT_TRUE (library.file.moveFileTo (kept));
+            ASSERT_TRUE (listWith (library.config).exitCode == 0);
+            addOwnPresets (library, 0, c.there, "flexer,filter", true);
+            if (c.fileGone)
+                ASSERT_TRUE (presetDataFilePath (library.folder, ownHash (1)).deleteFile());
+            ASSERT_TRUE (
+                library.folder.getChildFile (".kept-aside").replaceWithText (kept.getFileName() + "\towed\tset-up\n"));
+
+            const auto [list, notice] = LibraryRepairTestDetail::nextStart (library, plugIn);
+            const auto told = notice.trim();
+            std::printf ("%s%s: told \"%s\"\n",
+                         c.name,
+                         plugIn ? ", a plug-in's start" : ", the tool's start",
+                         told.replace ("\n", " ").toRawUTF8());
+            // Each preset once, in the library, with its upload queued once and its like.
+            EXPECT_EQ (ownListed (list), 4);
+            for (int n = 0; n < 4; ++n)
+                EXPECT_EQ (timesListed (list, ownHash (n)), 1) << "preset " << n;
+            EXPECT_EQ (told, keptAsideNotice (kept, 4 - c.there, 0));
+            EXPECT_EQ (single (library.file, "SELECT COUNT(*) FROM queue;"), "28");
+            EXPECT_EQ (single (library.file, "SELECT COUNT(*) FROM presets WHERE author = '' AND liked = '1';"), "2");
+            EXPECT_FALSE (library.folder.getChildFile (".kept-aside").loadFileAsString().contains ("owed"));
+        }
 }
 
 TEST (LibraryRepair, ARowRebuiltFromASeriesThatLostItsNameIsNamedByItsDocument)
