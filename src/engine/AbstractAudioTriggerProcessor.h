@@ -21,6 +21,12 @@ public:
     virtual const AudioTriggerGraphData& getSnapshotGraphData() const noexcept = 0;
     /** The detector window W in samples. */
     virtual int getDetectionLatency() const noexcept = 0;
+    /** The detector window W with an algorithm ("audioTriggering"/"algorithm"), at the current rate. Any thread. */
+    virtual int getDetectionLatencyFor (int algorithm) const noexcept
+    {
+        juce::ignoreUnused (algorithm);
+        return getDetectionLatency();
+    }
     /** round(0.004 x sample rate) samples. */
     virtual int getAlignmentDelay() const noexcept = 0;
     /** Samples added to the time of every MIDI note sent. Audio thread. */

@@ -74,6 +74,26 @@ bool isActive (const PluginState& state, FlexerId id)
     return module != nullptr && module->visible.getValue() && module->on.getValue();
 }
 
+/** Whether an active module of the state has an audio-triggered LFO: what "audioTriggering"/"active" follows. */
+bool asksForAudioTriggering (const PluginState& state)
+{
+    for (const auto id : ProcessingOrder::getStandardIds())
+    {
+        const auto* module = state.getFlexerState (id);
+        if (module == nullptr || ! isActive (state, id))
+            continue;
+        for (const auto& row : getFlexerConfig (id).sections)
+            for (auto band : { Defs::Band::low, Defs::Band::mid, Defs::Band::high })
+                if (const auto* bandState = module->getBandState (band))
+                    if (const auto* section = bandState->getSection (row.sectionId.localSectionIndex))
+                        if (section->lfo.timingMode.getValue() != LfoTimingMode::Note
+                            && section->lfo.triggerMode.getValue() != LfoTriggerMode::Free
+                            && section->lfo.triggerSource.getValue() == LfoTriggerSource::Audio)
+                            return true;
+    }
+    return false;
+}
+
 /** A varying port whose first samples are all within +-1e-9 becomes the constant zero block. */
 void makeConstantWhenSilent (StereoPort& port, int length) noexcept
 {
@@ -141,8 +161,11 @@ int AudioProcessor::computeRequestedLatency (const PluginState& state,
 {
     const auto drive = isActive (state, DriveFlexerId);
     int latency = state.useConstantBaseLatency.getValue() && ! drive ? constantBaseLatency : 0;
-    if (trigger != nullptr && state.audioTriggering.active.getValue())
-        latency += trigger->getDetectionLatency() + trigger->getAlignmentDelay();
+    // A document on its way to the audio side has not had its "active" worked out yet: it is found from its LFOs, as
+    // the audio side finds it once the document is there.
+    if (trigger != nullptr && asksForAudioTriggering (state))
+        latency += trigger->getDetectionLatencyFor (static_cast<int> (state.audioTriggering.algorithm.getValue()))
+                   + trigger->getAlignmentDelay();
     for (int id = 0; id < numFlexerIds; ++id)
     {
         const auto flexerId = static_cast<FlexerId> (id);
@@ -151,7 +174,7 @@ int AudioProcessor::computeRequestedLatency (const PluginState& state,
         if (flexerId == DriveFlexerId)
             latency += constantBaseLatency;
         else if (auto* processor = flexers.get (id))
-            latency += processor->getLatency();
+            latency += processor->getLatencyFor (state);
     }
     return latency;
 }
@@ -463,6 +486,14 @@ void AudioProcessor::handleActionEvent (int actionId) noexcept
         default:
             break;
     }
+}
+
+int AudioProcessor::getRequestedLatencyOf (const AbstractDocumentState& document) const noexcept
+{
+    const auto* state = dynamic_cast<const PluginState*> (&document);
+    if (state == nullptr || m_flexers == nullptr)
+        return -1;
+    return computeRequestedLatency (*state, *m_flexers, m_audioTrigger);
 }
 
 void AudioProcessor::latencyChanged() noexcept
@@ -1092,16 +1123,7 @@ void AudioProcessor::forEachStandardSectionLfo (Function&& function)
 
 void AudioProcessor::updateAudioTriggeringActive()
 {
-    bool active = false;
-    forEachStandardSectionLfo (
-        [this, &active] (FlexerId id, FlexerLfoState& lfo)
-        {
-            active = active
-                     || (isActive (*m_state, id) && lfo.timingMode.getValue() != LfoTimingMode::Note
-                         && lfo.triggerMode.getValue() != LfoTriggerMode::Free
-                         && lfo.triggerSource.getValue() == LfoTriggerSource::Audio);
-        });
-
+    const bool active = asksForAudioTriggering (*m_state);
     auto& flag = m_state->audioTriggering.active;
     flag.set (active,
               StateUpdateContext::make (flag.getDefaultChangeKind()).withFlags (StateUpdateContext::noDirtyBit));

@@ -94,6 +94,8 @@ protected:
                                int offset,
                                int length) noexcept override;
     void latencyChanged() noexcept override;
+    /** `computeRequestedLatency` on the document, with the module processors' latencies for its settings. */
+    int getRequestedLatencyOf (const AbstractDocumentState& document) const noexcept override;
     bool isPreparingFiles() const noexcept override;
     void handleMidiInput (juce::MidiBuffer& midi, int numSamples) noexcept override;
     void

@@ -111,6 +111,7 @@ AudioProcessorBase::~AudioProcessorBase()
     {
         const std::lock_guard<std::mutex> pending (m_pendingRestoreLock);
         m_pendingRestore.reset();
+        m_restorePending = false;
     }
     // The take-down drains both queues: as every other drain of the audio queue, under the callback lock and the
     // audio state's.
@@ -155,6 +156,7 @@ void AudioProcessorBase::postInit()
         m_references.bypassProcessor->setLatencySource (&m_processingLatency);
     m_dawParameterHandler = provider.findService<DawParameterHandler> (ServiceDomain::audio);
     m_audioUpdates = provider.findService<StateModelUpdateFactoryContext> (ServiceDomain::audio);
+    m_messageUpdates = provider.findService<StateModelUpdateFactoryContext> (ServiceDomain::message);
 
     if (auto* access = provider.findService<AbstractFlexerStateAccess> (ServiceDomain::audio))
         access->setSavedStateGate (&m_blockHoldsAudioState);
@@ -487,6 +489,12 @@ void AudioProcessorBase::applyRequestedLatency() noexcept
     if (requested == m_appliedLatency)
     {
         m_latencyHookSuppressed = false;
+        // A latency told ahead of a restored document that ends here (the document asked for the latency the audio
+        // side already ran with, or it asked for another once it was there) leaves the host to hear the audio side's.
+        settleLatencyAhead();
+        if (m_toldLatency.load() != getLatencyToTell()
+            && (m_latencyReport == nullptr || juce::MessageManager::existsAndIsCurrentThread()))
+            reportProcessingLatency();
         return;
     }
 
@@ -499,6 +507,7 @@ void AudioProcessorBase::applyRequestedLatency() noexcept
         reported = lengthened.reported;
     }
     m_processingLatency.store (reported, std::memory_order_relaxed);
+    settleLatencyAhead();
     // Under VST3 the audio side runs with the new latency at once and the tick has the host told from a thread of
     // the plug-in's (`LatencyReport`): told from the audio thread, JUCE's VST3 wrapper would post a message there (a
     // lock, a write and now and then an allocation); told from the tick, it would call the host inside the plug-in's
@@ -523,11 +532,51 @@ void AudioProcessorBase::LatencyReport::run()
     m_owner.reportProcessingLatency();
 }
 
+int AudioProcessorBase::getLatencyToTell() const noexcept
+{
+    const int ahead = m_latencyAhead.load();
+    return ahead >= 0 ? ahead : m_processingLatency.load();
+}
+
+void AudioProcessorBase::settleLatencyAhead() noexcept
+{
+    int ahead = m_latencyAhead.load();
+    if (ahead < 0)
+        return;
+    // On its way: left for the message side, on the message side's queue (which hands it on as it runs it), on the
+    // audio side's, or being taken over at the floor. A restore sets the latency ahead only once its document is
+    // on its way, so a document already taken never leaves it standing.
+    const bool onItsWay = m_restorePending.load()
+                          || (m_messageUpdates != nullptr && m_messageUpdates->isRootUpdateWaiting())
+                          || isSwitchWaiting() || isTakingSwitch();
+    if (ahead == m_processingLatency.load() || ! onItsWay)
+        m_latencyAhead.compare_exchange_strong (ahead, -1);
+}
+
+void AudioProcessorBase::tellRestoredLatency (int requested)
+{
+    if (requested < 0)
+        return;
+    int reported = requested;
+    if (m_isAudioUnit)
+    {
+        const auto rate = m_references.audioMath != nullptr ? m_references.audioMath->getSampleRate() : getSampleRate();
+        reported = lengthenLatencyForSeconds (requested, rate).reported;
+    }
+    // The host compensates by the new document's latency from the restore's return on; the audio side takes the
+    // document at the dip's floor a few milliseconds later, and until then its output is at the floor. A report the
+    // tick started of the latency before has ended first, so that it cannot pass that one on after this.
+    m_latencyAhead.store (reported);
+    if (m_latencyReport != nullptr)
+        m_latencyReport->waitForThreadToExit (-1);
+    reportProcessingLatency();
+}
+
 void AudioProcessorBase::reportProcessingLatency() noexcept
 {
-    // Whoever changes the told latency writes JUCE's: a host's preparation and the tick's report thread never write
-    // it both, and neither reads JUCE's value, which the host reads on its own threads.
-    const int latency = m_processingLatency.load();
+    // Whoever changes the told latency writes JUCE's: a host's preparation, a restore and the tick's report thread
+    // never write it at once, and none reads JUCE's value, which the host reads on its own threads.
+    const int latency = getLatencyToTell();
     int told = m_toldLatency.load();
     if (latency == told || ! m_toldLatency.compare_exchange_strong (told, latency))
         return;
@@ -800,7 +849,7 @@ void AudioProcessorBase::timerCallback()
 
     // A latency the audio side applied since, which the host has not heard of (under VST3).
     if (m_latencyReport != nullptr && ! m_latencyReport->isThreadRunning()
-        && m_processingLatency.load() != m_toldLatency.load())
+        && getLatencyToTell() != m_toldLatency.load())
         m_latencyReport->startThread();
 
     const auto now = juce::Time::getMillisecondCounter();
@@ -987,13 +1036,17 @@ void AudioProcessorBase::restoreOnMessageSide (const void* data, int sizeInBytes
     const bool handsOver = result.success && result.state != nullptr;
     if (! handsOver || parameters == nullptr)
     {
-        transmitter->transmitLoaded (result);
+        if (transmitter->transmitLoaded (result) && result.state != nullptr)
+            tellRestoredLatency (getRequestedLatencyOf (*result.state));
         return;
     }
 
     const auto epoch = parameters->beginRestore();
-    transmitter->transmitLoaded (result);
+    const bool handedOver = transmitter->transmitLoaded (result);
     parameters->finishRestore (epoch);
+    // Once the document is on its way: the latency it asks for, read from the document itself.
+    if (handedOver && result.state != nullptr)
+        tellRestoredLatency (getRequestedLatencyOf (*result.state));
 }
 
 void AudioProcessorBase::takePendingRestore()
@@ -1028,6 +1081,7 @@ void AudioProcessorBase::takePendingRestore()
     if (m_pendingRestore == pending || m_pendingRestore == nullptr)
     {
         m_pendingRestore.reset();
+        m_restorePending = false;
         return;
     }
     auto rest = std::make_shared<PendingRestore> (*m_pendingRestore);
@@ -1082,22 +1136,31 @@ void AudioProcessorBase::restoreHostState (const void* data, int sizeInBytes)
                 m_dawParameterHandler->takeRestoredValues (*numbering, restore->epoch);
     }
 
-    const std::lock_guard<std::mutex> lock (m_pendingRestoreLock);
-    if (m_pendingRestore != nullptr)
+    // The latency the document asks for, read from the document itself; told once the restore waits for the message
+    // side, which hands it on.
+    const bool succeeded = restore->result.success && restore->result.state != nullptr;
+    const int latency = succeeded ? getRequestedLatencyOf (*restore->result.state) : -1;
     {
-        // Every failure is reported once, in order; a failure keeps a successful restore before it, which is still
-        // the state; a success replaces it.
-        restore->failures = m_pendingRestore->failures;
-        if (! m_pendingRestore->result.success)
-            restore->failures.push_back (m_pendingRestore->result);
-        else if (! restore->result.success)
+        const std::lock_guard<std::mutex> lock (m_pendingRestoreLock);
+        if (m_pendingRestore != nullptr)
         {
-            restore->failures.push_back (restore->result);
-            restore->result = m_pendingRestore->result;
-            restore->epoch = m_pendingRestore->epoch;
+            // Every failure is reported once, in order; a failure keeps a successful restore before it, which is
+            // still the state; a success replaces it.
+            restore->failures = m_pendingRestore->failures;
+            if (! m_pendingRestore->result.success)
+                restore->failures.push_back (m_pendingRestore->result);
+            else if (! restore->result.success)
+            {
+                restore->failures.push_back (restore->result);
+                restore->result = m_pendingRestore->result;
+                restore->epoch = m_pendingRestore->epoch;
+            }
         }
+        m_pendingRestore = std::move (restore);
+        m_restorePending = true;
     }
-    m_pendingRestore = std::move (restore);
+    if (succeeded)
+        tellRestoredLatency (latency);
 }
 
 void AudioProcessorBase::setStateInformation (const void* data, int sizeInBytes)

@@ -212,6 +212,14 @@ protected:
     virtual void afterChunks (juce::AudioBuffer<float>&, juce::MidiBuffer&) noexcept {}
     /** After an applied latency change, except the first. */
     virtual void latencyChanged() noexcept {}
+    /** The latency a whole document asks for once the audio side has taken it, or -1 when the product cannot tell: a
+        host's restore tells the host by it before it returns. Any thread: reads the document, never the audio side's
+        tree. */
+    virtual int getRequestedLatencyOf (const AbstractDocumentState& document) const noexcept
+    {
+        juce::ignoreUnused (document);
+        return -1;
+    }
     /** Whether a file the state names is still being prepared on the message side or a worker: an offline render
         waits for it before a block. Any thread. */
     virtual bool isPreparingFiles() const noexcept { return false; }
@@ -242,8 +250,17 @@ private:
         only in Pro Tools. */
     static bool hostTakesBypassParameter (WrapperType wrapper);
     void applyRequestedLatency() noexcept;
-    /** Tells the host the latency the audio side runs with, when it has not heard of it yet. */
+    /** Tells the host the latency it is to compensate by (`getLatencyToTell`), when it has not heard of it yet. */
     void reportProcessingLatency() noexcept;
+    /** A restored document's latency, told to the host ahead of the audio side while the document is on its way; else
+        the latency the audio side runs with. Any thread. */
+    int getLatencyToTell() const noexcept;
+    /** A successful restore, its document handed on (or left for the message side): the host is told the latency the
+        document asks for before the host's call returns. */
+    void tellRestoredLatency (int requested);
+    /** Where the audio side applies the requested latency: a latency told ahead is dropped once the audio side runs
+        with it, or once no document is on its way any more (the audio side's own then stands). */
+    void settleLatencyAhead() noexcept;
     void snapshotLiveState (juce::MemoryBlock& destination);
     void restoreHostState (const void* data, int sizeInBytes);
     /** Loads a host document and hands it over; message thread. */
@@ -351,6 +368,12 @@ private:
     std::atomic<int> m_processingLatency{ 0 };
     /** The latency JUCE's wrapper was last given (JUCE starts at 0); only reportProcessingLatency changes it. */
     std::atomic<int> m_toldLatency{ 0 };
+    /** The latency of a restored document told to the host before the audio side takes the document (-1: none): the
+        host compensates by it from the restore's return, while the audio side, its output at the dip's floor, takes
+        the document some milliseconds later. */
+    std::atomic<int> m_latencyAhead{ -1 };
+    /** Whether a restore from a host thread waits for the message side (`m_pendingRestore` set), for the audio side. */
+    std::atomic<bool> m_restorePending{ false };
     bool m_fullBypassActive = false;
     bool m_latencyUpdateHeld = true;
     bool m_latencyHookSuppressed = true;
@@ -362,6 +385,8 @@ private:
     DawParameterHandler* m_dawParameterHandler = nullptr;
     /** The audio side's update context, which counts the document switches on their way to its tree. */
     StateModelUpdateFactoryContext* m_audioUpdates = nullptr;
+    /** The message side's, whose queue a restore on the message side reaches first. */
+    StateModelUpdateFactoryContext* m_messageUpdates = nullptr;
     DocumentSwitchFade m_switchFade;
     SwitchTakeOver m_switchTakeOver{ *this };
     StagedTreeAssignment m_switchTree;

@@ -42,6 +42,10 @@ public:
     const AudioTriggerGraphData& getFloatingGraphData() const noexcept override { return m_floatingStream; }
     const AudioTriggerGraphData& getSnapshotGraphData() const noexcept override { return m_snapshotStream; }
     int getDetectionLatency() const noexcept override { return m_detector.getWindow(); }
+    int getDetectionLatencyFor (int algorithm) const noexcept override
+    {
+        return AudioTriggerOnsetDetector::windowFor (m_sampleRate, algorithm);
+    }
     int getAlignmentDelay() const noexcept override { return m_alignment; }
     void setMidiOutputOffset (int samples) noexcept override { m_midiOutputOffset = samples; }
     void setEventList (TimedEventList* events) noexcept override { m_events = events; }

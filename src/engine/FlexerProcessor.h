@@ -29,6 +29,7 @@ class OscilloscopeProcessor;
 class FlexerLfoState;
 class FlexerStateBase;
 class PitchAudioMath;
+class PluginState;
 
 /** A section's LFO: the oscillator that plays the section's wave and the rate controller that drives it. */
 using FlexerLfo = OscControllerAdapter<WaveOsc, OscControllerKestrelonLfo>;
@@ -176,6 +177,14 @@ public:
 
     /** The latency of the module's band clients (the band chain's), in samples. */
     int getLatency() const noexcept override { return m_bandChain != nullptr ? m_bandChain->getLatency() : 0; }
+    /** The latency the module has once `document` (a whole document, on its way to the audio side or there already)
+        is its state: the modules whose latency follows their settings read them from the document, the others answer
+        `getLatency`. Any thread: reads the document and the lengths the rate fixes. */
+    virtual int getLatencyFor (const PluginState& document) const noexcept
+    {
+        juce::ignoreUnused (document);
+        return getLatency();
+    }
     int getMaxLatency() const noexcept override { return m_bandChain != nullptr ? m_bandChain->getMaxLatency() : 0; }
     bool hasLatency() const noexcept override { return getMaxLatency() > 0; }
 

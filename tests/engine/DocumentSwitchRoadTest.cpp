@@ -504,4 +504,102 @@ TEST (DocumentSwitchRoad, EightInstancesSwitchedTogetherEachTakeTheRoad)
         EXPECT_LE (largestStep (*instance, before, instance->output[0].size()), 4.0f * 0.0075f);
     }
 }
+// A host reads the latency once its restore returns and compensates by it from then on. Every factory document in turn
+// is restored three ways while blocks of 64 play on an audio thread: on the message thread, from a host thread while
+// the message thread is busy (left for the message side's tick), and from a host thread that prepares the plug-in right
+// after (a project's buffer size set once it is loaded). Each time the latency the host was told when the call
+// returned is the one the document settles at, before the audio side has taken the document; once it has, the audio
+// side runs with the told latency.
+TEST (DocumentSwitchRoad, TheNewDocumentsLatencyIsToldByTheTimeTheRestoreReturns)
+{
+    const auto documents = factoryDocuments();
+    ASSERT_GE (documents.size(), 2u);
+    PlayingInstance instance (64);
+    auto& processor = *instance.processor;
+    std::atomic<bool> stop{ false }, paused{ false };
+    std::atomic<int> blocksPlayed{ 0 };
+    std::thread audio (
+        [&]
+        {
+            while (! stop.load())
+            {
+                if (! paused.load())
+                {
+                    const juce::ScopedLock lock (processor.getCallbackLock());
+                    instance.play();
+                    ++blocksPlayed;
+                }
+                std::this_thread::sleep_for (std::chrono::microseconds (1300));
+            }
+        });
+    const auto taken = [&]
+    {
+        const juce::ScopedLock lock (processor.getCallbackLock());
+        return instance.hasTakenEverySwitch();
+    };
+    // The message side's ticks hand the document on; the audio side takes it and plays 20 blocks more.
+    const auto settle = [&]
+    {
+        // A restore left for the message side is not on its way to the audio side before the first tick.
+        for (int k = 0; k == 0 || (k < 2000 && ! taken()); ++k)
+        {
+            processor.timerCallback();
+            std::this_thread::sleep_for (std::chrono::milliseconds (1));
+        }
+        EXPECT_TRUE (taken());
+        for (const auto from = blocksPlayed.load(); blocksPlayed.load() < from + 20;)
+            std::this_thread::sleep_for (std::chrono::milliseconds (1));
+        return processor.getLatencySamples();
+    };
+    const char* roads[] = { "on the message thread", "from a host thread", "from a host thread, then prepared" };
+    int changes = 0, late = 0;
+    int settled = settle();
+    for (size_t i = 1; i <= 3 * documents.size(); ++i)
+    {
+        const auto& name = documents[i % documents.size()].first;
+        const auto& bytes = documents[i % documents.size()].second;
+        const auto road = (i - 1) / documents.size();
+        int read = -1;
+        if (road == 0)
+        {
+            processor.setStateInformation (bytes.getData(), (int) bytes.getSize());
+            read = processor.getLatencySamples();
+        }
+        else
+        {
+            // The message thread (this one) waits for the host thread: the restore is left for its next tick.
+            std::thread host (
+                [&]
+                {
+                    processor.setStateInformation (bytes.getData(), (int) bytes.getSize());
+                    if (road == 2)
+                    {
+                        paused = true;
+                        const juce::ScopedLock lock (processor.getCallbackLock());
+                        processor.releaseResources();
+                        processor.prepareToPlay (rate, instance.block);
+                    }
+                    read = processor.getLatencySamples();
+                    paused = false;
+                });
+            host.join();
+        }
+        const int before = settled;
+        settled = settle();
+        EXPECT_EQ (processor.getProcessingLatency(), settled) << name << " " << roads[road];
+        if (settled == before)
+            continue;
+        ++changes;
+        if (read != settled)
+        {
+            ++late;
+            ADD_FAILURE() << name << " restored " << roads[road] << ": the call returned with a latency of " << read
+                          << " samples, the document's is " << settled;
+        }
+    }
+    stop = true;
+    audio.join();
+    EXPECT_EQ (late, 0) << "of " << changes << " latency changes";
+    EXPECT_GT (changes, 0) << "no factory document changes the latency";
+}
 } // namespace DocumentSwitchRoadDetail

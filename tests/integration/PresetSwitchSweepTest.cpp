@@ -457,9 +457,9 @@ class PresetSwitchSweep : public ::testing::TestWithParam<SweepCase>
 // 10 ms window lies more than 6 dB under the quieter preset's own level; from 100 ms after the restore returned, and
 // 50 ms after the block that took it, every window is the new preset's own level (within 3 dB).
 // Not run by default: the switch does not meet these figures yet. A module that joins with a switch starts with an
-// empty history (silence, then an onset), Pitch to Pitch plays the new settings through the module's latency after the
-// rise, and the restore returns before the new document's latency is told. They pass once the new document's audio
-// side is built and warmed off the audio thread and cross-faded in; run them with --gtest_also_run_disabled_tests.
+// empty history (silence, then an onset), and Pitch to Pitch plays the new settings through the module's latency after
+// the rise. They pass once the new document's audio side is built and warmed off the audio thread and cross-faded in;
+// run them with --gtest_also_run_disabled_tests.
 TEST_P (PresetSwitchSweep, DISABLED_EveryFactoryDocumentIsSwitchedToAndFromUnheard)
 {
     const auto [format, input] = GetParam();
@@ -658,8 +658,7 @@ TEST_P (PresetSwitchWrapper, DISABLED_NoPartOfTheNewDocumentIsHeardAheadOfTheSwi
 // latency port, which its host reads with the next block), and again after it prepares the plug-in right after the
 // restore (a project's buffer size set once it is loaded): both are the new document's, the latency the document
 // settles at, for every factory document restored in turn.
-// Not run by default, as the sweep above.
-TEST_P (PresetSwitchWrapper, DISABLED_TheNewDocumentsLatencyIsReportedByTheTimeTheRestoreReturns)
+TEST_P (PresetSwitchWrapper, TheNewDocumentsLatencyIsReportedByTheTimeTheRestoreReturns)
 {
     Wrapper wrapper (GetParam());
     ASSERT_NE (wrapper.plugin, nullptr);

@@ -116,11 +116,16 @@ void PitchShifterPsola::HeldRatio::write (const MonoPort& ratios, int numSamples
     value = newest;
 }
 
+int PitchShifterPsola::getLatencyFor (int lookAhead) const noexcept
+{
+    const int b = lookAhead;
+    return std::max (b + (int) std::ceil (2.0f * m_defaultPeriod), b + m_window + m_onsetLead + 7);
+}
+
 void PitchShifterPsola::updateDelays (int lookAhead) noexcept
 {
     m_lookAhead = lookAhead;
-    const int b = lookAhead;
-    m_delay = std::max (b + (int) std::ceil (2.0f * m_defaultPeriod), b + m_window + m_onsetLead + 7);
+    m_delay = getLatencyFor (lookAhead);
     m_analysis.setReadOffset (std::max (0, m_delay - (int) (m_window * 2.0 / 3.0)));
 }
 

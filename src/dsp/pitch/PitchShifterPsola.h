@@ -48,6 +48,8 @@ public:
     int getMaxLatency() const noexcept override { return maxLatencyFor (m_rate); }
     static int maxLatencyFor (double sampleRate) noexcept;
     int getLatency() const noexcept override { return m_delay; }
+    /** R at an onset look-ahead b, at the current rate. Any thread. */
+    int getLatencyFor (int lookAhead) const noexcept;
 
     /** Derived lengths, histories and the detector for a rate, then reset. Prepare call / message thread. */
     void sampleRateChanged (double sampleRate) override;

@@ -51,14 +51,24 @@ int PitchShifterWsola::searchRangeFor (int grainLength) const noexcept
     return std::min (grainLength - m_fadeLength, (int) (0.75 * grainLength));
 }
 
+int PitchShifterWsola::analysisDelayFor (int lookAhead) const noexcept
+{
+    const int b = lookAhead;
+    return b > 0 ? b + std::max (m_longLength / 2, 2 * m_halfWindow - m_longLength / 2) + 7 : m_longLength / 2 + 7;
+}
+
+int PitchShifterWsola::getLatencyFor (int lookAhead) const noexcept
+{
+    return analysisDelayFor (std::clamp (lookAhead, 0, (int) std::ceil (m_maxLookAheadSeconds * m_rate)))
+           + m_fadeLength;
+}
+
 void PitchShifterWsola::computeLengths() noexcept
 {
     m_longLength = (int) (0.038 * m_rate);
     m_fadeLength = (int) (0.004 * m_rate);
     m_halfWindow = (int) (0.02 * m_rate);
-    const int b = m_lookAhead;
-    m_analysisDelay =
-        b > 0 ? b + std::max (m_longLength / 2, 2 * m_halfWindow - m_longLength / 2) + 7 : m_longLength / 2 + 7;
+    m_analysisDelay = analysisDelayFor (m_lookAhead);
     m_resyncLength = std::max (1, (int) (0.01 * m_rate));
 }
 

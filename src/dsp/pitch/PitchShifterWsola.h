@@ -47,6 +47,8 @@ public:
     int getMaxLatency() const noexcept override { return maxLatencyFor (m_rate); }
     static int maxLatencyFor (double sampleRate) noexcept;
     int getLatency() const noexcept override { return m_analysisDelay + m_fadeLength; }
+    /** The latency at an onset look-ahead b (clamped as `setLookAhead` clamps it), at the current rate. Any thread. */
+    int getLatencyFor (int lookAhead) const noexcept;
 
     /** Lengths and buffers for a rate (sized for the largest look-ahead), then reset. Prepare call. */
     void sampleRateChanged (double sampleRate) override;
@@ -86,6 +88,8 @@ private:
     };
 
     void computeLengths() noexcept;
+    /** D at an onset look-ahead b, from the lengths of the current rate. */
+    int analysisDelayFor (int lookAhead) const noexcept;
     void clearHistories() noexcept;
     /** What `reset` and `restartSpread` start afresh besides the histories. */
     void restartState() noexcept;

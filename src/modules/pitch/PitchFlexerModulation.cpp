@@ -147,6 +147,20 @@ int PitchFlexerModulation::getLatency() const noexcept
     }
 }
 
+int PitchFlexerModulation::getLatencyFor (int mode, int lookAhead) const noexcept
+{
+    switch (mode)
+    {
+        case 0:
+            return m_wsola->getLatencyFor (lookAhead);
+        case 1:
+        case 2:
+            return m_psola->getLatencyFor (lookAhead);
+        default:
+            return 0;
+    }
+}
+
 void PitchFlexerModulation::reset() noexcept
 {
     // A reset runs on the audio thread: the engines' histories are zeroed over their next blocks.

@@ -47,6 +47,8 @@ public:
     bool hasLatency() const noexcept override { return true; }
     int getMaxLatency() const noexcept override;
     int getLatency() const noexcept override;
+    /** The latency in a mode (0 WSOLA, 1 and 2 PSOLA, 3 cyclic) at an onset look-ahead. Any thread. */
+    int getLatencyFor (int mode, int lookAhead) const noexcept;
 
     /** The look-ahead of the onset detection for the WSOLA and PSOLA engines (0 when detection is off). */
     void setLookAhead (int samples) noexcept;

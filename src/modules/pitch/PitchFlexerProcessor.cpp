@@ -4,6 +4,7 @@
 #include "engine/AllPorts.h"
 #include "engine/AudioMath.h"
 #include "model/PitchFlexerState.h"
+#include "model/PluginState.h"
 
 PitchFlexerProcessor::PitchFlexerProcessor (const AudioNode* parent,
                                             const Ports& ports,
@@ -83,6 +84,14 @@ void PitchFlexerProcessor::updatePitchShifterLatency() noexcept
     const int lookAhead = m_onsetDetection ? m_detector->getWindow() : 0;
     for (auto& client : m_clients)
         client->setLookAhead (lookAhead);
+}
+
+int PitchFlexerProcessor::getLatencyFor (const PluginState& document) const noexcept
+{
+    // As `updatePitchShifterLatency` sets the engines for that mode.
+    const int mode = document.pitch.mode.getValueIndex();
+    const bool onsetDetection = mode == 0 || mode == 2;
+    return m_clients[1]->getLatencyFor (mode, onsetDetection ? m_detector->getWindow() : 0);
 }
 
 void PitchFlexerProcessor::processAudio (int numSamples) noexcept

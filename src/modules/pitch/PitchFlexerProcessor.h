@@ -36,6 +36,8 @@ public:
     bool hasLatency() const noexcept override { return true; }
     int getMaxLatency() const noexcept override { return m_clients[1]->getMaxLatency(); }
     int getLatency() const noexcept override { return m_clients[1]->getLatency(); }
+    /** The latency of the document's mode, with the onset look-ahead that mode takes. */
+    int getLatencyFor (const PluginState& document) const noexcept override;
     /** The scope copy is delayed in line with the shifted bands. */
     bool writesSidechain() const noexcept override { return true; }
 

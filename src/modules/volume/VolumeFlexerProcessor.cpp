@@ -3,6 +3,7 @@
 #include "engine/AbstractFlexerStateAccess.h"
 #include "engine/AllPorts.h"
 #include "engine/AudioMath.h"
+#include "model/PluginState.h"
 #include "model/VolumeFlexerState.h"
 
 #include <cmath>
@@ -53,6 +54,22 @@ int VolumeFlexerProcessor::getMaxLatency() const noexcept
 int VolumeFlexerProcessor::getLatency() const noexcept
 {
     return usesLookAhead() ? getMaxLatency() : 0;
+}
+
+int VolumeFlexerProcessor::getLatencyFor (const PluginState& document) const noexcept
+{
+    // As `usesLookAhead` finds it: trigger smoothing on and a section LFO of the module event-driven (its controller
+    // triggered: a trigger mode, or note timing).
+    if (! document.triggerSmoothing.getValue())
+        return 0;
+    for (const auto& row : getFlexerConfig (VolumeFlexerId).sections)
+        for (auto band : { Defs::Band::low, Defs::Band::mid, Defs::Band::high })
+            if (const auto* bandState = document.volume.getBandState (band))
+                if (const auto* section = bandState->getSection (row.sectionId.localSectionIndex))
+                    if (section->lfo.triggerMode.getValue() != LfoTriggerMode::Free
+                        || section->lfo.timingMode.getValue() == LfoTimingMode::Note)
+                        return getMaxLatency();
+    return 0;
 }
 
 bool VolumeFlexerProcessor::usesLookAhead() const noexcept

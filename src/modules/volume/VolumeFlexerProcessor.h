@@ -33,6 +33,8 @@ public:
     int getMaxLatency() const noexcept override;
     /** The maximum latency while the look-ahead is in use, else 0. */
     int getLatency() const noexcept override;
+    /** The maximum latency while the document's settings use the look-ahead, else 0. */
+    int getLatencyFor (const PluginState& document) const noexcept override;
     /** The module delays its scope copy by its whole latency. */
     int getModulationLatency() const noexcept override { return getLatency(); }
     /** The look-ahead delays the scope copy too. */
