@@ -311,6 +311,11 @@ bool AudioProcessorBase::isSwitchWaiting() const noexcept
     return m_audioUpdates != nullptr && m_audioUpdates->isRootUpdateWaiting();
 }
 
+bool AudioProcessorBase::isSwitchComing() const noexcept
+{
+    return m_audioUpdates != nullptr && m_audioUpdates->isRootUpdateComing();
+}
+
 void AudioProcessorBase::drainAudioQueue()
 {
     // The switch under way comes before what waits behind it.
@@ -410,7 +415,8 @@ void AudioProcessorBase::takeSwitchStep (int numSamples) noexcept
     // A switch taken at once (a module's own preset) is rendered here, so that the next block plays it.
     if (waves != nullptr)
         waves->updateWaves();
-    m_switchFade.switchTaken (isSwitchWaiting());
+    // A document the message side is still assigning has parts of it in the queue already: the floor waits for it.
+    m_switchFade.switchTaken (isSwitchWaiting() || isSwitchComing());
 }
 
 bool AudioProcessorBase::areBlocksPlaying() const noexcept
@@ -659,12 +665,15 @@ void AudioProcessorBase::processBlock (juce::AudioBuffer<float>& buffer, juce::M
     // assigns a whole document at once: one posted since the question above is kept for the dip.
     // The first block after a preparation has no old sound to dip: it takes a switch at once, so that the new document
     // is heard from its first sample (an offline render of a project restored just before).
+    // While the message side assigns a loaded document, what its listeners hand over for it (a room's or an echo's
+    // buffer, a noise) reaches the queue ahead of the document: the queue waits, the old document playing on whole,
+    // until the document follows and they go into the dip with it.
     if (! m_playedSincePreparation)
     {
         if (m_blockHoldsAudioState)
             drainAudioQueue();
     }
-    else if (! isSwitchWaiting() && ! isTakingSwitch() && m_blockHoldsAudioState)
+    else if (! isSwitchWaiting() && ! isSwitchComing() && ! isTakingSwitch() && m_blockHoldsAudioState)
         drainAudioQueueInBlock();
     if (isSwitchWaiting() || isTakingSwitch())
         m_switchFade.headDown();

@@ -279,6 +279,8 @@ private:
     bool waitForPreparedFiles();
     /** Whether a document switch is on its way to the audio side's tree. */
     bool isSwitchWaiting() const noexcept;
+    /** Whether the message side is assigning a document that comes to the audio side's tree next. */
+    bool isSwitchComing() const noexcept;
     /** At the dip's floor, after a piece of it: that piece's share of a switch (see `SwitchPhase`). Audio thread. */
     void takeSwitchStep (int numSamples) noexcept;
     /** A drain at the floor: a whole document it meets is taken over in steps, and the tasks behind it wait. */

@@ -117,6 +117,9 @@ void StateModelUpdateFactory::StateModelRootUpdate::setPayload (
 
 void StateModelUpdateFactory::StateModelRootUpdate::execute()
 {
+    // The linked domains get the update once it has run here; what this tree's listeners post to them meanwhile goes
+    // ahead of it, and waits for it there.
+    tellReceivers (true);
     auto* target = getTarget();
     if (target == nullptr || generation < target->getGeneration())
         return;
@@ -130,6 +133,26 @@ void StateModelUpdateFactory::StateModelRootUpdate::execute()
         return;
     if (apply)
         apply (word, source, target->getStateRoot());
+}
+
+void StateModelUpdateFactory::StateModelRootUpdate::finished()
+{
+    tellReceivers (false);
+}
+
+void StateModelUpdateFactory::StateModelRootUpdate::tellReceivers (bool coming) noexcept
+{
+    if (m_toldReceivers == coming)
+        return;
+    m_toldReceivers = coming;
+    auto* sender = getSender();
+    if (sender == nullptr)
+        return;
+    for (auto* link : sender->getOutgoingLinks())
+        if (link->getTo() != getOrigin())
+            if (auto* receiver = dynamic_cast<StateModelUpdateFactory*> (link->getTo()))
+                if (auto* context = receiver->getTarget())
+                    context->rootUpdateComing (coming);
 }
 
 void StateModelUpdateFactory::StateModelRootUpdate::releasePayload()

@@ -72,6 +72,14 @@ public:
     void setQuietWhenUnchanged (bool quiet) noexcept { m_quietWhenUnchanged = quiet; }
     bool isQuietWhenUnchanged() const noexcept { return m_quietWhenUnchanged; }
     void rootUpdateEnded() noexcept { m_rootUpdatesEnded.fetch_add (1, std::memory_order_acq_rel); }
+    /** Whether a root update runs in a domain that hands it on to this one and has not been posted here yet: while it
+        runs there, that tree's listeners may post changes of their own (a hand-over the load brings) that reach this
+        queue ahead of it, and belong to it. Any thread. */
+    bool isRootUpdateComing() const noexcept { return m_rootUpdatesComing.load (std::memory_order_acquire) != 0; }
+    void rootUpdateComing (bool coming) noexcept
+    {
+        m_rootUpdatesComing.fetch_add (coming ? 1 : -1, std::memory_order_acq_rel);
+    }
     /** Who takes whole-tree root updates over; null: they are assigned by their tasks. Set by the thread that drains
         the domain's queue. */
     void setRootTakeOver (RootTakeOver* takeOver) noexcept { m_rootTakeOver = takeOver; }
@@ -85,6 +93,7 @@ private:
     StaleFilter m_staleFilter;
     std::atomic<std::uint32_t> m_rootUpdatesPosted{ 0 };
     std::atomic<std::uint32_t> m_rootUpdatesEnded{ 0 };
+    std::atomic<std::int32_t> m_rootUpdatesComing{ 0 };
     bool m_quietWhenUnchanged = false;
     RootTakeOver* m_rootTakeOver = nullptr;
 };
@@ -173,6 +182,8 @@ public:
                          int generation,
                          bool wholeTree);
         void execute() override;
+        /** Handed on to the linked domains by now: they no longer count it as coming. */
+        void finished() override;
         void releasePayload();
 
         ApplyFunction apply;
@@ -183,6 +194,12 @@ public:
         bool wholeTree = false;
         /** Counted as waiting in its target's context until it is released. */
         bool counted = false;
+
+    private:
+        /** Tells the domains the sender hands it on to (all but the one its chain began in) that it comes, or that
+            it has been posted to them. */
+        void tellReceivers (bool coming) noexcept;
+        bool m_toldReceivers = false;
     };
 
     template <class T>

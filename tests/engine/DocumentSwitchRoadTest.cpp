@@ -3,6 +3,8 @@
 #include "library/database/DatabaseRows.h"
 #include "library/database/LibraryTables.h"
 #include "model/FlexerCatalogue.h"
+#include "model/ReverbFlexerState.h"
+#include "model/TimeFlexerState.h"
 #include "state/StateModelUpdateFactory.h"
 #include "support/engine/ProductTestInstance.h"
 
@@ -150,6 +152,33 @@ juce::MemoryBlock passThroughDocument (float markerValue, float masterVolume = 1
     return document;
 }
 
+/** A document with only module `id` shown and on. */
+juce::MemoryBlock documentShowing (FlexerId id)
+{
+    ProductTestInstance source;
+    ProductTestInstance::showOnly (source.message(), id);
+    source.run (64);
+    juce::MemoryBlock document;
+    source.processor->getStateInformation (document);
+    return document;
+}
+
+/** The middle band's echo ring and room buffer of a tree: the message side's listeners hand them to the audio side as
+    the Time and the Reverb module come and go. */
+auto& echoRing (PluginState& state)
+{
+    return dynamic_cast<TimeFlexerState&> (*state.getFlexerState (TimeFlexerId))
+        .getBand (Defs::Band::mid)
+        ->ringBufferContainer;
+}
+
+auto& roomBuffer (PluginState& state)
+{
+    return dynamic_cast<ReverbFlexerState&> (*state.getFlexerState (ReverbFlexerId))
+        .getBand (Defs::Band::mid)
+        ->delayBuffer;
+}
+
 /** The largest sample step of either channel over [start, end). */
 float largestStep (const PlayingInstance& instance, size_t start, size_t end)
 {
@@ -256,6 +285,51 @@ TEST (DocumentSwitchRoad, ADocumentPostedBetweenTheBlocksQuestionAndItsDrainWait
             spanUnder (instance, before, instance.output[0].size(), instance.processor->getLatencySamples(), 35.0f),
             0)
             << "the switch dipped";
+    }
+}
+
+// As the message side assigns a loaded document, its tree's listeners hand over what the document's modules need (a
+// Time module hidden lets go of its echo ring, a Reverb shown gets its buffer), and those hand-overs reach the audio
+// queue ahead of the document itself. A block played meanwhile (a host's audio thread beside a restore) leaves them
+// waiting there: the old document plays on whole at its full level, and they go into the dip with the document.
+TEST (DocumentSwitchRoad, WhatTheMessageSideHandsOverWhileItAssignsADocumentWaitsForItsDip)
+{
+    const auto echo = documentShowing (TimeFlexerId);
+    const auto room = documentShowing (ReverbFlexerId);
+    for (const int block : { 64, 512 })
+    {
+        SCOPED_TRACE ("blocks of " + std::to_string (block));
+        PlayingInstance instance (block);
+        ASSERT_TRUE (instance.settleOn (echo, 4800));
+        auto& ring = echoRing (instance.audio());
+        auto& buffer = roomBuffer (instance.audio());
+        const auto playingRing = ring.getValue();
+        ASSERT_NE (playingRing, nullptr);
+        ASSERT_EQ (buffer.getValue(), nullptr);
+
+        // The message-side root tells once every member is assigned, before the document goes on to the audio side.
+        bool played = false, dipping = false;
+        std::shared_ptr<RingBuffer> ringThen, bufferThen;
+        auto assigned = instance.message().createFunctionListener (
+            [&]
+            {
+                if (std::exchange (played, true))
+                    return;
+                instance.play();
+                ringThen = ring.getValue();
+                bufferThen = buffer.getValue();
+                dipping = instance.processor->isTakingSwitch();
+            });
+        instance.restore (room);
+        assigned.reset();
+        ASSERT_TRUE (played) << "no block played while the message side assigned the document";
+        EXPECT_EQ (ringThen, playingRing) << "the old document's echo lost its ring at full level";
+        EXPECT_EQ (bufferThen, nullptr) << "the new document's room buffer reached the audio side ahead of it";
+        EXPECT_FALSE (dipping);
+
+        ASSERT_GE (instance.playUntilTaken(), 0);
+        EXPECT_EQ (ring.getValue(), nullptr);
+        EXPECT_NE (buffer.getValue(), nullptr);
     }
 }
 

@@ -640,7 +640,9 @@ TEST_P (PresetSwitchWrapper, DISABLED_PitchToPitchSwitchesAreUnheard)
 // Switches where part of the new document could reach the audio side ahead of the whole (an echo into a pump, a tape
 // into a room), restored from a host thread while the blocks play at real-time pace, on the sine at a small and a
 // large block.
-// Not run by default, as the sweep above.
+// Not run by default: no switch steps ahead of the dip any more, but Worn Cassette -> Deep Space plays about 2.5 dB
+// over Deep Space's own render from 0.8 s after the restore, and that render varies by up to 3 dB from one play to
+// the next, so the 3 dB check of its level fails now and then.
 TEST_P (PresetSwitchWrapper, DISABLED_NoPartOfTheNewDocumentIsHeardAheadOfTheSwitch)
 {
     Wrapper wrapper (GetParam());
