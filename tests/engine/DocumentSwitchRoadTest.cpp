@@ -1,11 +1,9 @@
 #include "core/TaskQueue.h"
-#include "library/PresetManager.h"
-#include "library/database/DatabaseRows.h"
-#include "library/database/LibraryTables.h"
 #include "model/FlexerCatalogue.h"
 #include "model/ReverbFlexerState.h"
 #include "model/TimeFlexerState.h"
 #include "state/StateModelUpdateFactory.h"
+#include "support/FactoryDocuments.h"
 #include "support/engine/ProductTestInstance.h"
 
 #include <gtest/gtest.h>
@@ -226,23 +224,8 @@ struct DrainStartHook final : TaskQueue::Task
 std::vector<std::pair<juce::String, juce::MemoryBlock>> factoryDocuments()
 {
     std::vector<std::pair<juce::String, juce::MemoryBlock>> documents;
-    ProductTestInstance instance;
-    auto& manager = *instance.processor->getServiceProvider().getService<PresetManager> (ServiceDomain::shared);
-    const auto rows = RowsCollector<Preset>::collect (manager.getDatabaseController().getPresets(),
-                                                      DatabaseBasicFilterFactory::noFilter(),
-                                                      0,
-                                                      1000);
-    if (! rows.hasValue())
-        return documents;
-    for (const auto& row : rows.getValue())
-    {
-        if (! (row.author == "Brellinox" || row.name == "Init") || ! manager.loadPreset (row.hash, PackFilter{}))
-            continue;
-        instance.processor->timerCallback();
-        juce::MemoryBlock bytes;
-        instance.processor->getStateInformation (bytes);
-        documents.emplace_back (row.name, std::move (bytes));
-    }
+    for (const auto& document : FactoryDocuments::all())
+        documents.emplace_back (document.name, document.state);
     return documents;
 }
 
