@@ -1,13 +1,11 @@
 #include "engine/ChildProcessRefusal.h"
 
-#include <atomic>
 #include <cerrno>
 #include <sys/types.h>
 
 namespace
 {
 thread_local int refusalDepth = 0;
-std::atomic<int> refusedForks{ 0 };
 } // namespace
 
 ChildProcessRefusal::ChildProcessRefusal() noexcept
@@ -20,16 +18,6 @@ ChildProcessRefusal::~ChildProcessRefusal()
     --refusalDepth;
 }
 
-bool ChildProcessRefusal::isActive() noexcept
-{
-    return refusalDepth > 0;
-}
-
-int ChildProcessRefusal::getNumRefused() noexcept
-{
-    return refusedForks.load();
-}
-
 extern "C"
 {
     pid_t __real_fork();
@@ -39,7 +27,6 @@ extern "C"
     {
         if (refusalDepth > 0)
         {
-            ++refusedForks;
             errno = EAGAIN;
             return -1;
         }

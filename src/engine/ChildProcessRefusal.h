@@ -20,9 +20,4 @@ public:
 
     ChildProcessRefusal (const ChildProcessRefusal&) = delete;
     ChildProcessRefusal& operator= (const ChildProcessRefusal&) = delete;
-
-    /** True while a refusal lives on the calling thread. */
-    static bool isActive() noexcept;
-    /** The forks refused in this process so far. */
-    static int getNumRefused() noexcept;
 };
