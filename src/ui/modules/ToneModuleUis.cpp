@@ -197,16 +197,18 @@ juce::String FileMenuFlexerUi::cannotPlayText (KestrelonFilePathProvider& provid
                          || reason == KestrelonContext::missingNoiseFileError;
     const bool tooLong = reason == ThreadedImpulseResponseLoader::tooLongFileStandIn
                          || reason == ThreadedImpulseResponseLoader::tooLongFileError;
-    const auto plays = notPlaying.instead + " plays in its place.";
+    const auto plays = TextManager::format (texts().kestrelonSoundPlaysInItsPlace, { { "sound", notPlaying.instead } });
+    const auto sentence = plays.substring (0, 1).toUpperCase() + plays.substring (1);
     const auto name = KestrelonFileMenuAutoUpdater::currentFileDisplayName (provider, value);
     // A file that is not here says so in the catalogue's words, then what plays.
     if (notHere && user)
-        return TextManager::format (customMissing, { { "file", name } }) + " " + plays.substring (0, 1).toUpperCase()
-               + plays.substring (1);
+        return TextManager::format (customMissing, { { "file", name } }) + " " + sentence;
     if (notHere && provider.isLibraryFile (value))
-        return missing.value + " " + plays.substring (0, 1).toUpperCase() + plays.substring (1);
-    const juce::String why = notHere ? "is not one of the library's sounds" : tooLong ? "is too long" : "cannot be read";
-    return "\"" + name + "\" " + why + ": " + plays;
+        return missing.value + " " + sentence;
+    const auto& why = notHere   ? texts().kestrelonSoundNotInLibrary
+                      : tooLong ? texts().kestrelonSoundTooLong
+                                : texts().kestrelonSoundUnreadable;
+    return TextManager::format (why, { { "file", name }, { "plays", plays } });
 }
 
 //==============================================================================
@@ -238,8 +240,9 @@ void NoiseFlexerUi::createControls (Box&, FlexerControlFactory& factory, AttachL
             texts().kestrelonNoiseMissingMenuInfo,
             &ProductStyles::createNoiseFlexerUi,
             NoiseFlexerUiAttributes::get().MISSING_NOISE_HINT,
-            [context = m_kestrelonContext, index = (int) factory.getBand()]
-            { return NotPlaying{ context->getNoiseError (index), "no noise" }; },
+            [context = m_kestrelonContext, index = (int) factory.getBand()] {
+                return NotPlaying{ context->getNoiseError (index), texts().kestrelonNoiseNothingPlays.value };
+            },
             band->noiseDefinition);
 
     auto* filter = factory.addHorizontalBandSlider (row.below (150, 46), all, {}, band->hpCutoff, "HP", band->lpCutoff, "LP", texts().kestrelonNoiseFilterSlider.value);
@@ -289,7 +292,9 @@ FileMenuFlexerUi::NotPlaying ReverbFlexerUi::notPlaying (int band) const
     if (loader == nullptr)
         return {};
     const auto& reason = loader->getLastError();
-    return { reason, ThreadedImpulseResponseLoader::isStandIn (reason) ? "the built-in hall" : "no room" };
+    return { reason,
+             ThreadedImpulseResponseLoader::isStandIn (reason) ? texts().kestrelonReverbStandIn.value
+                                                               : texts().kestrelonReverbNothingPlays.value };
 }
 
 void ReverbFlexerUi::createControls (Box& parent, FlexerControlFactory& factory, AttachLayout& layout, StateListenerList& listeners)
@@ -342,7 +347,7 @@ void ReverbFlexerUi::createControls (Box& parent, FlexerControlFactory& factory,
                 const auto* loader = loaderOf (index);
                 const bool standIn =
                     loader != nullptr && ThreadedImpulseResponseLoader::isStandIn (loader->getLastError());
-                view->setNote (standIn ? "The built-in hall plays in its place." : juce::String(), noteColour);
+                view->setNote (standIn ? texts().kestrelonReverbStandInNote.value : juce::String(), noteColour);
             },
             { &band->impulseResponse, &band->impulseResponseFile }));
     }

@@ -338,6 +338,7 @@ public:
     Text kestrelonNoiseCustomAvailable{ *this, "kestrelonNoiseCustomAvailable", { "file" } };
     Text kestrelonNoiseCustomUnavailable{ *this, "kestrelonNoiseCustomUnavailable", { "file" } };
     Text kestrelonNoiseMissingMenuInfo{ *this, "kestrelonNoiseMissingMenuInfo" };
+    Text kestrelonNoiseNothingPlays{ *this, "kestrelonNoiseNothingPlays" };
     Text kestrelonPanMode{ *this, "kestrelonPanMode" };
     Text kestrelonPanHaasTime{ *this, "kestrelonPanHaasTime" };
     Text kestrelonPanHaasMix{ *this, "kestrelonPanHaasMix" };
@@ -418,6 +419,13 @@ public:
     Text kestrelonReverbCustomAvailable{ *this, "kestrelonReverbCustomAvailable", { "file" } };
     Text kestrelonReverbCustomUnavailable{ *this, "kestrelonReverbCustomUnavailable", { "file" } };
     Text kestrelonReverbMissingMenuInfo{ *this, "kestrelonReverbMissingMenuInfo" };
+    Text kestrelonReverbStandIn{ *this, "kestrelonReverbStandIn" };
+    Text kestrelonReverbNothingPlays{ *this, "kestrelonReverbNothingPlays" };
+    Text kestrelonReverbStandInNote{ *this, "kestrelonReverbStandInNote" };
+    Text kestrelonSoundPlaysInItsPlace{ *this, "kestrelonSoundPlaysInItsPlace", { "sound" } };
+    Text kestrelonSoundNotInLibrary{ *this, "kestrelonSoundNotInLibrary", { "file", "plays" } };
+    Text kestrelonSoundTooLong{ *this, "kestrelonSoundTooLong", { "file", "plays" } };
+    Text kestrelonSoundUnreadable{ *this, "kestrelonSoundUnreadable", { "file", "plays" } };
     Text kestrelonDelayFilterSlider{ *this, "kestrelonDelayFilterSlider" };
     Text kestrelonDelayFilterHP{ *this, "kestrelonDelayFilterHP" };
     Text kestrelonDelayFilterLP{ *this, "kestrelonDelayFilterLP" };

@@ -58,6 +58,10 @@ const std::map<juce::String, std::set<juce::String>> expectedPlaceholders{
     { "libraryFileNotWritten", { "folder", "reason" } },
     { "standaloneSettingsKeptAside", { "file" } },
     { "standaloneSettingsNotUsed", { "file" } },
+    { "kestrelonSoundPlaysInItsPlace", { "sound" } },
+    { "kestrelonSoundNotInLibrary", { "file", "plays" } },
+    { "kestrelonSoundTooLong", { "file", "plays" } },
+    { "kestrelonSoundUnreadable", { "file", "plays" } },
 };
 
 std::set<juce::String> declaredNames (const Text& text)
@@ -70,7 +74,7 @@ TEST (Texts, CatalogueHoldsEveryKeyOnceWithItsPlaceholders)
     Texts catalogue;
     const auto members = catalogue.getTexts();
 
-    ASSERT_EQ (members.size(), 419u);
+    ASSERT_EQ (members.size(), 427u);
     EXPECT_EQ (members.front(), &catalogue.emptyText);
     EXPECT_EQ (members.back(), &catalogue.lfoTriggerIndicator);
     EXPECT_EQ (members[21]->key, "dryFullWetMixKestrelon");
@@ -176,6 +180,6 @@ TEST (Texts, AccessorBuildsOneCatalogueAcrossThreads)
     for (auto& result : results)
         EXPECT_EQ (result.get(), &texts());
 
-    EXPECT_EQ (texts().getTexts().size(), 419u);
+    EXPECT_EQ (texts().getTexts().size(), 427u);
 }
 } // namespace
