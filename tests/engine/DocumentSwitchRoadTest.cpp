@@ -17,10 +17,11 @@
 #include <utility>
 #include <vector>
 
-// Every document switch while the host plays takes one road through the assembled processor: the modules' sound dips
-// to its floor, the audio side takes the new document over there a share at a time, and the new sound rises. None is
-// assigned at once (a document reaching the queue between the block's question and its drain, an old output that is
-// exactly silent), and the dip lasts as long at every block size, sample-accurately inside the blocks.
+// Every document switch while the host plays takes one road through the assembled processor: the modules' sound fades
+// into the dry signal, the audio side takes the new document over while the dry signal plays, a share at a time, and
+// the new sound fades back in. None is assigned at once (a document reaching the queue between the block's question
+// and its drain, an old output that is exactly silent), and the road lasts as long at every block size,
+// sample-accurately inside the blocks.
 namespace DocumentSwitchRoadDetail
 {
 constexpr double rate = 48000.0;
@@ -187,19 +188,20 @@ float largestStep (const PlayingInstance& instance, size_t start, size_t end)
     return largest;
 }
 
-/** Samples from the first to the last of [start, end) at which the output lies more than `decibels` under the sine
+/** Samples from the first to the last of [start, end) at which the output lies more than `decibels` over the sine
     the switch-free road gives there (the input `delay` samples late); 0 when none does. Only samples where that sine
-    stands above 0.05 are judged. */
-int spanUnder (const PlayingInstance& instance, size_t start, size_t end, int delay, float decibels)
+    stands above 0.05 are judged. Between two documents that pass the input through, a switch's equal-power fades into
+    the dry signal and back rise up to 3 dB over it at their middles: the span from the one to the other. */
+int spanOver (const PlayingInstance& instance, size_t start, size_t end, int delay, float decibels)
 {
-    const auto limit = std::pow (10.0f, -decibels / 20.0f);
+    const auto limit = std::pow (10.0f, decibels / 20.0f);
     long first = -1, last = -1;
     for (size_t i = start; i < std::min (end, instance.output[0].size()); ++i)
     {
         const auto expected = sineAt ((juce::int64) i - delay);
         if (std::abs (expected) < 0.05f)
             continue;
-        if (std::abs (instance.output[0][i]) < limit * std::abs (expected))
+        if (std::abs (instance.output[0][i]) > limit * std::abs (expected))
         {
             first = first < 0 ? (long) i : first;
             last = (long) i;
@@ -265,9 +267,9 @@ TEST (DocumentSwitchRoad, ADocumentPostedBetweenTheBlocksQuestionAndItsDrainWait
         // Neither edge steps: the sine's own step is 0.0075.
         EXPECT_LE (largestStep (instance, before, instance.output[0].size()), 4.0f * 0.0075f);
         EXPECT_GT (
-            spanUnder (instance, before, instance.output[0].size(), instance.processor->getLatencySamples(), 35.0f),
+            spanOver (instance, before, instance.output[0].size(), instance.processor->getLatencySamples(), 2.0f),
             0)
-            << "the switch dipped";
+            << "the switch faded through the dry signal";
     }
 }
 
@@ -368,9 +370,10 @@ TEST (DocumentSwitchRoad, ASwitchFromAnExactlySilentOutputRisesFromTheFloor)
     }
 }
 
-// The dip is as long at every block size and sample-accurate inside the blocks: the time the output stands more than
-// 35 dB under the sound at every block size is that at blocks of 32, give or take a piece of the floor, and the whole
-// switch is over within 50 ms of the block that took it.
+// The road is as long at every block size and sample-accurate inside the blocks: between two documents that pass the
+// input through, the time from the middle of the fade into the dry signal to the middle of the fade back (where each
+// rises 2 dB or more over the sound) at every block size is that at blocks of 32, give or take a piece of the time on
+// the dry signal, and the whole switch is over within 50 ms of the block that took it.
 TEST (DocumentSwitchRoad, TheDipLastsAsLongAtEveryBlockSize)
 {
     const auto oldDocument = passThroughDocument (0.2f);
@@ -386,28 +389,29 @@ TEST (DocumentSwitchRoad, TheDipLastsAsLongAtEveryBlockSize)
         ASSERT_TRUE (instance.settleOn (newDocument, 9600));
         const auto end = instance.output[0].size();
         const int latency = instance.processor->getLatencySamples();
-        const int underFloor = spanUnder (instance, tookAt, end, latency, 35.0f);
-        const int wholeDip = spanUnder (instance, tookAt, end, latency, 0.05f);
-        EXPECT_GT (underFloor, 0);
-        // Over within 50 ms of the block that took it: from that block's first sample to the dip's last.
+        const int betweenFades = spanOver (instance, tookAt, end, latency, 2.0f);
+        const int wholeRoad = spanOver (instance, tookAt, end, latency, 0.05f);
+        EXPECT_GT (betweenFades, 0);
+        // Over within 50 ms of the block that took it: from that block's first sample to the road's last.
         long lastBent = -1;
         for (size_t i = tookAt; i < end; ++i)
             if (std::abs (sineAt ((juce::int64) i - latency)) >= 0.05f
-                && std::abs (instance.output[0][i]) < 0.999f * std::abs (sineAt ((juce::int64) i - latency)))
+                && std::abs (instance.output[0][i]) > 1.001f * std::abs (sineAt ((juce::int64) i - latency)))
                 lastBent = (long) i;
         ASSERT_GE (lastBent, (long) tookAt);
         EXPECT_LE ((double) (lastBent - (long) tookAt) / rate, 0.050);
-        floors.emplace_back (underFloor, wholeDip);
+        floors.emplace_back (betweenFades, wholeRoad);
     }
     ASSERT_EQ (floors.size(), 6u);
     for (size_t k = 1; k < floors.size(); ++k)
     {
         SCOPED_TRACE ("block size #" + std::to_string (k));
         // Give or take 2 ms: the take's share of each piece's time runs out sooner on a busy machine.
-        EXPECT_NEAR (floors[k].first, floors[0].first, 96) << "under -35 dB";
-        EXPECT_NEAR (floors[k].second, floors[0].second, 96) << "the whole dip";
+        EXPECT_NEAR (floors[k].first, floors[0].first, 96) << "between the fades' middles";
+        EXPECT_NEAR (floors[k].second, floors[0].second, 96) << "the whole road";
     }
-    EXPECT_LE ((double) floors[0].first / rate, 0.010);
+    // On the dry signal for at most 10 ms, with half of each fade on either side.
+    EXPECT_LE ((double) floors[0].first / rate, 0.010 + 2.0 * DocumentSwitchFade::fadeSeconds);
 }
 
 // Every factory document switched to in turn while noise bursts with digital silence between them play (so that some
@@ -519,7 +523,8 @@ TEST (DocumentSwitchRoad, TwoHundredRestoresBesidePlayingBlocksAreEachTakenAtThe
 }
 
 // Eight instances (a host's scene recall) switched in the same block, at a buffer people mix at, each take the road:
-// each dips as long as one instance does at blocks of 32, takes its document over at the floor and ends on it.
+// each stands on the dry signal as long as one instance does at blocks of 32, takes its document over there and ends
+// on it.
 TEST (DocumentSwitchRoad, EightInstancesSwitchedTogetherEachTakeTheRoad)
 {
     const auto oldDocument = passThroughDocument (0.2f);
@@ -528,11 +533,11 @@ TEST (DocumentSwitchRoad, EightInstancesSwitchedTogetherEachTakeTheRoad)
     ASSERT_TRUE (reference.settleOn (oldDocument, 9600));
     const auto referenceStart = reference.output[0].size();
     ASSERT_TRUE (reference.settleOn (newDocument, 9600));
-    const int referenceFloor = spanUnder (reference,
-                                          referenceStart,
-                                          reference.output[0].size(),
-                                          reference.processor->getLatencySamples(),
-                                          35.0f);
+    const int referenceFloor = spanOver (reference,
+                                         referenceStart,
+                                         reference.output[0].size(),
+                                         reference.processor->getLatencySamples(),
+                                         2.0f);
     ASSERT_GT (referenceFloor, 0);
 
     std::vector<std::unique_ptr<PlayingInstance>> instances;
@@ -555,7 +560,7 @@ TEST (DocumentSwitchRoad, EightInstancesSwitchedTogetherEachTakeTheRoad)
         EXPECT_TRUE (instance->hasTakenEverySwitch());
         EXPECT_FLOAT_EQ (marker (instance->audio()).getValue(), 0.3f);
         const int underFloor =
-            spanUnder (*instance, before, instance->output[0].size(), instance->processor->getLatencySamples(), 35.0f);
+            spanOver (*instance, before, instance->output[0].size(), instance->processor->getLatencySamples(), 2.0f);
         // Give or take 2 ms, as at every block size.
         EXPECT_NEAR (underFloor, referenceFloor, 96);
         EXPECT_LE (largestStep (*instance, before, instance->output[0].size()), 4.0f * 0.0075f);
@@ -658,5 +663,103 @@ TEST (DocumentSwitchRoad, TheNewDocumentsLatencyIsToldByTheTimeTheRestoreReturns
     audio.join();
     EXPECT_EQ (late, 0) << "of " << changes << " latency changes";
     EXPECT_GT (changes, 0) << "no factory document changes the latency";
+}
+
+/** Where a switch between two documents that pass the input through (the input `delay` samples late) leaves that
+    sound, from `start` on: the fade into the dry signal from `fadeIn` up to `onDry` (the first sample of the dry signal
+    alone), the fade back from `fadeOut` up to `done` (the first sample of the sound again), and at each sample of the
+    fades the output's gain over the sound (NaN where the sine is too near 0 to tell). */
+struct DryRoad
+{
+    size_t fadeIn = 0, onDry = 0, fadeOut = 0, done = 0;
+    std::vector<float> inGains, outGains;
+};
+
+/** Reads the road of the switch after `start`; false when the output never leaves the sound and comes back. */
+bool readDryRoad (const PlayingInstance& instance, size_t start, int delay, DryRoad& road)
+{
+    const auto& output = instance.output[0];
+    const auto sound = [&] (size_t i) { return sineAt ((juce::int64) i - delay); };
+    const auto next = [&] (size_t i, bool same)
+    {
+        for (; i < output.size() && (output[i] == sound (i)) != same; ++i)
+        {
+        }
+        return i;
+    };
+    road.fadeIn = next (start, false);
+    road.onDry = next (road.fadeIn, true);
+    road.fadeOut = next (road.onDry, false);
+    road.done = next (road.fadeOut, true);
+    if (road.done >= output.size())
+        return false;
+    const auto gain = [&] (size_t i) { return std::abs (sound (i)) < 0.05f ? std::nanf ("") : output[i] / sound (i); };
+    for (auto i = road.fadeIn; i < road.onDry; ++i)
+        road.inGains.push_back (gain (i));
+    for (auto i = road.fadeOut; i < road.done; ++i)
+        road.outGains.push_back (gain (i));
+    return true;
+}
+
+// A switch cross-fades through the dry signal with equal-power fades of 3 ms, the same at every block size and
+// sample-accurate inside the blocks. Between two documents that pass the input through, the modules' sound and the dry
+// signal are the same sound, in phase: each fade (into the dry signal, and back) lasts 144 samples at 48 kHz, from the
+// first sample that leaves the sound to the first that is the dry signal alone, or the sound again; the dry signal
+// alone stands in between; the output never falls under the sound (no hole between two sounds in phase) and rises at
+// each fade's middle to the square root of two, where each of the two weighs the square root of one half (equal power:
+// two sounds that do not match keep their level through it). The fades are the same samples at every block size.
+TEST (DocumentSwitchRoad, TheSwitchCrossFadesThroughTheDrySignalWithEqualPowerFadesOfThreeMilliseconds)
+{
+    const auto oldDocument = passThroughDocument (0.2f);
+    const auto newDocument = passThroughDocument (0.3f);
+    const auto fadeSamples = (size_t) std::lround (0.003 * rate);
+    std::vector<float> firstIn, firstOut;
+    for (const int block : { 32, 64, 128, 256, 512, 1024 })
+    {
+        SCOPED_TRACE ("blocks of " + std::to_string (block));
+        PlayingInstance instance (block);
+        ASSERT_TRUE (instance.settleOn (oldDocument, 4800));
+        const auto switchAt = instance.output[0].size();
+        ASSERT_TRUE (instance.settleOn (newDocument, 4800));
+        const int delay = instance.processor->getLatencySamples();
+        DryRoad road;
+        ASSERT_TRUE (readDryRoad (instance, switchAt, delay, road)) << "the switch did not leave the sound and return";
+
+        EXPECT_EQ (road.onDry - road.fadeIn + 1, fadeSamples) << "the fade into the dry signal";
+        EXPECT_EQ (road.done - road.fadeOut + 1, fadeSamples) << "the fade back";
+        EXPECT_GT (road.fadeOut, road.onDry) << "the dry signal alone in between";
+        for (const auto* gains : { &road.inGains, &road.outGains })
+        {
+            float lowest = 2.0f, highest = 0.0f;
+            for (const auto g : *gains)
+                if (! std::isnan (g))
+                {
+                    lowest = std::min (lowest, g);
+                    highest = std::max (highest, g);
+                }
+            EXPECT_GE (lowest, 1.0f);
+            // The sine's own zeros may hide the very middle: the nearest sample judged lies within 7 of it.
+            EXPECT_NEAR (highest, std::sqrt (2.0f), 0.015f);
+            const auto middle = gains->size() / 2;
+            for (auto k = middle - 2; k <= middle + 2; ++k)
+                if (! std::isnan ((*gains)[k]))
+                    EXPECT_NEAR ((*gains)[k], std::sqrt (2.0f), 0.005f) << "sample " << k << " of a fade";
+        }
+        // The same fades at every block size, wherever the blocks begin and end.
+        if (firstIn.empty())
+        {
+            firstIn = road.inGains;
+            firstOut = road.outGains;
+        }
+        ASSERT_EQ (road.inGains.size(), firstIn.size());
+        ASSERT_EQ (road.outGains.size(), firstOut.size());
+        for (size_t k = 0; k < firstIn.size(); ++k)
+        {
+            if (! std::isnan (firstIn[k]) && ! std::isnan (road.inGains[k]))
+                EXPECT_NEAR (road.inGains[k], firstIn[k], 1.0e-5f) << "sample " << k << " of the fade in";
+            if (! std::isnan (firstOut[k]) && ! std::isnan (road.outGains[k]))
+                EXPECT_NEAR (road.outGains[k], firstOut[k], 1.0e-5f) << "sample " << k << " of the fade back";
+        }
+    }
 }
 } // namespace DocumentSwitchRoadDetail
