@@ -12,12 +12,12 @@ void DocumentSwitchFade::prepare (double sampleRate) noexcept
 DocumentSwitchFade::Weights DocumentSwitchFade::weightsAt (int position, int length) noexcept
 {
     if (position <= 0)
-        return { 0.0f, 1.0f };
+        return { floorGain, 1.0f };
     if (position >= length)
         return { 1.0f, 0.0f };
     constexpr auto pi = juce::MathConstants<float>::pi;
     const auto share = 0.5f - 0.5f * std::cos (pi * (float) position / (float) length);
-    return { std::sin (0.5f * pi * share), std::cos (0.5f * pi * share) };
+    return { floorGain + (1.0f - floorGain) * std::sin (0.5f * pi * share), std::cos (0.5f * pi * share) };
 }
 
 int DocumentSwitchFade::process (
@@ -38,13 +38,11 @@ int DocumentSwitchFade::process (
             ++atFloor;
         if (m_position == m_length)
             break;
-        // On the dry signal the modules' sound is left out whole: a tree half taken over is never heard.
         const auto weights = weightsAt (m_position, m_length);
         for (int channel = 0; channel < channels; ++channel)
         {
             auto& sample = buffer.getWritePointer (channel)[offset + i];
-            const auto drySample = dry[channel] != nullptr ? dry[channel][i] : 0.0f;
-            sample = m_position == 0 ? drySample : weights.wet * sample + weights.dry * drySample;
+            sample = weights.wet * sample + (dry[channel] != nullptr ? weights.dry * dry[channel][i] : 0.0f);
         }
     }
     return atFloor;

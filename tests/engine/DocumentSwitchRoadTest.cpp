@@ -374,7 +374,7 @@ TEST (DocumentSwitchRoad, ASwitchFromAnExactlySilentOutputRisesFromTheFloor)
 // input through, the time from the middle of the fade into the dry signal to the middle of the fade back (where each
 // rises 2 dB or more over the sound) at every block size is that at blocks of 32, give or take a piece of the time on
 // the dry signal, and the whole switch is over within 50 ms of the block that took it.
-TEST (DocumentSwitchRoad, TheDipLastsAsLongAtEveryBlockSize)
+TEST (DocumentSwitchRoad, TheRoadLastsAsLongAtEveryBlockSize)
 {
     const auto oldDocument = passThroughDocument (0.2f);
     const auto newDocument = passThroughDocument (0.3f);
@@ -666,12 +666,13 @@ TEST (DocumentSwitchRoad, TheNewDocumentsLatencyIsToldByTheTimeTheRestoreReturns
 }
 
 /** Where a switch between two documents that pass the input through (the input `delay` samples late) leaves that
-    sound, from `start` on: the fade into the dry signal from `fadeIn` up to `onDry` (the first sample of the dry signal
-    alone), the fade back from `fadeOut` up to `done` (the first sample of the sound again), and at each sample of the
-    fades the output's gain over the sound (NaN where the sine is too near 0 to tell). */
+    sound, from `start` on: the fade towards the dry signal from `fadeIn` up to `onFloor` (the first sample of the
+    floor, where the dry signal plays with the modules' sound 40 dB under it), the fade back from `fadeOut` up to `done`
+    (the first sample of the sound alone again), and at each sample of the fades the output's gain over the sound (NaN
+    where the sine is too near 0 to tell). */
 struct DryRoad
 {
-    size_t fadeIn = 0, onDry = 0, fadeOut = 0, done = 0;
+    size_t fadeIn = 0, onFloor = 0, fadeOut = 0, done = 0;
     std::vector<float> inGains, outGains;
 };
 
@@ -680,21 +681,24 @@ bool readDryRoad (const PlayingInstance& instance, size_t start, int delay, DryR
 {
     const auto& output = instance.output[0];
     const auto sound = [&] (size_t i) { return sineAt ((juce::int64) i - delay); };
-    const auto next = [&] (size_t i, bool same)
+    const auto alone = [&] (size_t i) { return output[i] == sound (i); };
+    const auto atFloor = [&] (size_t i)
+    { return std::abs (output[i] / sound (i) - (1.0f + DocumentSwitchFade::floorGain)) < 1.0e-5f; };
+    const auto next = [&] (size_t i, auto&& is)
     {
-        for (; i < output.size() && (output[i] == sound (i)) != same; ++i)
+        for (; i < output.size() && ! is (i); ++i)
         {
         }
         return i;
     };
-    road.fadeIn = next (start, false);
-    road.onDry = next (road.fadeIn, true);
-    road.fadeOut = next (road.onDry, false);
-    road.done = next (road.fadeOut, true);
+    road.fadeIn = next (start, [&] (size_t i) { return ! alone (i); });
+    road.onFloor = next (road.fadeIn, atFloor);
+    road.fadeOut = next (road.onFloor, [&] (size_t i) { return ! atFloor (i); });
+    road.done = next (road.fadeOut, alone);
     if (road.done >= output.size())
         return false;
     const auto gain = [&] (size_t i) { return std::abs (sound (i)) < 0.05f ? std::nanf ("") : output[i] / sound (i); };
-    for (auto i = road.fadeIn; i < road.onDry; ++i)
+    for (auto i = road.fadeIn; i < road.onFloor; ++i)
         road.inGains.push_back (gain (i));
     for (auto i = road.fadeOut; i < road.done; ++i)
         road.outGains.push_back (gain (i));
@@ -703,11 +707,12 @@ bool readDryRoad (const PlayingInstance& instance, size_t start, int delay, DryR
 
 // A switch cross-fades through the dry signal with equal-power fades of 3 ms, the same at every block size and
 // sample-accurate inside the blocks. Between two documents that pass the input through, the modules' sound and the dry
-// signal are the same sound, in phase: each fade (into the dry signal, and back) lasts 144 samples at 48 kHz, from the
-// first sample that leaves the sound to the first that is the dry signal alone, or the sound again; the dry signal
-// alone stands in between; the output never falls under the sound (no hole between two sounds in phase) and rises at
-// each fade's middle to the square root of two, where each of the two weighs the square root of one half (equal power:
-// two sounds that do not match keep their level through it). The fades are the same samples at every block size.
+// signal are the same sound, in phase: each fade (towards the dry signal, and back) lasts 144 samples at 48 kHz, from
+// the first sample that leaves the sound to the first of the floor (the dry signal, the modules' sound 40 dB under
+// it), or of the sound alone again; the floor stands in between; the output never falls under the sound (no hole
+// between two sounds in phase) and rises at each fade's middle to about the square root of two, where each of the two
+// weighs about the square root of one half (equal power: two sounds that do not match keep their level through it).
+// The fades are the same samples at every block size.
 TEST (DocumentSwitchRoad, TheSwitchCrossFadesThroughTheDrySignalWithEqualPowerFadesOfThreeMilliseconds)
 {
     const auto oldDocument = passThroughDocument (0.2f);
@@ -725,9 +730,9 @@ TEST (DocumentSwitchRoad, TheSwitchCrossFadesThroughTheDrySignalWithEqualPowerFa
         DryRoad road;
         ASSERT_TRUE (readDryRoad (instance, switchAt, delay, road)) << "the switch did not leave the sound and return";
 
-        EXPECT_EQ (road.onDry - road.fadeIn + 1, fadeSamples) << "the fade into the dry signal";
+        EXPECT_EQ (road.onFloor - road.fadeIn + 1, fadeSamples) << "the fade towards the dry signal";
         EXPECT_EQ (road.done - road.fadeOut + 1, fadeSamples) << "the fade back";
-        EXPECT_GT (road.fadeOut, road.onDry) << "the dry signal alone in between";
+        EXPECT_GT (road.fadeOut, road.onFloor) << "the floor in between";
         for (const auto* gains : { &road.inGains, &road.outGains })
         {
             float lowest = 2.0f, highest = 0.0f;
@@ -744,6 +749,8 @@ TEST (DocumentSwitchRoad, TheSwitchCrossFadesThroughTheDrySignalWithEqualPowerFa
             for (auto k = middle - 2; k <= middle + 2; ++k)
                 if (! std::isnan ((*gains)[k]))
                     EXPECT_NEAR ((*gains)[k], std::sqrt (2.0f), 0.005f) << "sample " << k << " of a fade";
+            // Equal gain would leave two sounds in phase at their level all through.
+            EXPECT_GT (highest, 1.3f);
         }
         // The same fades at every block size, wherever the blocks begin and end.
         if (firstIn.empty())
