@@ -769,4 +769,54 @@ TEST (DocumentSwitchRoad, TheSwitchCrossFadesThroughTheDrySignalWithEqualPowerFa
         }
     }
 }
+
+/** A document with only the Volume module shown and on; with `audioTriggered`, its middle band's lane loops from the
+    audio trigger, whose look-ahead the latency then counts. */
+juce::MemoryBlock volumeDocument (bool audioTriggered)
+{
+    ProductTestInstance source;
+    ProductTestInstance::showOnly (source.message(), VolumeFlexerId);
+    if (audioTriggered)
+    {
+        auto& lfo =
+            source.message().getFlexerState (VolumeFlexerId)->getBandState (Defs::Band::mid)->getSection (0)->lfo;
+        lfo.triggerMode.set (LfoTriggerMode::Loop);
+        lfo.triggerSource.set (LfoTriggerSource::Audio);
+    }
+    source.run (64);
+    juce::MemoryBlock document;
+    source.processor->getStateInformation (document);
+    return document;
+}
+
+// A switch from a document with a longer latency to one with a shorter (the audio trigger's look-ahead counted, then
+// not): the host is told the new latency as the restore returns and compensates by it from then on, and the dry signal
+// the road passes through keeps that one delay on both sides of the take, where the modules' own latency changes. At
+// every block size no step across the switch passes four times the largest either document makes on the sine.
+TEST (DocumentSwitchRoad, TheDrySignalKeepsTheToldLatencyOnBothSidesOfTheTake)
+{
+    const auto longer = volumeDocument (true);
+    const auto shorter = volumeDocument (false);
+    for (const int block : { 32, 64, 128, 512, 1024 })
+    {
+        SCOPED_TRACE ("blocks of " + std::to_string (block));
+        float ownStep = 0.0f;
+        std::array<int, 2> latencies{};
+        for (const auto* document : { &longer, &shorter })
+        {
+            PlayingInstance own (block);
+            ASSERT_TRUE (own.settleOn (*document, 24000));
+            ownStep = std::max (ownStep, largestStep (own, 4800, own.output[0].size()));
+            latencies[document == &longer ? 0 : 1] = own.processor->getLatencySamples();
+        }
+        ASSERT_GT (latencies[0], latencies[1]) << "the audio trigger's look-ahead lengthens the latency";
+        PlayingInstance instance (block);
+        ASSERT_TRUE (instance.settleOn (longer, 24000));
+        const auto start = instance.output[0].size();
+        ASSERT_TRUE (instance.settleOn (shorter, 9600));
+        EXPECT_EQ (instance.processor->getLatencySamples(), latencies[1]);
+        EXPECT_LE (largestStep (instance, start, instance.output[0].size()), 4.0f * ownStep);
+    }
+}
+
 } // namespace DocumentSwitchRoadDetail
