@@ -153,7 +153,7 @@ void AudioProcessorBase::postInit()
     provider.addExternalService<AudioProcessorBase> (ServiceDomain::audio, this);
 
     if (m_references.bypassProcessor != nullptr)
-        m_references.bypassProcessor->setLatencySource (&m_processingLatency);
+        m_references.bypassProcessor->setLatencySource (&m_processingLatency, &m_latencyAhead);
     m_dawParameterHandler = provider.findService<DawParameterHandler> (ServiceDomain::audio);
     m_audioUpdates = provider.findService<StateModelUpdateFactoryContext> (ServiceDomain::audio);
     m_messageUpdates = provider.findService<StateModelUpdateFactoryContext> (ServiceDomain::message);
@@ -176,7 +176,7 @@ void AudioProcessorBase::postInit()
     if (m_audioUpdates != nullptr)
     {
         m_audioUpdates->setQuietWhenUnchanged (true);
-        // A switch the blocks meet at the dip's floor is taken over by them in steps (`takeSwitchStep`).
+        // A switch the blocks meet at the road's floor is taken over by them in steps (`takeSwitchStep`).
         m_audioUpdates->setRootTakeOver (&m_switchTakeOver);
     }
 
@@ -256,6 +256,8 @@ void AudioProcessorBase::prepareToPlay (double sampleRate, int maximumBlockSize)
         audioMath->setSampleRate (maximumBlockSize, sampleRate);
     m_switchFade.prepare (sampleRate);
     m_playedSincePreparation = false;
+    // Prepared again, the host plays: the blocks drain the queue from here on, not the tick.
+    m_resourcesReleased = false;
     if (auto* events = m_references.audioDirectEventFactory)
         events->post (ActionEvent (preparedAction), nullptr);
     drainAudioQueue();
@@ -346,7 +348,7 @@ bool AudioProcessorBase::SwitchTakeOver::takeOver (StateUpdateContext context,
                                                    StateModel& root) noexcept
 {
     auto& owner = m_owner;
-    // A block's drain takes every switch over in steps: at the floor it begins, before the dip it waits for the
+    // A block's drain takes every switch over in steps: at the floor it begins, before it the fade waits for the
     // floor, nothing of it assigned yet. Any other drain assigns it at once.
     if (! (owner.m_drainAtFloor || owner.m_drainInBlock) || owner.isTakingSwitch())
         return false;
@@ -570,7 +572,7 @@ void AudioProcessorBase::tellRestoredLatency (int requested)
         reported = lengthenLatencyForSeconds (requested, rate).reported;
     }
     // The host compensates by the new document's latency from the restore's return on; the audio side takes the
-    // document at the dip's floor a few milliseconds later, and until then its output is at the floor. A report the
+    // document at the road's floor a few milliseconds later, and until then its output is at the floor. A report the
     // tick started of the latency before has ended first, so that it cannot pass that one on after this.
     m_latencyAhead.store (reported);
     if (m_latencyReport != nullptr)
@@ -624,6 +626,8 @@ void AudioProcessorBase::processBlock (juce::AudioBuffer<float>& buffer, juce::M
     } const release{ *this };
     m_lastBlockThread = juce::Thread::getCurrentThreadId();
     m_lastBlockTime = juce::Time::getMillisecondCounter();
+    // Blocks play again after a release (a host may play without preparing first): they take the queue's work over.
+    m_resourcesReleased.store (false, std::memory_order_relaxed);
 
     const int numSamples = buffer.getNumSamples();
     auto* bypass = m_references.bypassProcessor;
@@ -660,14 +664,14 @@ void AudioProcessorBase::processBlock (juce::AudioBuffer<float>& buffer, juce::M
     // A device's notes are read: what the chunks add (the audio trigger's notes) is all the host gets.
     if (auto* midiPorts = m_references.midiPorts)
         midiPorts->dropDeviceInput (midi);
-    // A document switch waits on the queue, and everything behind it with it, until the modules' sound has dipped to
-    // its floor (in the chunk loop below), which takes it over and bends the new sound back up. A block's drain never
-    // assigns a whole document at once: one posted since the question above is kept for the dip.
-    // The first block after a preparation has no old sound to dip: it takes a switch at once, so that the new document
-    // is heard from its first sample (an offline render of a project restored just before).
-    // While the message side assigns a loaded document, what its listeners hand over for it (a room's or an echo's
-    // buffer, a noise) reaches the queue ahead of the document: the queue waits, the old document playing on whole,
-    // until the document follows and they go into the dip with it.
+    // A document switch waits on the queue, and everything behind it with it, until the modules' sound has faded into
+    // the dry signal (in the chunk loop below), whose floor takes it over and fades the new sound back in. A block's
+    // drain never assigns a whole document at once: one posted since the question above is kept for the road.
+    // The first block after a preparation has no old sound to fade from: it takes a switch at once, so that the new
+    // document is heard from its first sample (an offline render of a project restored just before). While the message
+    // side assigns a loaded document, what its listeners hand over for it (a room's or an echo's buffer, a noise)
+    // reaches the queue ahead of the document: the queue waits, the old document playing on whole, until the document
+    // follows and they go into the road with it.
     if (! m_playedSincePreparation)
     {
         if (m_blockHoldsAudioState)
@@ -693,7 +697,7 @@ void AudioProcessorBase::processBlock (juce::AudioBuffer<float>& buffer, juce::M
 
     for (int offset = 0; offset < numSamples;)
     {
-        // A chunk ends where the dip reaches its floor and at each piece of the floor, so that the switch is taken
+        // A chunk ends where the fade reaches the floor and at each piece of the floor, so that the switch is taken
         // there, sample-accurately at every block size.
         const int length = juce::jmin (maxBlockSize, numSamples - offset, m_switchFade.chunkLimit());
         if (bypass != nullptr)
@@ -714,8 +718,14 @@ void AudioProcessorBase::processBlock (juce::AudioBuffer<float>& buffer, juce::M
             processChunk (buffer, midi, offset, length);
         }
 
-        // The dip bends the modules' sound, before the bypass mixes in the dry signal.
-        const int atFloor = m_switchFade.process (buffer, offset, length);
+        // A switch cross-fades the modules' sound with the dry signal, before the bypass mixes in its own.
+        int atFloor = 0;
+        if (m_switchFade.isUnderWay())
+            atFloor = m_switchFade.process (buffer,
+                                            bypass != nullptr ? bypass->getDryChunk (0, length) : nullptr,
+                                            bypass != nullptr ? bypass->getDryChunk (1, length) : nullptr,
+                                            offset,
+                                            length);
         if (bypass != nullptr)
             bypass->mixChunk (buffer, offset, length);
         if (audioMath != nullptr)
@@ -861,20 +871,21 @@ void AudioProcessorBase::timerCallback()
         && getLatencyToTell() != m_toldLatency.load())
         m_latencyReport->startThread();
 
-    const auto now = juce::Time::getMillisecondCounter();
-    if (now > m_lastBlockTime.load() + idleAudioMs || m_resourcesReleased.load())
+    const auto idle = [this] {
+        return juce::Time::getMillisecondCounter() > m_lastBlockTime.load() + idleAudioMs || m_resourcesReleased.load();
+    };
+    if (idle() && ! isNonRealtime())
     {
-        m_resourcesReleased = false;
-        if (! isNonRealtime())
+        const juce::ScopedTryLock lock (getCallbackLock());
+        // Asked again under the lock: a host that prepared and played since the release (or since the question) has
+        // its blocks take the queue's work, and a switch waiting for their road is never assigned at once here.
+        if (lock.isLocked() && idle())
         {
-            const juce::ScopedTryLock lock (getCallbackLock());
-            if (lock.isLocked())
-            {
-                const AudioStateHold state (*this);
-                drainAudioQueue();
-                if (auto* waves = m_references.waveProcessor)
-                    waves->updateWaves();
-            }
+            m_resourcesReleased = false;
+            const AudioStateHold state (*this);
+            drainAudioQueue();
+            if (auto* waves = m_references.waveProcessor)
+                waves->updateWaves();
         }
     }
 

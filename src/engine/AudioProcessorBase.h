@@ -172,7 +172,7 @@ public:
         that blocks are taking over in steps is completed first, at once. */
     void drainAudioQueue();
 
-    /** How many nodes of a switched tree a piece of the dip's floor assigns at most for each of its samples, and how
+    /** How many nodes of a switched tree a piece of the road's floor assigns at most for each of its samples, and how
         many samples it has for each wave it renders (at least one a piece), in parts of `switchNodesPerPart` nodes and
         `switchWavesPerPart` waves, each begun only while the piece has spent less than `switchShareOfTime` of its
         length: a block's share of a switch grows with its budget and never takes much more than that share of it, and a
@@ -183,7 +183,7 @@ public:
     static constexpr int switchWavesPerPart = 4;
     static constexpr double switchShareOfTime = 0.15;
 
-    /** Whether a document switch is under way on the audio side: met by a block's drain and waiting for the dip's
+    /** Whether a document switch is under way on the audio side: met by a block's drain and waiting for the road's
         floor, or being taken over there. On the thread of the blocks (or between them). */
     bool isTakingSwitch() const noexcept { return m_switchPhase != SwitchPhase::none; }
 
@@ -281,11 +281,11 @@ private:
     bool isSwitchWaiting() const noexcept;
     /** Whether the message side is assigning a document that comes to the audio side's tree next. */
     bool isSwitchComing() const noexcept;
-    /** At the dip's floor, after a piece of it: that piece's share of a switch (see `SwitchPhase`). Audio thread. */
+    /** At the road's floor, after a piece of it: that piece's share of a switch (see `SwitchPhase`). Audio thread. */
     void takeSwitchStep (int numSamples) noexcept;
     /** A drain at the floor: a whole document it meets is taken over in steps, and the tasks behind it wait. */
     void drainAudioQueueAtFloor();
-    /** A block's drain before its chunks: a whole document it meets waits for the dip's floor, nothing of it assigned,
+    /** A block's drain before its chunks: a whole document it meets waits for the road's floor, nothing of it assigned,
         and the tasks behind it wait with it. */
     void drainAudioQueueInBlock();
     /** Completes a switch under way at once, its waves left to the next rendering. */
@@ -371,7 +371,7 @@ private:
     /** The latency JUCE's wrapper was last given (JUCE starts at 0); only reportProcessingLatency changes it. */
     std::atomic<int> m_toldLatency{ 0 };
     /** The latency of a restored document told to the host before the audio side takes the document (-1: none): the
-        host compensates by it from the restore's return, while the audio side, its output at the dip's floor, takes
+        host compensates by it from the restore's return, while the audio side, its output at the road's floor, takes
         the document some milliseconds later. */
     std::atomic<int> m_latencyAhead{ -1 };
     /** Whether a restore from a host thread waits for the message side (`m_pendingRestore` set), for the audio side. */

@@ -57,7 +57,8 @@ int BypassProcessor::getFadeSteps() const noexcept
 int BypassProcessor::currentLatency() const noexcept
 {
     // The dry delay and the fade history hold at most the largest latency that can occur.
-    const int latency = m_latency != nullptr ? m_latency->load (std::memory_order_relaxed) : 0;
+    const int ahead = m_latencyAhead != nullptr ? m_latencyAhead->load (std::memory_order_relaxed) : -1;
+    const int latency = ahead >= 0 ? ahead : m_latency != nullptr ? m_latency->load (std::memory_order_relaxed) : 0;
     return juce::jlimit (0, m_maxDelay, latency);
 }
 

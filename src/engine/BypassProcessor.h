@@ -39,9 +39,16 @@ public:
     ~BypassProcessor() override;
 
     /** The plug-in's latency as its block applies it (the processor's, which the host hears of in the
-        same block or, under some wrappers, a little later); the dry path and the fade follow it. Set once
-        the processor exists; without one the latency counts as 0. */
-    void setLatencySource (const std::atomic<int>* latency) noexcept { m_latency = latency; }
+        same block or, under some wrappers, a little later); the dry path and the fade follow it. `ahead`, when
+        given and not negative, is the latency a restored document asks for, which the host was told before the
+        audio side runs with it: the dry signal takes that one meanwhile, so that it lines up with what the host
+        compensates on both sides of the document's take. Set once the processor exists; without one the latency
+        counts as 0. */
+    void setLatencySource (const std::atomic<int>* latency, const std::atomic<int>* ahead = nullptr) noexcept
+    {
+        m_latency = latency;
+        m_latencyAhead = ahead;
+    }
 
     /** Sizes the fade history and the dry delay for a sample rate and puts the fade at its end.
         Message thread or the host's prepare call; allocates. */
@@ -62,6 +69,14 @@ public:
     /** Copies the dry chunk from the buffer's first two channels (the first twice for a mono
         buffer) and delays it by the current latency. Audio thread: no allocation, no lock. */
     void captureDry (const juce::AudioBuffer<float>& buffer, int offset, int length) noexcept;
+
+    /** The dry chunk the last `captureDry` delayed, channel 0 or 1, from its first sample on (a constant chunk is
+        expanded first). Audio thread: no allocation, no lock. */
+    const float* getDryChunk (int channel, int length) noexcept
+    {
+        m_dry.expand (juce::jlimit (0, StereoPort::size, length));
+        return m_dry.getChannel (channel);
+    }
 
     /** Mixes the delayed dry chunk into the processed chunk in the buffer, as the fade stands.
         Audio thread: no allocation, no lock. */
@@ -88,6 +103,7 @@ private:
 
     AudioMath* m_audioMath = nullptr;
     const std::atomic<int>* m_latency = nullptr;
+    const std::atomic<int>* m_latencyAhead = nullptr;
     bool m_bypassed = false;
     float m_fadePosition = 1.0f;
     float m_gain = 1.0f;

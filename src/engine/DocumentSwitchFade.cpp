@@ -9,19 +9,26 @@ void DocumentSwitchFade::prepare (double sampleRate) noexcept
     m_down = false;
 }
 
-float DocumentSwitchFade::gainAt (int position) const noexcept
+DocumentSwitchFade::Weights DocumentSwitchFade::weightsAt (int position, int length) noexcept
 {
-    const auto shape = 0.5f - 0.5f * std::cos (juce::MathConstants<float>::pi * (float) position / (float) m_length);
-    return floorGain + (1.0f - floorGain) * shape;
+    if (position <= 0)
+        return { floorGain, 1.0f };
+    if (position >= length)
+        return { 1.0f, 0.0f };
+    constexpr auto pi = juce::MathConstants<float>::pi;
+    const auto share = 0.5f - 0.5f * std::cos (pi * (float) position / (float) length);
+    return { floorGain + (1.0f - floorGain) * std::sin (0.5f * pi * share), std::cos (0.5f * pi * share) };
 }
 
-int DocumentSwitchFade::process (juce::AudioBuffer<float>& buffer, int offset, int length) noexcept
+int DocumentSwitchFade::process (
+    juce::AudioBuffer<float>& buffer, const float* dryLeft, const float* dryRight, int offset, int length) noexcept
 {
-    const int channels = buffer.getNumChannels();
     const int target = m_down ? 0 : m_length;
     if (m_position == m_length && target == m_length)
         return 0;
 
+    const int channels = juce::jmin (2, buffer.getNumChannels());
+    const float* dry[2] = { dryLeft, dryRight != nullptr ? dryRight : dryLeft };
     int atFloor = 0;
     for (int i = 0; i < length; ++i)
     {
@@ -31,9 +38,12 @@ int DocumentSwitchFade::process (juce::AudioBuffer<float>& buffer, int offset, i
             ++atFloor;
         if (m_position == m_length)
             break;
-        const auto gain = gainAt (m_position);
+        const auto weights = weightsAt (m_position, m_length);
         for (int channel = 0; channel < channels; ++channel)
-            buffer.getWritePointer (channel)[offset + i] *= gain;
+        {
+            auto& sample = buffer.getWritePointer (channel)[offset + i];
+            sample = weights.wet * sample + (dry[channel] != nullptr ? weights.dry * dry[channel][i] : 0.0f);
+        }
     }
     return atFloor;
 }

@@ -17,10 +17,11 @@
 #include <utility>
 #include <vector>
 
-// Every document switch while the host plays takes one road through the assembled processor: the modules' sound dips
-// to its floor, the audio side takes the new document over there a share at a time, and the new sound rises. None is
-// assigned at once (a document reaching the queue between the block's question and its drain, an old output that is
-// exactly silent), and the dip lasts as long at every block size, sample-accurately inside the blocks.
+// Every document switch while the host plays takes one road through the assembled processor: the modules' sound fades
+// into the dry signal, the audio side takes the new document over while the dry signal plays, a share at a time, and
+// the new sound fades back in. None is assigned at once (a document reaching the queue between the block's question
+// and its drain, an old output that is exactly silent), and the road lasts as long at every block size,
+// sample-accurately inside the blocks.
 namespace DocumentSwitchRoadDetail
 {
 constexpr double rate = 48000.0;
@@ -187,19 +188,20 @@ float largestStep (const PlayingInstance& instance, size_t start, size_t end)
     return largest;
 }
 
-/** Samples from the first to the last of [start, end) at which the output lies more than `decibels` under the sine
+/** Samples from the first to the last of [start, end) at which the output lies more than `decibels` over the sine
     the switch-free road gives there (the input `delay` samples late); 0 when none does. Only samples where that sine
-    stands above 0.05 are judged. */
-int spanUnder (const PlayingInstance& instance, size_t start, size_t end, int delay, float decibels)
+    stands above 0.05 are judged. Between two documents that pass the input through, a switch's equal-power fades into
+    the dry signal and back rise up to 3 dB over it at their middles: the span from the one to the other. */
+int spanOver (const PlayingInstance& instance, size_t start, size_t end, int delay, float decibels)
 {
-    const auto limit = std::pow (10.0f, -decibels / 20.0f);
+    const auto limit = std::pow (10.0f, decibels / 20.0f);
     long first = -1, last = -1;
     for (size_t i = start; i < std::min (end, instance.output[0].size()); ++i)
     {
         const auto expected = sineAt ((juce::int64) i - delay);
         if (std::abs (expected) < 0.05f)
             continue;
-        if (std::abs (instance.output[0][i]) < limit * std::abs (expected))
+        if (std::abs (instance.output[0][i]) > limit * std::abs (expected))
         {
             first = first < 0 ? (long) i : first;
             last = (long) i;
@@ -265,9 +267,9 @@ TEST (DocumentSwitchRoad, ADocumentPostedBetweenTheBlocksQuestionAndItsDrainWait
         // Neither edge steps: the sine's own step is 0.0075.
         EXPECT_LE (largestStep (instance, before, instance.output[0].size()), 4.0f * 0.0075f);
         EXPECT_GT (
-            spanUnder (instance, before, instance.output[0].size(), instance.processor->getLatencySamples(), 35.0f),
+            spanOver (instance, before, instance.output[0].size(), instance.processor->getLatencySamples(), 2.0f),
             0)
-            << "the switch dipped";
+            << "the switch faded through the dry signal";
     }
 }
 
@@ -368,10 +370,11 @@ TEST (DocumentSwitchRoad, ASwitchFromAnExactlySilentOutputRisesFromTheFloor)
     }
 }
 
-// The dip is as long at every block size and sample-accurate inside the blocks: the time the output stands more than
-// 35 dB under the sound at every block size is that at blocks of 32, give or take a piece of the floor, and the whole
-// switch is over within 50 ms of the block that took it.
-TEST (DocumentSwitchRoad, TheDipLastsAsLongAtEveryBlockSize)
+// The road is as long at every block size and sample-accurate inside the blocks: between two documents that pass the
+// input through, the time from the middle of the fade into the dry signal to the middle of the fade back (where each
+// rises 2 dB or more over the sound) at every block size is that at blocks of 32, give or take a piece of the time on
+// the dry signal, and the whole switch is over within 50 ms of the block that took it.
+TEST (DocumentSwitchRoad, TheRoadLastsAsLongAtEveryBlockSize)
 {
     const auto oldDocument = passThroughDocument (0.2f);
     const auto newDocument = passThroughDocument (0.3f);
@@ -386,28 +389,29 @@ TEST (DocumentSwitchRoad, TheDipLastsAsLongAtEveryBlockSize)
         ASSERT_TRUE (instance.settleOn (newDocument, 9600));
         const auto end = instance.output[0].size();
         const int latency = instance.processor->getLatencySamples();
-        const int underFloor = spanUnder (instance, tookAt, end, latency, 35.0f);
-        const int wholeDip = spanUnder (instance, tookAt, end, latency, 0.05f);
-        EXPECT_GT (underFloor, 0);
-        // Over within 50 ms of the block that took it: from that block's first sample to the dip's last.
+        const int betweenFades = spanOver (instance, tookAt, end, latency, 2.0f);
+        const int wholeRoad = spanOver (instance, tookAt, end, latency, 0.05f);
+        EXPECT_GT (betweenFades, 0);
+        // Over within 50 ms of the block that took it: from that block's first sample to the road's last.
         long lastBent = -1;
         for (size_t i = tookAt; i < end; ++i)
             if (std::abs (sineAt ((juce::int64) i - latency)) >= 0.05f
-                && std::abs (instance.output[0][i]) < 0.999f * std::abs (sineAt ((juce::int64) i - latency)))
+                && std::abs (instance.output[0][i]) > 1.001f * std::abs (sineAt ((juce::int64) i - latency)))
                 lastBent = (long) i;
         ASSERT_GE (lastBent, (long) tookAt);
         EXPECT_LE ((double) (lastBent - (long) tookAt) / rate, 0.050);
-        floors.emplace_back (underFloor, wholeDip);
+        floors.emplace_back (betweenFades, wholeRoad);
     }
     ASSERT_EQ (floors.size(), 6u);
     for (size_t k = 1; k < floors.size(); ++k)
     {
         SCOPED_TRACE ("block size #" + std::to_string (k));
         // Give or take 2 ms: the take's share of each piece's time runs out sooner on a busy machine.
-        EXPECT_NEAR (floors[k].first, floors[0].first, 96) << "under -35 dB";
-        EXPECT_NEAR (floors[k].second, floors[0].second, 96) << "the whole dip";
+        EXPECT_NEAR (floors[k].first, floors[0].first, 96) << "between the fades' middles";
+        EXPECT_NEAR (floors[k].second, floors[0].second, 96) << "the whole road";
     }
-    EXPECT_LE ((double) floors[0].first / rate, 0.010);
+    // On the dry signal for at most 10 ms, with half of each fade on either side.
+    EXPECT_LE ((double) floors[0].first / rate, 0.010 + 2.0 * DocumentSwitchFade::fadeSeconds);
 }
 
 // Every factory document switched to in turn while noise bursts with digital silence between them play (so that some
@@ -519,7 +523,8 @@ TEST (DocumentSwitchRoad, TwoHundredRestoresBesidePlayingBlocksAreEachTakenAtThe
 }
 
 // Eight instances (a host's scene recall) switched in the same block, at a buffer people mix at, each take the road:
-// each dips as long as one instance does at blocks of 32, takes its document over at the floor and ends on it.
+// each stands on the dry signal as long as one instance does at blocks of 32, takes its document over there and ends
+// on it.
 TEST (DocumentSwitchRoad, EightInstancesSwitchedTogetherEachTakeTheRoad)
 {
     const auto oldDocument = passThroughDocument (0.2f);
@@ -528,11 +533,11 @@ TEST (DocumentSwitchRoad, EightInstancesSwitchedTogetherEachTakeTheRoad)
     ASSERT_TRUE (reference.settleOn (oldDocument, 9600));
     const auto referenceStart = reference.output[0].size();
     ASSERT_TRUE (reference.settleOn (newDocument, 9600));
-    const int referenceFloor = spanUnder (reference,
-                                          referenceStart,
-                                          reference.output[0].size(),
-                                          reference.processor->getLatencySamples(),
-                                          35.0f);
+    const int referenceFloor = spanOver (reference,
+                                         referenceStart,
+                                         reference.output[0].size(),
+                                         reference.processor->getLatencySamples(),
+                                         2.0f);
     ASSERT_GT (referenceFloor, 0);
 
     std::vector<std::unique_ptr<PlayingInstance>> instances;
@@ -555,7 +560,7 @@ TEST (DocumentSwitchRoad, EightInstancesSwitchedTogetherEachTakeTheRoad)
         EXPECT_TRUE (instance->hasTakenEverySwitch());
         EXPECT_FLOAT_EQ (marker (instance->audio()).getValue(), 0.3f);
         const int underFloor =
-            spanUnder (*instance, before, instance->output[0].size(), instance->processor->getLatencySamples(), 35.0f);
+            spanOver (*instance, before, instance->output[0].size(), instance->processor->getLatencySamples(), 2.0f);
         // Give or take 2 ms, as at every block size.
         EXPECT_NEAR (underFloor, referenceFloor, 96);
         EXPECT_LE (largestStep (*instance, before, instance->output[0].size()), 4.0f * 0.0075f);
@@ -659,4 +664,159 @@ TEST (DocumentSwitchRoad, TheNewDocumentsLatencyIsToldByTheTimeTheRestoreReturns
     EXPECT_EQ (late, 0) << "of " << changes << " latency changes";
     EXPECT_GT (changes, 0) << "no factory document changes the latency";
 }
+
+/** Where a switch between two documents that pass the input through (the input `delay` samples late) leaves that
+    sound, from `start` on: the fade towards the dry signal from `fadeIn` up to `onFloor` (the first sample of the
+    floor, where the dry signal plays with the modules' sound 40 dB under it), the fade back from `fadeOut` up to `done`
+    (the first sample of the sound alone again), and at each sample of the fades the output's gain over the sound (NaN
+    where the sine is too near 0 to tell). */
+struct DryRoad
+{
+    size_t fadeIn = 0, onFloor = 0, fadeOut = 0, done = 0;
+    std::vector<float> inGains, outGains;
+};
+
+/** Reads the road of the switch after `start`; false when the output never leaves the sound and comes back. */
+bool readDryRoad (const PlayingInstance& instance, size_t start, int delay, DryRoad& road)
+{
+    const auto& output = instance.output[0];
+    const auto sound = [&] (size_t i) { return sineAt ((juce::int64) i - delay); };
+    const auto alone = [&] (size_t i) { return output[i] == sound (i); };
+    const auto atFloor = [&] (size_t i)
+    { return std::abs (output[i] / sound (i) - (1.0f + DocumentSwitchFade::floorGain)) < 1.0e-5f; };
+    const auto next = [&] (size_t i, auto&& is)
+    {
+        for (; i < output.size() && ! is (i); ++i)
+        {
+        }
+        return i;
+    };
+    road.fadeIn = next (start, [&] (size_t i) { return ! alone (i); });
+    road.onFloor = next (road.fadeIn, atFloor);
+    road.fadeOut = next (road.onFloor, [&] (size_t i) { return ! atFloor (i); });
+    road.done = next (road.fadeOut, alone);
+    if (road.done >= output.size())
+        return false;
+    const auto gain = [&] (size_t i) { return std::abs (sound (i)) < 0.05f ? std::nanf ("") : output[i] / sound (i); };
+    for (auto i = road.fadeIn; i < road.onFloor; ++i)
+        road.inGains.push_back (gain (i));
+    for (auto i = road.fadeOut; i < road.done; ++i)
+        road.outGains.push_back (gain (i));
+    return true;
+}
+
+// A switch cross-fades through the dry signal with equal-power fades of 3 ms, the same at every block size and
+// sample-accurate inside the blocks. Between two documents that pass the input through, the modules' sound and the dry
+// signal are the same sound, in phase: each fade (towards the dry signal, and back) lasts 144 samples at 48 kHz, from
+// the first sample that leaves the sound to the first of the floor (the dry signal, the modules' sound 40 dB under
+// it), or of the sound alone again; the floor stands in between; the output never falls under the sound (no hole
+// between two sounds in phase) and rises at each fade's middle to about the square root of two, where each of the two
+// weighs about the square root of one half (equal power: two sounds that do not match keep their level through it).
+// The fades are the same samples at every block size.
+TEST (DocumentSwitchRoad, TheSwitchCrossFadesThroughTheDrySignalWithEqualPowerFadesOfThreeMilliseconds)
+{
+    const auto oldDocument = passThroughDocument (0.2f);
+    const auto newDocument = passThroughDocument (0.3f);
+    const auto fadeSamples = (size_t) std::lround (0.003 * rate);
+    std::vector<float> firstIn, firstOut;
+    for (const int block : { 32, 64, 128, 256, 512, 1024 })
+    {
+        SCOPED_TRACE ("blocks of " + std::to_string (block));
+        PlayingInstance instance (block);
+        ASSERT_TRUE (instance.settleOn (oldDocument, 4800));
+        const auto switchAt = instance.output[0].size();
+        ASSERT_TRUE (instance.settleOn (newDocument, 4800));
+        const int delay = instance.processor->getLatencySamples();
+        DryRoad road;
+        ASSERT_TRUE (readDryRoad (instance, switchAt, delay, road)) << "the switch did not leave the sound and return";
+
+        EXPECT_EQ (road.onFloor - road.fadeIn + 1, fadeSamples) << "the fade towards the dry signal";
+        EXPECT_EQ (road.done - road.fadeOut + 1, fadeSamples) << "the fade back";
+        EXPECT_GT (road.fadeOut, road.onFloor) << "the floor in between";
+        for (const auto* gains : { &road.inGains, &road.outGains })
+        {
+            float lowest = 2.0f, highest = 0.0f;
+            for (const auto g : *gains)
+                if (! std::isnan (g))
+                {
+                    lowest = std::min (lowest, g);
+                    highest = std::max (highest, g);
+                }
+            EXPECT_GE (lowest, 1.0f);
+            // The sine's own zeros may hide the very middle: the nearest sample judged lies within 7 of it.
+            EXPECT_NEAR (highest, std::sqrt (2.0f), 0.015f);
+            const auto middle = gains->size() / 2;
+            for (auto k = middle - 2; k <= middle + 2; ++k)
+                if (! std::isnan ((*gains)[k]))
+                    EXPECT_NEAR ((*gains)[k], std::sqrt (2.0f), 0.005f) << "sample " << k << " of a fade";
+            // Equal gain would leave two sounds in phase at their level all through.
+            EXPECT_GT (highest, 1.3f);
+        }
+        // The same fades at every block size, wherever the blocks begin and end.
+        if (firstIn.empty())
+        {
+            firstIn = road.inGains;
+            firstOut = road.outGains;
+        }
+        ASSERT_EQ (road.inGains.size(), firstIn.size());
+        ASSERT_EQ (road.outGains.size(), firstOut.size());
+        for (size_t k = 0; k < firstIn.size(); ++k)
+        {
+            if (! std::isnan (firstIn[k]) && ! std::isnan (road.inGains[k]))
+                EXPECT_NEAR (road.inGains[k], firstIn[k], 1.0e-5f) << "sample " << k << " of the fade in";
+            if (! std::isnan (firstOut[k]) && ! std::isnan (road.outGains[k]))
+                EXPECT_NEAR (road.outGains[k], firstOut[k], 1.0e-5f) << "sample " << k << " of the fade back";
+        }
+    }
+}
+
+/** A document with only the Volume module shown and on; with `audioTriggered`, its middle band's lane loops from the
+    audio trigger, whose look-ahead the latency then counts. */
+juce::MemoryBlock volumeDocument (bool audioTriggered)
+{
+    ProductTestInstance source;
+    ProductTestInstance::showOnly (source.message(), VolumeFlexerId);
+    if (audioTriggered)
+    {
+        auto& lfo =
+            source.message().getFlexerState (VolumeFlexerId)->getBandState (Defs::Band::mid)->getSection (0)->lfo;
+        lfo.triggerMode.set (LfoTriggerMode::Loop);
+        lfo.triggerSource.set (LfoTriggerSource::Audio);
+    }
+    source.run (64);
+    juce::MemoryBlock document;
+    source.processor->getStateInformation (document);
+    return document;
+}
+
+// A switch from a document with a longer latency to one with a shorter (the audio trigger's look-ahead counted, then
+// not): the host is told the new latency as the restore returns and compensates by it from then on, and the dry signal
+// the road passes through keeps that one delay on both sides of the take, where the modules' own latency changes. At
+// every block size no step across the switch passes four times the largest either document makes on the sine.
+TEST (DocumentSwitchRoad, TheDrySignalKeepsTheToldLatencyOnBothSidesOfTheTake)
+{
+    const auto longer = volumeDocument (true);
+    const auto shorter = volumeDocument (false);
+    for (const int block : { 32, 64, 128, 512, 1024 })
+    {
+        SCOPED_TRACE ("blocks of " + std::to_string (block));
+        float ownStep = 0.0f;
+        std::array<int, 2> latencies{};
+        for (const auto* document : { &longer, &shorter })
+        {
+            PlayingInstance own (block);
+            ASSERT_TRUE (own.settleOn (*document, 24000));
+            ownStep = std::max (ownStep, largestStep (own, 4800, own.output[0].size()));
+            latencies[document == &longer ? 0 : 1] = own.processor->getLatencySamples();
+        }
+        ASSERT_GT (latencies[0], latencies[1]) << "the audio trigger's look-ahead lengthens the latency";
+        PlayingInstance instance (block);
+        ASSERT_TRUE (instance.settleOn (longer, 24000));
+        const auto start = instance.output[0].size();
+        ASSERT_TRUE (instance.settleOn (shorter, 9600));
+        EXPECT_EQ (instance.processor->getLatencySamples(), latencies[1]);
+        EXPECT_LE (largestStep (instance, start, instance.output[0].size()), 4.0f * ownStep);
+    }
+}
+
 } // namespace DocumentSwitchRoadDetail

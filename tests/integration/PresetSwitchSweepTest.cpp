@@ -596,11 +596,41 @@ class PresetSwitchWrapper : public ::testing::TestWithParam<Format>
 {
 };
 
+// The switches whose own road was heard, each at the block size the sweep plays it at. On the dense mix a dip of the
+// sound to a floor under it put a 10 ms window more than 6 dB under the quieter preset; and a restore a host makes
+// while it plays, just after it released and prepared the plug-in (a project's load, a change of buffer size), was
+// assigned at once by the plug-in's tick, at full level: a step, or a few samples of exact silence where the new
+// preset's modules start empty, one base latency (16 samples) after the restore. The output passes through the dry
+// signal instead, and nothing of the new document is heard before it.
+TEST_P (PresetSwitchWrapper, TheSwitchsOwnRoadIsUnheard)
+{
+    Wrapper wrapper (GetParam());
+    ASSERT_NE (wrapper.plugin, nullptr);
+    const std::vector<SwitchCase> cases{
+        // Under the quieter preset on the dense mix.
+        { "Init", "Sixteenth Gate", Input::denseMix, 32 },
+        { "Flanger Sweep", "Stepped Phaser", Input::denseMix, 64 },
+        { "Bit Sweep", "Resampled", Input::denseMix, 128 },
+        { "Eighth Pump", "Pumping Verb", Input::denseMix, 512 },
+        { "Panned Gate", "Eighth Stutter", Input::denseMix, 1024 },
+        // Exact silence after the restore.
+        { "Breakdown", "Lo-Fi Crush", Input::denseMix, 32 },
+        { "Old Radio", "Vinyl Dust", Input::denseMix, 128 },
+        { "It's Warm", "Worn Cassette", Input::denseMix, 1024 },
+        // Steps at the restore.
+        { "Tape Stop", "Tape Wobble", Input::sine, 32 },
+        { "Flanger Sweep", "Stepped Phaser", Input::sine, 64 },
+        { "Panned Gate", "Eighth Stutter", Input::sine, 1024 },
+        { "It's Warm", "Worn Cassette", Input::sine, 1024 },
+    };
+    expectSwitchesUnheard (wrapper, cases);
+}
+
 // A switch taken while the old output is exactly silent (a stutter's rest, an echo before its first repeat, a
 // scratch's stop: on a sine the factory gates close to a floor, not to silence): the new preset comes in without an
-// onset harder than four times either preset's own steps, and without silence beyond its own.
-// Not run by default, as the sweep above.
-TEST_P (PresetSwitchWrapper, DISABLED_ASwitchFromAnExactlySilentOutputComesInWithoutAnOnsetStep)
+// onset harder than four times either preset's own steps, and without silence beyond its own: the dry signal fills
+// the time the new document is taken over.
+TEST_P (PresetSwitchWrapper, ASwitchFromAnExactlySilentOutputComesInWithoutAnOnsetStep)
 {
     Wrapper wrapper (GetParam());
     ASSERT_NE (wrapper.plugin, nullptr);
