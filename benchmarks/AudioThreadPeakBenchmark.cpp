@@ -436,6 +436,7 @@ public:
         m_wall.assign (capacity, 0.0);
         m_waited.assign (capacity, 0);
         m_faults.assign (capacity, 0);
+        m_taking.assign (capacity, 0);
         m_output.setSize (2, (int) capacity * blockSize);
         m_output.clear();
         juce::Random random (7);
@@ -500,6 +501,16 @@ public:
             window.waits += m_waited[(size_t) k];
         }
         return window;
+    }
+    /** The block after the last of blocks [first, last) that ended with an instance taking a switch over at its
+        floor; `first` when none did. */
+    int endOfTaking (int first, int last) const
+    {
+        int end = first;
+        for (int k = std::max (0, first); k < std::min (last, blocks()); ++k)
+            if (m_taking[(size_t) k] != 0)
+                end = k + 1;
+        return end;
     }
     /** The median CPU time of blocks [first, last). */
     double median (int first, int last) const
@@ -581,7 +592,7 @@ private:
             const auto wallStart = std::chrono::steady_clock::now();
             double cpu = 0.0;
             int faults = 0;
-            bool waited = false;
+            bool waited = false, taking = false;
             for (size_t n = 0; n < m_instances.size(); ++n)
             {
                 auto& played = n == 0 ? m_input : m_played;
@@ -601,6 +612,7 @@ private:
                 rusage after{};
                 getrusage (RUSAGE_THREAD, &after);
                 faults += (int) (after.ru_minflt - before.ru_minflt + after.ru_majflt - before.ru_majflt);
+                taking = taking || m_instances[n]->isTakingSwitch();
                 lock.exit();
                 waited = waited || ! free;
             }
@@ -612,6 +624,7 @@ private:
             m_wall[(size_t) k] =
                 std::chrono::duration<double, std::micro> (std::chrono::steady_clock::now() - wallStart).count();
             m_waited[(size_t) k] = waited ? 1 : 0;
+            m_taking[(size_t) k] = taking ? 1 : 0;
             m_head.advance (m_blockSize, hostRate);
             m_blocks = ++k;
             deadline += period;
@@ -636,7 +649,7 @@ private:
     std::vector<float> m_noise;
     long long m_sample = 0;
     std::vector<double> m_cpu, m_wall;
-    std::vector<int> m_waited, m_faults;
+    std::vector<int> m_waited, m_faults, m_taking;
     std::atomic<int> m_blocks{ 0 };
     std::atomic<bool> m_running{ false }, m_silent{ false };
     std::atomic<float> m_bypassWanted{ 0.0f };
@@ -889,7 +902,9 @@ void factorySweep (HostPlayer& player, const std::vector<FactoryDocument>& docum
 }
 
 /** A host's scene recall: eight instances on one audio thread, all restored to another factory document at once on
-    the message thread, 24 times. Each recall's worst block of the eight together against the budget. */
+    the message thread, 24 times. Each recall's worst block of the eight together against the budget, over the 250 ms
+    after the restores and over the blocks until every instance has taken its switch over (the eight take theirs out
+    of one block's share of time between them), and how long that took. */
 void sceneRecalls (int blockSize, const std::vector<FactoryDocument>& documents)
 {
     constexpr int instances = 8, recalls = 24;
@@ -903,8 +918,9 @@ void sceneRecalls (int blockSize, const std::vector<FactoryDocument>& documents)
     const int steadyFrom = player.blocks();
     player.playFor (player.blocksIn (300.0));
     const double steady = player.median (steadyFrom, player.blocks());
-    std::vector<double> worsts;
-    int overHalf = 0, overWhole = 0;
+    std::vector<double> worsts, duringWorsts;
+    int overHalf = 0, overWhole = 0, overHalfDuring = 0;
+    double longestTake = 0.0;
     for (int recall = 0; recall < recalls; ++recall)
     {
         // Through the library a document at a time, eleven apart, so that the recalls meet different modules.
@@ -917,8 +933,24 @@ void sceneRecalls (int blockSize, const std::vector<FactoryDocument>& documents)
         worsts.push_back (worst);
         overHalf += worst > 0.5 * budget ? 1 : 0;
         overWhole += worst > budget ? 1 : 0;
+        // While the eight take their switches over, and the block after, in which the last one rises.
+        const int takenBy = player.endOfTaking (first, player.blocks()) + 1;
+        const auto during = player.worst (first, takenBy).cpu;
+        duringWorsts.push_back (during);
+        overHalfDuring += during > 0.5 * budget ? 1 : 0;
+        longestTake = std::max (longestTake, 1.0e3 * (takenBy - first) * blockSize / hostRate);
     }
     player.stop();
+    std::printf ("scene recall at %d, during the take-overs (from the restores to the block after the last instance "
+                 "took its switch): worst block median %.1f us, worst %.1f us (%.0f %% of %.0f us); %d recalls over "
+                 "half the budget; the longest until the eight had taken them %.1f ms\n",
+                 blockSize,
+                 medianOf (duringWorsts),
+                 *std::max_element (duringWorsts.begin(), duringWorsts.end()),
+                 100.0 * *std::max_element (duringWorsts.begin(), duringWorsts.end()) / budget,
+                 budget,
+                 overHalfDuring,
+                 longestTake);
     const auto worst = *std::max_element (worsts.begin(), worsts.end());
     std::printf ("scene recall at %d: %d instances restored together on the message thread, %d recalls; the eight's "
                  "blocks together: steady median %.1f us, each recall's worst block median %.1f us, worst %.1f us "
