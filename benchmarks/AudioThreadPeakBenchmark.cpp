@@ -502,15 +502,18 @@ public:
         }
         return window;
     }
-    /** The block after the last of blocks [first, last) that ended with an instance taking a switch over at its
-        floor; `first` when none did. */
-    int endOfTaking (int first, int last) const
+    /** The blocks [begin, end) of blocks [first, last) from the first to the last that ended with an instance taking a
+        switch over at its floor; {last, last} when none did. */
+    std::pair<int, int> takingSpan (int first, int last) const
     {
-        int end = first;
+        int begin = -1, end = -1;
         for (int k = std::max (0, first); k < std::min (last, blocks()); ++k)
             if (m_taking[(size_t) k] != 0)
+            {
+                begin = begin < 0 ? k : begin;
                 end = k + 1;
-        return end;
+            }
+        return begin < 0 ? std::pair{ last, last } : std::pair{ begin, end };
     }
     /** The median CPU time of blocks [first, last). */
     double median (int first, int last) const
@@ -933,17 +936,17 @@ void sceneRecalls (int blockSize, const std::vector<FactoryDocument>& documents)
         worsts.push_back (worst);
         overHalf += worst > 0.5 * budget ? 1 : 0;
         overWhole += worst > budget ? 1 : 0;
-        // While the eight take their switches over, and the block after, in which the last one rises.
-        const int takenBy = player.endOfTaking (first, player.blocks()) + 1;
-        const auto during = player.worst (first, takenBy).cpu;
+        // While the eight take their switches over at their floors, and the block after, in which the last one rises.
+        const auto [takingFrom, takenBy] = player.takingSpan (first, player.blocks());
+        const auto during = player.worst (takingFrom, takenBy + 1).cpu;
         duringWorsts.push_back (during);
         overHalfDuring += during > 0.5 * budget ? 1 : 0;
-        longestTake = std::max (longestTake, 1.0e3 * (takenBy - first) * blockSize / hostRate);
+        longestTake = std::max (longestTake, 1.0e3 * (takenBy - takingFrom) * blockSize / hostRate);
     }
     player.stop();
-    std::printf ("scene recall at %d, during the take-overs (from the restores to the block after the last instance "
-                 "took its switch): worst block median %.1f us, worst %.1f us (%.0f %% of %.0f us); %d recalls over "
-                 "half the budget; the longest until the eight had taken them %.1f ms\n",
+    std::printf ("scene recall at %d, during the take-overs (from the first block at an instance's floor taking a "
+                 "switch to the block after the last): worst block median %.1f us, worst %.1f us (%.0f %% of %.0f us); "
+                 "%d recalls over half the budget; the longest take-over of the eight %.1f ms\n",
                  blockSize,
                  medianOf (duringWorsts),
                  *std::max_element (duringWorsts.begin(), duringWorsts.end()),
