@@ -502,6 +502,8 @@ public:
         }
         return window;
     }
+    /** Whether block k ended with an instance taking a switch over at its floor. */
+    bool wasTaking (int k) const noexcept { return k >= 0 && k < blocks() && m_taking[(size_t) k] != 0; }
     /** The blocks [begin, end) of blocks [first, last) from the first to the last that ended with an instance taking a
         switch over at its floor; {last, last} when none did. */
     std::pair<int, int> takingSpan (int first, int last) const
@@ -907,7 +909,8 @@ void factorySweep (HostPlayer& player, const std::vector<FactoryDocument>& docum
 /** A host's scene recall: eight instances on one audio thread, all restored to another factory document at once on
     the message thread, 24 times. Each recall's worst block of the eight together against the budget, over the 250 ms
     after the restores and over the blocks until every instance has taken its switch over (the eight take theirs out
-    of one block's share of time between them), and how long that took. */
+    of one block's share of time between them), how long that took, and the eight's own blocks once settled on the
+    new document (150 ms after the take-overs), which no switch can bring under. */
 void sceneRecalls (int blockSize, const std::vector<FactoryDocument>& documents)
 {
     constexpr int instances = 8, recalls = 24;
@@ -922,7 +925,7 @@ void sceneRecalls (int blockSize, const std::vector<FactoryDocument>& documents)
     player.playFor (player.blocksIn (300.0));
     const double steady = player.median (steadyFrom, player.blocks());
     std::vector<double> worsts, duringWorsts;
-    int overHalf = 0, overWhole = 0, overHalfDuring = 0;
+    int overHalf = 0, overWhole = 0, overHalfDuring = 0, overOwn = 0;
     double longestTake = 0.0;
     for (int recall = 0; recall < recalls; ++recall)
     {
@@ -936,23 +939,44 @@ void sceneRecalls (int blockSize, const std::vector<FactoryDocument>& documents)
         worsts.push_back (worst);
         overHalf += worst > 0.5 * budget ? 1 : 0;
         overWhole += worst > budget ? 1 : 0;
+        // On until none of the eight is at its floor any more (at most 2 s), then 150 ms of the new preset's own.
+        for (int wait = 0; wait < player.blocksIn (2000.0) && player.wasTaking (player.blocks() - 1); ++wait)
+            player.playFor (1);
+        const int settledFrom = player.blocks() + player.blocksIn (20.0);
+        player.playFor (player.blocksIn (170.0));
+        const auto settled = player.worst (settledFrom, player.blocks()).cpu;
         // While the eight take their switches over at their floors, and the block after, in which the last one rises.
-        const auto [takingFrom, takenBy] = player.takingSpan (first, player.blocks());
+        const auto [takingFrom, takenBy] = player.takingSpan (first, settledFrom);
         const auto during = player.worst (takingFrom, takenBy + 1).cpu;
+        const auto span = 1.0e3 * (takenBy - takingFrom) * blockSize / hostRate;
         duringWorsts.push_back (during);
         overHalfDuring += during > 0.5 * budget ? 1 : 0;
-        longestTake = std::max (longestTake, 1.0e3 * (takenBy - takingFrom) * blockSize / hostRate);
+        overOwn += during > 0.5 * budget && during > settled ? 1 : 0;
+        longestTake = std::max (longestTake, span);
+        std::printf (
+            "  recall %2d %-24s take-overs %6.1f ms, worst block %7.1f us (%3.0f %%); the eight settled: median "
+            "%7.1f us, worst %7.1f us (%3.0f %%)\n",
+            recall,
+            document.name.toRawUTF8(),
+            span,
+            during,
+            100.0 * during / budget,
+            player.median (settledFrom, player.blocks()),
+            settled,
+            100.0 * settled / budget);
     }
     player.stop();
     std::printf ("scene recall at %d, during the take-overs (from the first block at an instance's floor taking a "
                  "switch to the block after the last): worst block median %.1f us, worst %.1f us (%.0f %% of %.0f us); "
-                 "%d recalls over half the budget; the longest take-over of the eight %.1f ms\n",
+                 "%d recalls over half the budget, %d of them over the eight's own settled worst; the longest "
+                 "take-over of the eight %.1f ms\n",
                  blockSize,
                  medianOf (duringWorsts),
                  *std::max_element (duringWorsts.begin(), duringWorsts.end()),
                  100.0 * *std::max_element (duringWorsts.begin(), duringWorsts.end()) / budget,
                  budget,
                  overHalfDuring,
+                 overOwn,
                  longestTake);
     const auto worst = *std::max_element (worsts.begin(), worsts.end());
     std::printf ("scene recall at %d: %d instances restored together on the message thread, %d recalls; the eight's "
