@@ -26,6 +26,7 @@
 #include "model/FlexerCatalogue.h"
 #include "model/PluginState.h"
 #include "modules/pitch/PitchFlexerProcessor.h"
+#include "state/StateModelUpdateFactory.h"
 
 #include <algorithm>
 #include <array>
@@ -502,10 +503,10 @@ public:
         }
         return window;
     }
-    /** Whether block k ended with an instance taking a switch over at its floor. */
+    /** Whether block k ended with an instance taking a switch over at its floor, or took one inside it. */
     bool wasTaking (int k) const noexcept { return k >= 0 && k < blocks() && m_taking[(size_t) k] != 0; }
     /** The blocks [begin, end) of blocks [first, last) from the first to the last that ended with an instance taking a
-        switch over at its floor; {last, last} when none did. */
+        switch over at its floor or took one inside it; {last, last} when none did. */
     std::pair<int, int> takingSpan (int first, int last) const
     {
         int begin = -1, end = -1;
@@ -567,6 +568,14 @@ private:
         return made;
     }
 
+    /** The audio side's count of the changes it took (a switch taken moves it on). */
+    static int audioGeneration (AudioProcessor& instance)
+    {
+        auto* context =
+            instance.getServiceProvider().findService<StateModelUpdateFactoryContext> (ServiceDomain::audio);
+        return context != nullptr ? context->getGeneration() : 0;
+    }
+
     void play()
     {
         juce::MidiBuffer midi;
@@ -612,12 +621,14 @@ private:
                 rusage before{};
                 getrusage (RUSAGE_THREAD, &before);
                 const double start = peakThreadCpuSeconds();
+                const int generation = audioGeneration (*m_instances[n]);
                 m_instances[n]->processBlock (played, midi);
                 cpu += (peakThreadCpuSeconds() - start) * 1.0e6;
                 rusage after{};
                 getrusage (RUSAGE_THREAD, &after);
                 faults += (int) (after.ru_minflt - before.ru_minflt + after.ru_majflt - before.ru_majflt);
-                taking = taking || m_instances[n]->isTakingSwitch();
+                // At the floor after the block, or a switch begun and taken inside it.
+                taking = taking || m_instances[n]->isTakingSwitch() || audioGeneration (*m_instances[n]) != generation;
                 lock.exit();
                 waited = waited || ! free;
             }
