@@ -394,8 +394,8 @@ void AudioProcessorBase::takeSwitchStep (int numSamples) noexcept
     } const booking{ account, m_switchTaker, start };
     // A part begins only where what it is likely to cost (as much as the phase's last part) fits: the piece's first
     // part into what the round has left, the next ones into the piece's share. A wave costs more than a small piece's
-    // share: the round's first part always begins, so that a switch moves on by at least a part a round. False when the
-    // part did not fit.
+    // share: the round's first part always begins, so that a switch moves on by at least a part a round. `takePart` is
+    // false when the part did not fit, and nothing of it was done.
     bool begun = false;
     const auto takePart = [&] (auto&& part)
     {
@@ -435,8 +435,7 @@ void AudioProcessorBase::takeSwitchStep (int numSamples) noexcept
             bool rendered = waves == nullptr;
             for (int left = juce::jmax (1, numSamples / switchSamplesPerWave); ! rendered && left > 0;
                  left -= switchWavesPerPart)
-                if (! takePart ([&]
-                                { return rendered = waves->updateWavesUpTo (juce::jmin (left, switchWavesPerPart)); }))
+                if (! takePart ([&] { rendered = waves->updateWavesUpTo (juce::jmin (left, switchWavesPerPart)); }))
                     break;
             if (! rendered)
                 return;
