@@ -10,7 +10,9 @@
 // place over the repetitions, whose worst is the costliest block the schedule makes, apart from what the machine adds.
 // Then the transitions a musician makes while the transport runs (see `hostTransitions`), at 48 kHz in blocks of 32,
 // 64, 128, 512 and 1024: a sweep through every factory document, each switch's worst block against the block's budget
-// and the time its output falls away, the other transitions' worst blocks, and eight instances recalled together.
+// and the time its output falls away, the other transitions' worst blocks, and eight instances recalled together
+// (each recall's worst block, the span and worst block of the eight's take-overs, which share one block's share of
+// time, and the eight's own blocks once settled on the new document).
 
 #include "../tools/ToolUsage.h"
 #include "PitchShiftSetUp.h"
