@@ -837,20 +837,22 @@ void factorySweep (HostPlayer& player, const std::vector<FactoryDocument>& docum
     constexpr double switchMs = 300.0;
     const int blockSize = player.blockSize();
     const double budget = player.budgetUs();
-    std::printf ("\nFactory sweep at blocks of %d (budget %.0f us): each switch's worst block from the restore on for "
-                 "%.0f ms, and the longest time the output\nstays %.0f dB under the material's level (1 ms windows) "
-                 "in that span and in the %.0f ms after it (the new preset's own); joins: the module kinds\nthe new "
-                 "document brings into this process for the first time.\n",
-                 blockSize,
-                 budget,
-                 switchMs,
-                 -dipThresholdDb,
-                 switchMs);
-    std::printf ("%5s %-40s %9s %8s %9s %9s  %s\n",
+    std::printf (
+        "\nFactory sweep at blocks of %d (budget %.0f us): each switch's worst block from the restore on for "
+        "%.0f ms (and its page faults), and the longest time the output\nstays %.0f dB under the material's level (1 ms windows) "
+        "in that span and in the %.0f ms after it (the new preset's own); joins: the module kinds\nthe new "
+        "document brings into this process for the first time.\n",
+        blockSize,
+        budget,
+        switchMs,
+        -dipThresholdDb,
+        switchMs);
+    std::printf ("%5s %-40s %9s %8s %6s %9s %9s  %s\n",
                  "block",
                  "switch",
                  "worst us",
                  "of budg",
+                 "faults",
                  "under ms",
                  "own ms",
                  "joins");
@@ -882,7 +884,8 @@ void factorySweep (HostPlayer& player, const std::vector<FactoryDocument>& docum
         player.playFor (until - player.blocks());
         const int settled = player.blocks();
         player.playFor (player.blocksIn (switchMs));
-        const auto worst = player.worst (first, settled).cpu;
+        const auto window = player.worst (first, settled);
+        const auto worst = window.cpu;
         const auto dip = player.longestDipMs (first, settled), own = player.longestDipMs (settled, player.blocks());
         worsts.push_back (worst);
         dips.push_back (dip);
@@ -890,11 +893,12 @@ void factorySweep (HostPlayer& player, const std::vector<FactoryDocument>& docum
         overWhole += worst > budget ? 1 : 0;
         dipsOverOwn += dip > own + 1.0 ? 1 : 0;
         const auto what = from.name + " -> " + to.name;
-        std::printf ("%5d %-40s %9.1f %6.0f %% %9.1f %9.1f  %s\n",
+        std::printf ("%5d %-40s %9.1f %6.0f %% %6d %9.1f %9.1f  %s\n",
                      blockSize,
                      what.toRawUTF8(),
                      worst,
                      100.0 * worst / budget,
+                     window.faults,
                      dip,
                      own,
                      joins.joinIntoString (", ").toRawUTF8());
