@@ -10,7 +10,9 @@
 // place over the repetitions, whose worst is the costliest block the schedule makes, apart from what the machine adds.
 // Then the transitions a musician makes while the transport runs (see `hostTransitions`), at 48 kHz in blocks of 32,
 // 64, 128, 512 and 1024: a sweep through every factory document, each switch's worst block against the block's budget
-// and the time its output falls away, the other transitions' worst blocks, and eight instances recalled together.
+// and the time its output falls away, the other transitions' worst blocks, and eight instances recalled together
+// (each recall's worst block, the span and worst block of the eight's take-overs, which share one block's share of
+// time, and the eight's own blocks once settled on the new document).
 
 #include "../tools/ToolUsage.h"
 #include "PitchShiftSetUp.h"
@@ -26,6 +28,7 @@
 #include "model/FlexerCatalogue.h"
 #include "model/PluginState.h"
 #include "modules/pitch/PitchFlexerProcessor.h"
+#include "state/StateModelUpdateFactory.h"
 
 #include <algorithm>
 #include <array>
@@ -436,6 +439,7 @@ public:
         m_wall.assign (capacity, 0.0);
         m_waited.assign (capacity, 0);
         m_faults.assign (capacity, 0);
+        m_taking.assign (capacity, 0);
         m_output.setSize (2, (int) capacity * blockSize);
         m_output.clear();
         juce::Random random (7);
@@ -501,6 +505,21 @@ public:
         }
         return window;
     }
+    /** Whether block k ended with an instance taking a switch over at its floor, or took one inside it. */
+    bool wasTaking (int k) const noexcept { return k >= 0 && k < blocks() && m_taking[(size_t) k] != 0; }
+    /** The blocks [begin, end) of blocks [first, last) from the first to the last that ended with an instance taking a
+        switch over at its floor or took one inside it; {last, last} when none did. */
+    std::pair<int, int> takingSpan (int first, int last) const
+    {
+        int begin = -1, end = -1;
+        for (int k = std::max (0, first); k < std::min (last, blocks()); ++k)
+            if (m_taking[(size_t) k] != 0)
+            {
+                begin = begin < 0 ? k : begin;
+                end = k + 1;
+            }
+        return begin < 0 ? std::pair{ last, last } : std::pair{ begin, end };
+    }
     /** The median CPU time of blocks [first, last). */
     double median (int first, int last) const
     {
@@ -551,6 +570,14 @@ private:
         return made;
     }
 
+    /** The audio side's count of the changes it took (a switch taken moves it on). */
+    static int audioGeneration (AudioProcessor& instance)
+    {
+        auto* context =
+            instance.getServiceProvider().findService<StateModelUpdateFactoryContext> (ServiceDomain::audio);
+        return context != nullptr ? context->getGeneration() : 0;
+    }
+
     void play()
     {
         juce::MidiBuffer midi;
@@ -581,7 +608,7 @@ private:
             const auto wallStart = std::chrono::steady_clock::now();
             double cpu = 0.0;
             int faults = 0;
-            bool waited = false;
+            bool waited = false, taking = false;
             for (size_t n = 0; n < m_instances.size(); ++n)
             {
                 auto& played = n == 0 ? m_input : m_played;
@@ -596,11 +623,14 @@ private:
                 rusage before{};
                 getrusage (RUSAGE_THREAD, &before);
                 const double start = peakThreadCpuSeconds();
+                const int generation = audioGeneration (*m_instances[n]);
                 m_instances[n]->processBlock (played, midi);
                 cpu += (peakThreadCpuSeconds() - start) * 1.0e6;
                 rusage after{};
                 getrusage (RUSAGE_THREAD, &after);
                 faults += (int) (after.ru_minflt - before.ru_minflt + after.ru_majflt - before.ru_majflt);
+                // At the floor after the block, or a switch begun and taken inside it.
+                taking = taking || m_instances[n]->isTakingSwitch() || audioGeneration (*m_instances[n]) != generation;
                 lock.exit();
                 waited = waited || ! free;
             }
@@ -612,6 +642,7 @@ private:
             m_wall[(size_t) k] =
                 std::chrono::duration<double, std::micro> (std::chrono::steady_clock::now() - wallStart).count();
             m_waited[(size_t) k] = waited ? 1 : 0;
+            m_taking[(size_t) k] = taking ? 1 : 0;
             m_head.advance (m_blockSize, hostRate);
             m_blocks = ++k;
             deadline += period;
@@ -636,7 +667,7 @@ private:
     std::vector<float> m_noise;
     long long m_sample = 0;
     std::vector<double> m_cpu, m_wall;
-    std::vector<int> m_waited, m_faults;
+    std::vector<int> m_waited, m_faults, m_taking;
     std::atomic<int> m_blocks{ 0 };
     std::atomic<bool> m_running{ false }, m_silent{ false };
     std::atomic<float> m_bypassWanted{ 0.0f };
@@ -806,20 +837,22 @@ void factorySweep (HostPlayer& player, const std::vector<FactoryDocument>& docum
     constexpr double switchMs = 300.0;
     const int blockSize = player.blockSize();
     const double budget = player.budgetUs();
-    std::printf ("\nFactory sweep at blocks of %d (budget %.0f us): each switch's worst block from the restore on for "
-                 "%.0f ms, and the longest time the output\nstays %.0f dB under the material's level (1 ms windows) "
-                 "in that span and in the %.0f ms after it (the new preset's own); joins: the module kinds\nthe new "
-                 "document brings into this process for the first time.\n",
-                 blockSize,
-                 budget,
-                 switchMs,
-                 -dipThresholdDb,
-                 switchMs);
-    std::printf ("%5s %-40s %9s %8s %9s %9s  %s\n",
+    std::printf (
+        "\nFactory sweep at blocks of %d (budget %.0f us): each switch's worst block from the restore on for "
+        "%.0f ms (and its page faults), and the longest time the output\nstays %.0f dB under the material's level (1 ms windows) "
+        "in that span and in the %.0f ms after it (the new preset's own); joins: the module kinds\nthe new "
+        "document brings into this process for the first time.\n",
+        blockSize,
+        budget,
+        switchMs,
+        -dipThresholdDb,
+        switchMs);
+    std::printf ("%5s %-40s %9s %8s %6s %9s %9s  %s\n",
                  "block",
                  "switch",
                  "worst us",
                  "of budg",
+                 "faults",
                  "under ms",
                  "own ms",
                  "joins");
@@ -851,7 +884,8 @@ void factorySweep (HostPlayer& player, const std::vector<FactoryDocument>& docum
         player.playFor (until - player.blocks());
         const int settled = player.blocks();
         player.playFor (player.blocksIn (switchMs));
-        const auto worst = player.worst (first, settled).cpu;
+        const auto window = player.worst (first, settled);
+        const auto worst = window.cpu;
         const auto dip = player.longestDipMs (first, settled), own = player.longestDipMs (settled, player.blocks());
         worsts.push_back (worst);
         dips.push_back (dip);
@@ -859,11 +893,12 @@ void factorySweep (HostPlayer& player, const std::vector<FactoryDocument>& docum
         overWhole += worst > budget ? 1 : 0;
         dipsOverOwn += dip > own + 1.0 ? 1 : 0;
         const auto what = from.name + " -> " + to.name;
-        std::printf ("%5d %-40s %9.1f %6.0f %% %9.1f %9.1f  %s\n",
+        std::printf ("%5d %-40s %9.1f %6.0f %% %6d %9.1f %9.1f  %s\n",
                      blockSize,
                      what.toRawUTF8(),
                      worst,
                      100.0 * worst / budget,
+                     window.faults,
                      dip,
                      own,
                      joins.joinIntoString (", ").toRawUTF8());
@@ -889,7 +924,10 @@ void factorySweep (HostPlayer& player, const std::vector<FactoryDocument>& docum
 }
 
 /** A host's scene recall: eight instances on one audio thread, all restored to another factory document at once on
-    the message thread, 24 times. Each recall's worst block of the eight together against the budget. */
+    the message thread, 24 times. Each recall's worst block of the eight together against the budget, over the 250 ms
+    after the restores and over the blocks until every instance has taken its switch over (the eight take theirs out
+    of one block's share of time between them), how long that took, and the eight's own blocks once settled on the
+    new document (150 ms after the take-overs), which no switch can bring under. */
 void sceneRecalls (int blockSize, const std::vector<FactoryDocument>& documents)
 {
     constexpr int instances = 8, recalls = 24;
@@ -903,8 +941,9 @@ void sceneRecalls (int blockSize, const std::vector<FactoryDocument>& documents)
     const int steadyFrom = player.blocks();
     player.playFor (player.blocksIn (300.0));
     const double steady = player.median (steadyFrom, player.blocks());
-    std::vector<double> worsts;
-    int overHalf = 0, overWhole = 0;
+    std::vector<double> worsts, duringWorsts;
+    int overHalf = 0, overWhole = 0, overHalfDuring = 0, overOwn = 0;
+    double longestTake = 0.0;
     for (int recall = 0; recall < recalls; ++recall)
     {
         // Through the library a document at a time, eleven apart, so that the recalls meet different modules.
@@ -917,8 +956,45 @@ void sceneRecalls (int blockSize, const std::vector<FactoryDocument>& documents)
         worsts.push_back (worst);
         overHalf += worst > 0.5 * budget ? 1 : 0;
         overWhole += worst > budget ? 1 : 0;
+        // On until none of the eight is at its floor any more (at most 2 s), then 150 ms of the new preset's own.
+        for (int wait = 0; wait < player.blocksIn (2000.0) && player.wasTaking (player.blocks() - 1); ++wait)
+            player.playFor (1);
+        const int settledFrom = player.blocks() + player.blocksIn (20.0);
+        player.playFor (player.blocksIn (170.0));
+        const auto settled = player.worst (settledFrom, player.blocks()).cpu;
+        // While the eight take their switches over at their floors, and the block after, in which the last one rises.
+        const auto [takingFrom, takenBy] = player.takingSpan (first, settledFrom);
+        const auto during = player.worst (takingFrom, takenBy + 1).cpu;
+        const auto span = 1.0e3 * (takenBy - takingFrom) * blockSize / hostRate;
+        duringWorsts.push_back (during);
+        overHalfDuring += during > 0.5 * budget ? 1 : 0;
+        overOwn += during > 0.5 * budget && during > settled ? 1 : 0;
+        longestTake = std::max (longestTake, span);
+        std::printf (
+            "  recall %2d %-24s take-overs %6.1f ms, worst block %7.1f us (%3.0f %%); the eight settled: median "
+            "%7.1f us, worst %7.1f us (%3.0f %%)\n",
+            recall,
+            document.name.toRawUTF8(),
+            span,
+            during,
+            100.0 * during / budget,
+            player.median (settledFrom, player.blocks()),
+            settled,
+            100.0 * settled / budget);
     }
     player.stop();
+    std::printf ("scene recall at %d, during the take-overs (from the first block at an instance's floor taking a "
+                 "switch to the block after the last): worst block median %.1f us, worst %.1f us (%.0f %% of %.0f us); "
+                 "%d recalls over half the budget, %d of them over the eight's own settled worst; the longest "
+                 "take-over of the eight %.1f ms\n",
+                 blockSize,
+                 medianOf (duringWorsts),
+                 *std::max_element (duringWorsts.begin(), duringWorsts.end()),
+                 100.0 * *std::max_element (duringWorsts.begin(), duringWorsts.end()) / budget,
+                 budget,
+                 overHalfDuring,
+                 overOwn,
+                 longestTake);
     const auto worst = *std::max_element (worsts.begin(), worsts.end());
     std::printf ("scene recall at %d: %d instances restored together on the message thread, %d recalls; the eight's "
                  "blocks together: steady median %.1f us, each recall's worst block median %.1f us, worst %.1f us "

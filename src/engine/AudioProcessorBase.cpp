@@ -19,6 +19,7 @@
 #include "engine/DawParameterHandler.h"
 #include "engine/MasterVolume.h"
 #include "engine/RunningPlayHead.h"
+#include "engine/SwitchWorkAccount.h"
 #include "state/StateModelUpdateFactory.h"
 
 #include <chrono>
@@ -354,6 +355,7 @@ bool AudioProcessorBase::SwitchTakeOver::takeOver (StateUpdateContext context,
         return false;
     owner.m_switchTree.begin (std::move (source), root, context);
     owner.m_switchPhase = SwitchPhase::tree;
+    owner.m_switchPartTicks = 0;
     // Later changes wait behind the switch, as they do behind one taken at once.
     if (auto* queue = owner.m_references.audioTaskQueue)
         queue->endDrainAfterCurrentTask();
@@ -369,39 +371,74 @@ void AudioProcessorBase::finishSwitch() noexcept
     m_switchPhase = SwitchPhase::none;
 }
 
+juce::int64 AudioProcessorBase::ticksOfSamples (double samples) const noexcept
+{
+    const auto rate = m_references.audioMath != nullptr ? m_references.audioMath->getSampleRate() : getSampleRate();
+    return juce::Time::secondsToHighResolutionTicks (samples / juce::jmax (1.0, rate));
+}
+
 void AudioProcessorBase::takeSwitchStep (int numSamples) noexcept
 {
     auto* waves = m_references.waveProcessor;
-    // The piece's share: its nodes and waves, in parts, for no longer than its share of the piece's time.
+    // The piece's share: its nodes and waves, in parts, for no longer than its share of the piece's time, nor than
+    // what the instances switching in the same round of blocks left of theirs. All of the step's time is booked.
+    auto& account = SwitchWorkAccount::shared();
     const auto start = juce::Time::getHighResolutionTicks();
-    const auto rate = m_references.audioMath != nullptr ? m_references.audioMath->getSampleRate() : getSampleRate();
-    const auto allowed =
-        juce::Time::secondsToHighResolutionTicks (switchShareOfTime * numSamples / juce::jmax (1.0, rate));
-    const auto timeLeft = [&] { return juce::Time::getHighResolutionTicks() - start < allowed; };
+    const auto roundLeft = (juce::int64) account.allow (std::numeric_limits<std::int64_t>::max());
+    const bool roundUntouched = account.isUntouched();
+    const auto allowed = juce::jmin (roundLeft, ticksOfSamples (switchShareOfTime * numSamples));
+    struct Booking
+    {
+        SwitchWorkAccount& account;
+        SwitchWorkAccount::Taker& taker;
+        juce::int64 start;
+        ~Booking() { account.spend (taker, juce::Time::getHighResolutionTicks() - start); }
+    } const booking{ account, m_switchTaker, start };
+    // A part begins only where what it is likely to cost (as much as the phase's last part) fits: the piece's first
+    // part into what the round has left, the next ones into the piece's share. A wave costs more than a small piece's
+    // share: the round's first part always begins, so that a switch moves on by at least a part a round. `takePart` is
+    // false when the part did not fit, and nothing of it was done.
+    bool begun = false;
+    const auto takePart = [&] (auto&& part)
+    {
+        const auto now = juce::Time::getHighResolutionTicks();
+        const bool fits =
+            allowed > 0
+            && (begun ? now - start + m_switchPartTicks < allowed : roundUntouched || m_switchPartTicks <= roundLeft);
+        if (! fits)
+            return false;
+        begun = true;
+        part();
+        m_switchPartTicks = juce::Time::getHighResolutionTicks() - now;
+        return true;
+    };
     switch (m_switchPhase)
     {
         case SwitchPhase::tree:
         {
             // The tree a slice a piece; its root tells in the last one.
             bool assigned = false;
-            for (int left = juce::jmax (1, switchNodesPerSample * numSamples); ! assigned && left > 0 && timeLeft();
+            for (int left = juce::jmax (1, switchNodesPerSample * numSamples); ! assigned && left > 0;
                  left -= switchNodesPerPart)
-                assigned = m_switchTree.step (juce::jmin (left, switchNodesPerPart));
+                if (! takePart ([&] { assigned = m_switchTree.step (juce::jmin (left, switchNodesPerPart)); }))
+                    break;
             if (assigned)
             {
                 if (m_audioUpdates != nullptr)
                     m_audioUpdates->disposeShared (m_switchTree.releaseSource());
                 m_switchPhase = SwitchPhase::waves;
+                m_switchPartTicks = 0;
             }
             return;
         }
         case SwitchPhase::waves:
         {
-            // The waves the new tree marked a few a piece, so that the sound rises with them.
+            // The waves the new tree marked, one at a time, so that the sound rises with them.
             bool rendered = waves == nullptr;
-            for (int left = juce::jmax (1, numSamples / switchSamplesPerWave); ! rendered && left > 0 && timeLeft();
+            for (int left = juce::jmax (1, numSamples / switchSamplesPerWave); ! rendered && left > 0;
                  left -= switchWavesPerPart)
-                rendered = waves->updateWavesUpTo (juce::jmin (left, switchWavesPerPart));
+                if (! takePart ([&] { rendered = waves->updateWavesUpTo (juce::jmin (left, switchWavesPerPart)); }))
+                    break;
             if (! rendered)
                 return;
             m_switchPhase = SwitchPhase::none;
@@ -680,7 +717,14 @@ void AudioProcessorBase::processBlock (juce::AudioBuffer<float>& buffer, juce::M
     else if (! isSwitchWaiting() && ! isSwitchComing() && ! isTakingSwitch() && m_blockHoldsAudioState)
         drainAudioQueueInBlock();
     if (isSwitchWaiting() || isTakingSwitch())
+    {
         m_switchFade.headDown();
+        // This block's share of switch work goes into the process's round, which other instances may share.
+        SwitchWorkAccount::shared().beginBlock (m_switchTaker,
+                                                juce::Time::getHighResolutionTicks(),
+                                                ticksOfSamples (numSamples),
+                                                ticksOfSamples (switchShareOfTime * numSamples));
+    }
     m_playedSincePreparation = m_playedSincePreparation || numSamples > 0;
     // The first block applies nothing: the preparation before it applied what the document asks for.
     if (! m_latencyUpdateHeld)

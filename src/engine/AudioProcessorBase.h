@@ -10,6 +10,7 @@
 #include "dsp/Port.h"
 #include "engine/DocumentSwitchFade.h"
 #include "engine/ProcessorListenerRelay.h"
+#include "engine/SwitchWorkAccount.h"
 #include "state/StagedTreeAssignment.h"
 #include "state/StateModelUpdateFactory.h"
 
@@ -174,13 +175,14 @@ public:
 
     /** How many nodes of a switched tree a piece of the road's floor assigns at most for each of its samples, and how
         many samples it has for each wave it renders (at least one a piece), in parts of `switchNodesPerPart` nodes and
-        `switchWavesPerPart` waves, each begun only while the piece has spent less than `switchShareOfTime` of its
-        length: a block's share of a switch grows with its budget and never takes much more than that share of it, and a
-        switch spends as long at the floor at every block size. */
+        `switchWavesPerPart` waves, each begun only where it is likely to end within the piece's `switchShareOfTime` of
+        its length (the piece's first part: within what the process's round of blocks has left, `SwitchWorkAccount`):
+        a block's share of a switch grows with its budget and never takes much more than that share of it, instances
+        switching together share one, and a switch spends as long at the floor at every block size. */
     static constexpr int switchNodesPerSample = 64;
     static constexpr int switchSamplesPerWave = 1;
     static constexpr int switchNodesPerPart = 64;
-    static constexpr int switchWavesPerPart = 4;
+    static constexpr int switchWavesPerPart = 1;
     static constexpr double switchShareOfTime = 0.15;
 
     /** Whether a document switch is under way on the audio side: met by a block's drain and waiting for the road's
@@ -281,7 +283,10 @@ private:
     bool isSwitchWaiting() const noexcept;
     /** Whether the message side is assigning a document that comes to the audio side's tree next. */
     bool isSwitchComing() const noexcept;
-    /** At the road's floor, after a piece of it: that piece's share of a switch (see `SwitchPhase`). Audio thread. */
+    /** The length of `samples` samples at the audio side's rate, in high-resolution ticks. */
+    juce::int64 ticksOfSamples (double samples) const noexcept;
+    /** At the road's floor, after a piece of it: that piece's share of a switch (see `SwitchPhase`), within what the
+        process's round of blocks leaves (`SwitchWorkAccount`). Audio thread. */
     void takeSwitchStep (int numSamples) noexcept;
     /** A drain at the floor: a whole document it meets is taken over in steps, and the tasks behind it wait. */
     void drainAudioQueueAtFloor();
@@ -393,6 +398,10 @@ private:
     SwitchTakeOver m_switchTakeOver{ *this };
     StagedTreeAssignment m_switchTree;
     SwitchPhase m_switchPhase = SwitchPhase::none;
+    /** This instance's place in the process's rounds of switch work. */
+    SwitchWorkAccount::Taker m_switchTaker;
+    /** What the last part of the switch's phase cost (high-resolution ticks): what the next part is expected to. */
+    juce::int64 m_switchPartTicks = 0;
     /** Set for a drain at the floor and for a block's drain before its chunks: only there is a whole document taken
         over in steps. */
     bool m_drainAtFloor = false;

@@ -523,8 +523,9 @@ TEST (DocumentSwitchRoad, TwoHundredRestoresBesidePlayingBlocksAreEachTakenAtThe
 }
 
 // Eight instances (a host's scene recall) switched in the same block, at a buffer people mix at, each take the road:
-// each stands on the dry signal as long as one instance does at blocks of 32, takes its document over there and ends
-// on it.
+// each stands on the dry signal at least as long as one instance does at blocks of 32 (the eight share one block's time
+// for their take-overs, so that some wait for the next block at the floor), takes its document over there and ends on
+// it, within 50 ms.
 TEST (DocumentSwitchRoad, EightInstancesSwitchedTogetherEachTakeTheRoad)
 {
     const auto oldDocument = passThroughDocument (0.2f);
@@ -561,8 +562,9 @@ TEST (DocumentSwitchRoad, EightInstancesSwitchedTogetherEachTakeTheRoad)
         EXPECT_FLOAT_EQ (marker (instance->audio()).getValue(), 0.3f);
         const int underFloor =
             spanOver (*instance, before, instance->output[0].size(), instance->processor->getLatencySamples(), 2.0f);
-        // Give or take 2 ms, as at every block size.
-        EXPECT_NEAR (underFloor, referenceFloor, 96);
+        // Less 2 ms, as at every block size; longer by the blocks it waited for its share.
+        EXPECT_GE (underFloor, referenceFloor - 96);
+        EXPECT_LE ((double) underFloor / rate, 0.050);
         EXPECT_LE (largestStep (*instance, before, instance->output[0].size()), 4.0f * 0.0075f);
     }
 }

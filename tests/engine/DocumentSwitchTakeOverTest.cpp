@@ -242,3 +242,57 @@ TEST (DocumentSwitchWhilePlaying, ASaveAskedWhileTheSwitchIsOnItsWayWritesTheWho
         expectTheNewDocument (saved, whileTaking ? "saved while the switch was taken over" : "saved as it came");
     }
 }
+
+// Eight instances switched in the same block (a host's scene recall, all on one audio thread) share one block's share
+// of time for their take-overs: their shares together stay under it, so that each takes its switch over in fewer
+// nodes a piece than an instance alone, over more blocks at the floor, the eight ending on the new document.
+TEST (DocumentSwitchWhilePlaying, EightInstancesSwitchedInTheSameBlocksShareOneInstancesTimeAtTheFloor)
+{
+    const auto documents = twoFarDocuments();
+    // The blocks an instance spends at the floor taking the switch over, one block of every instance a round.
+    const auto takingBlocks = [&] (std::vector<std::unique_ptr<SwitchPlayingInstance>>& instances)
+    {
+        for (auto& instance : instances)
+        {
+            instance->restore (documents[0]);
+            EXPECT_GE (instance->playUntilTaken(), 0);
+            instance->play (40);
+        }
+        for (auto& instance : instances)
+            instance->restore (documents[1]);
+        std::vector<int> taking (instances.size(), 0);
+        for (int round = 0; round < 2000; ++round)
+        {
+            bool under = round < 20;
+            for (size_t n = 0; n < instances.size(); ++n)
+            {
+                instances[n]->play();
+                const bool taken =
+                    instances[n]->generation (ServiceDomain::audio) == instances[n]->generation (ServiceDomain::message)
+                    && ! instances[n]->processor->isTakingSwitch();
+                taking[n] += instances[n]->processor->isTakingSwitch() ? 1 : 0;
+                under = under || ! taken;
+            }
+            if (! under)
+                break;
+        }
+        for (auto& instance : instances)
+            EXPECT_FLOAT_EQ (marker (instance->audio()).getValue(), 0.3f);
+        return taking;
+    };
+
+    std::vector<std::unique_ptr<SwitchPlayingInstance>> one;
+    one.push_back (std::make_unique<SwitchPlayingInstance>());
+    const int alone = takingBlocks (one).front();
+    ASSERT_GT (alone, 1) << "the switch was taken over in steps";
+
+    std::vector<std::unique_ptr<SwitchPlayingInstance>> eight;
+    for (int n = 0; n < 8; ++n)
+        eight.push_back (std::make_unique<SwitchPlayingInstance>());
+    auto together = takingBlocks (eight);
+    std::sort (together.begin(), together.end());
+    // Each instance's share of a block is an eighth of one alone's, on average: the eight together take as many
+    // blocks of one instance's share as eight switches alone, so the last of them spends several times as many
+    // blocks at the floor (by design eight; three leaves room for a busy machine's scatter).
+    EXPECT_GE (together.back(), 3 * alone) << "alone " << alone << ", the eight's median " << together[4];
+}
