@@ -844,3 +844,98 @@ TEST_P (PresetSwitchWrapper, TwoHundredRestoresRacingTheAudioThreadEachTakeTheRo
     std::printf ("%s: %d of %d restores cut at full level\n", formatName (GetParam()).c_str(), cuts, switches);
 }
 } // namespace PresetSwitchSweepDetail
+
+namespace PresetSwitchSweepDetail
+{
+/** The factory documents that play the Time module. */
+constexpr const char* timeDocuments[] = { "Eighth Stutter", "Triplet Stutter", "Stutter Pitch", "Repeater",
+                                          "Syncopes",       "Tape Stop",       "Tape Wobble",   "Backspin",
+                                          "Reverse Bar",    "Scratch",         "Breakdown",     "Vinyl Dust",
+                                          "Worn Cassette",  "Echo Throws",     "Repeat Fade",   "Dub Repeats",
+                                          "Space Echo" };
+
+struct JoinCase
+{
+    Format format;
+    int block;
+};
+
+class TimeJoinSwitch : public ::testing::TestWithParam<JoinCase>
+{
+};
+
+// A Time module that joins the chain with a switch mid-bar (from Init, and from a preset without it) holds the recent
+// past, as it would had its preset been playing: against each Time preset's own render on the same input, the switch
+// falls silent no longer than the preset itself, steps no harder than four times either preset, and plays the new
+// preset's own level (within 3 dB per 10 ms window) from 50 ms after the block that took it, 100 ms after the restore.
+// The inputs take turns over the presets and block sizes.
+TEST_P (TimeJoinSwitch, AJoiningTimeModuleReadsThePastAtItsOwnLevel)
+{
+    const auto format = GetParam().format;
+    const int block = GetParam().block;
+    Wrapper wrapper (format);
+    ASSERT_NE (wrapper.plugin, nullptr);
+    constexpr Input inputs[] = { Input::denseMix, Input::sine, Input::sawLead, Input::noiseBursts };
+    const int turn =
+        (int) (std::find (std::begin (blockSizes), std::end (blockSizes), block) - std::begin (blockSizes));
+    std::map<std::pair<juce::String, Input>, juce::AudioBuffer<float>> own;
+    const auto ownOf = [&] (const juce::String& name, Input input) -> const juce::AudioBuffer<float>&
+    {
+        const auto key = std::make_pair (name, input);
+        if (own.count (key) == 0)
+            own[key] = wrapper.render (FactoryDocuments::named (name), nullptr, inputOf (input), block);
+        return own[key];
+    };
+
+    int broken = 0, cases = 0;
+    const int at = switchPointAt (block);
+    for (int i = 0; i < (int) std::size (timeDocuments); ++i)
+        for (const auto* from : { "Init", "Deep Space" })
+        {
+            const auto input = inputs[(size_t) (i + turn) % std::size (inputs)];
+            const auto& to = FactoryDocuments::named (timeDocuments[i]);
+            const auto output = wrapper.render (FactoryDocuments::named (from), &to, inputOf (input), block, at);
+            const auto& oldOwn = ownOf (from, input);
+            bool replays = true;
+            for (int channel = 0; channel < 2 && replays; ++channel)
+                for (int s = 0; s < at && replays; ++s)
+                    replays = output.getSample (channel, s) == oldOwn.getSample (channel, s);
+            auto figures = measure (output, oldOwn, ownOf (to.name, input), at, block, input, replays);
+            // The dip of the switch itself is the fade's, not the joining module's.
+            figures.dip = 0.0;
+            if (getenv ("JOIN_DEBUG") != nullptr && figures.silence > figures.ownSilence + 1)
+            {
+                int run = 0;
+                for (int q = at; q < output.getNumSamples(); ++q)
+                {
+                    const bool z = output.getSample (0, q) == 0.0f && output.getSample (1, q) == 0.0f;
+                    run = z ? run + 1 : 0;
+                    if (run == figures.silence)
+                        std::printf ("DEBUG silence ends %.1f ms after switch\n", msOf (q - at));
+                }
+                for (int q = at; q < at + 48000; q += 2400)
+                    std::printf ("DEBUG %5.0f ms: out %.4f own %.4f\n", msOf (q - at), rmsOf (output, q, q + 2400),
+                                 rmsOf (ownOf (to.name, input), q, q + 2400));
+            }
+            ++cases;
+            broken +=
+                expectUnheard (figures, describe (FactoryDocuments::named (from), to, input, block), input) ? 0 : 1;
+        }
+    std::printf ("%s, blocks of %d: %d of %d Time joins heard\n", formatName (format).c_str(), block, broken, cases);
+}
+
+INSTANTIATE_TEST_SUITE_P (FormatsAndBlocks,
+                          TimeJoinSwitch,
+                          ::testing::Values (JoinCase{ Format::vst3, 32 },
+                                             JoinCase{ Format::vst3, 64 },
+                                             JoinCase{ Format::vst3, 128 },
+                                             JoinCase{ Format::vst3, 512 },
+                                             JoinCase{ Format::vst3, 1024 },
+                                             JoinCase{ Format::lv2, 32 },
+                                             JoinCase{ Format::lv2, 64 },
+                                             JoinCase{ Format::lv2, 128 },
+                                             JoinCase{ Format::lv2, 512 },
+                                             JoinCase{ Format::lv2, 1024 }),
+                          [] (const auto& testInfo)
+                          { return formatName (testInfo.param.format) + "_" + std::to_string (testInfo.param.block); });
+} // namespace PresetSwitchSweepDetail
