@@ -710,14 +710,15 @@ void AudioProcessor::processChunk (juce::AudioBuffer<float>& buffer,
         chain.getChannel (1)[0] = input.getChannel (1)[0];
     }
 
-    // The chain's input is kept while the modules play it, as a Time module first in the chain records it.
+    // The chain's input is kept while the modules play it, as a Time module first in the chain records it: a stop
+    // ends its history, a chunk whose module audio is suspended passes it by.
     if (m_context != nullptr)
     {
         auto& recent = m_context->getRecentInput();
-        if (getReferences().audioMath->isPlaying() && level == Defs::AutoSuspendLevel::processing)
-            recent.write (chain, length);
-        else
+        if (! getReferences().audioMath->isPlaying())
             recent.interrupt();
+        else if (level == Defs::AutoSuspendLevel::processing)
+            recent.write (chain, length);
     }
 
     const auto spectrumFlexer = getSpectrumFlexer();

@@ -50,17 +50,10 @@ TimeFlexerModulation::TimeFlexerModulation (const AudioNode* parent,
     m_delay->getReader().sincWeights = ports.sincWeights;
 
     // The ring follows the band's transfer state: the listener takes over whatever the product context hands over
-    // (or its removal); the previous ring is released by whichever side drops it last. A new ring starts (or
-    // continues its fill) with the next block that plays.
+    // (or its removal); the previous ring is released by whichever side drops it last.
     auto& container = state.ringBufferContainer;
-    m_listeners.push_back (container.createFunctionListener (
-        [this, &container]
-        {
-            auto ring = container.getValue();
-            if (ring.get() != m_delay->getRing())
-                m_active = false;
-            m_delay->setRing (std::move (ring));
-        }));
+    m_listeners.push_back (
+        container.createFunctionListener ([this, &container] { m_delay->setRing (container.getValue()); }));
     m_delay->setRing (container.getValue());
 }
 
