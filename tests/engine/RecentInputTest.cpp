@@ -7,14 +7,18 @@
 #include <atomic>
 #include <memory>
 #include <thread>
+#include <vector>
 
 namespace RecentInputTestDetail
 {
-/** What frame f of a channel holds in these tests: whole numbers, exact in float, a different one for every frame
-    a storage holds. */
+/** The period of the values the frames hold: no multiple of any storage's size, so that a frame overwritten by a
+    later one holds another value. */
+constexpr int valuePeriod = (1 << 16) + 3 * 512;
+
+/** What frame f of a channel holds in these tests: whole numbers, exact in float. */
 float valueOf (std::int64_t frame, int channel)
 {
-    return (float) (frame % 1000000 + 1) * (channel == 0 ? 1.0f : -1.0f);
+    return (float) (frame % valuePeriod + 1) * (channel == 0 ? 1.0f : -1.0f);
 }
 
 /** Writes `n` frames from `next` on, as the chain's input of chunks of at most the largest block. */
@@ -49,6 +53,8 @@ int wrongFrames (const RingBuffer& ring, std::int64_t end)
 }
 } // namespace RecentInputTestDetail
 
+using RecentInputTestDetail::valueOf;
+using RecentInputTestDetail::valuePeriod;
 using RecentInputTestDetail::writeFrames;
 using RecentInputTestDetail::wrongFrames;
 
@@ -131,12 +137,26 @@ TEST (RecentInput, AFillWhileTheAudioThreadWritesKeepsOnlyFramesReadWhole)
     std::thread writer (
         [&]
         {
-            std::int64_t next = 0;
-            while (! stop.load (std::memory_order_relaxed))
-                writeFrames (recent, next, maxBlockSize);
+            // The chunks are copied from a table of the values, so that the writer laps the storage many times while
+            // a fill reads it.
+            std::vector<float> values ((size_t) (valuePeriod + maxBlockSize) * 2);
+            for (int f = 0; f < valuePeriod + maxBlockSize; ++f)
+                for (int c = 0; c < 2; ++c)
+                    values[(size_t) (c * (valuePeriod + maxBlockSize) + f)] = valueOf (f, c);
+            auto port = std::make_unique<StereoPort>();
+            port->setVarying (true);
+            for (std::int64_t next = 0; ! stop.load (std::memory_order_relaxed); next += maxBlockSize)
+            {
+                const auto at = (size_t) (next % valuePeriod);
+                for (int c = 0; c < 2; ++c)
+                    std::copy_n (values.data() + (size_t) (c * (valuePeriod + maxBlockSize)) + at,
+                                 maxBlockSize,
+                                 port->getChannel (c));
+                recent.write (*port, maxBlockSize);
+            }
         });
     int wrong = 0, fills = 0, shortened = 0;
-    for (int k = 0; k < 400; ++k)
+    for (int k = 0; k < 2000; ++k)
     {
         RingBuffer ring (1 << 16);
         const int kept = recent.fill (ring);
