@@ -1109,8 +1109,7 @@ void AudioProcessor::registerStateListeners()
     keep (state.autoSuspendLevel.createFunctionListener (
         [this] (StateUpdateContext context)
         {
-            if (context.getKind() == StateUpdateContext::forced
-                && m_state->autoSuspendLevel.getValue() != m_actedSuspendLevel)
+            if (context.getKind() == StateUpdateContext::forced && m_state->autoSuspendLevel.getValue() != m_actedSuspendLevel)
                 m_state->autoSuspendLevel.set (m_actedSuspendLevel);
             else
                 autoSuspendLevelChanged();

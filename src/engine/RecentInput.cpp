@@ -59,7 +59,6 @@ void RecentInput::prepare (double sampleRate)
         // A reader still copying from the previous storage keeps it alive; it finds its frames before the new
         // stretch's start and keeps none of them.
     }
-    m_rate = sampleRate;
     m_interrupted = true;
     // What was kept at another rate, or before the host prepared again, is no history of what plays next.
     m_start.store (m_end.load (std::memory_order_relaxed), std::memory_order_release);

@@ -24,8 +24,8 @@ class RingBuffer;
 class RecentInput
 {
 public:
-    /** The history kept, in seconds: the longest read of a factory Time document, a whole four-bar cycle at 120 beats
-        per minute, reaches 8 s back. */
+    /** The history kept, in seconds: the largest offset a factory Time document can read, its lane's bottom on a
+        four-bar cycle (Breakdown) at 120 beats per minute, lies 8 s back. */
     static constexpr double keptSeconds = 8.0;
     /** The most frames a joining module copies on the audio thread: what the chain played between the fill and the
         block that takes the module in. A longer gap starts the module empty, as a fresh one. */
@@ -87,7 +87,6 @@ private:
     std::atomic<std::int64_t> m_claimed{ 0 };
     std::int64_t m_chunkStart = 0;
     bool m_interrupted = true;
-    double m_rate = 0.0;
 
     JUCE_DECLARE_NON_COPYABLE (RecentInput)
 };

@@ -10,9 +10,9 @@
 
 class AudioMath;
 class DelaySincWeights;
+class FlexerLfoState;
 class RecentInput;
 class RingBuffer;
-class FlexerLfoState;
 class TimeFlexerBandState;
 class WaveOsc;
 struct TransportInputs;
@@ -23,9 +23,9 @@ struct WaveData;
     ago (t from "delayTimeMax"). While the host transport stands the band passes unchanged; the first block that
     plays from a stop starts the history afresh. A ring filled with the chain's recent input for a module that joins
     while the transport plays (`RecentInput::fill`) is continued instead: the block that takes it appends what the
-    chain played since the fill, so that its reads find the past they would have found had the module been playing. In
-   "Smooth" step mode the vertical jumps of the drawn wave are cross-faded over 4 ms (smoothstep) instead of making the
-   read position jump.
+    chain played since the fill, so that its reads find the past they would have found had the module been playing.
+    In "Smooth" step mode the vertical jumps of the drawn wave are cross-faded over 4 ms (smoothstep) instead of making
+    the read position jump.
 
     The history ring arrives through the band's "ringBufferContainer" (made on the message thread by the product
     context); without one the band passes unchanged. Built on the message thread; process, reset and the queries run
