@@ -59,6 +59,7 @@ void RingBuffer::clear() noexcept
     writePosition = 0;
     silentCount = (std::uint32_t) m_size;
     validFrames = m_size;
+    filledFrom = filledUpTo = -1;
 }
 
 void RingBuffer::restart() noexcept
@@ -66,6 +67,7 @@ void RingBuffer::restart() noexcept
     writePosition = 0;
     silentCount = (std::uint32_t) m_size;
     validFrames = 0;
+    filledFrom = filledUpTo = -1;
 }
 
 float RingBuffer::sampleAt (const float* samples, int index) const noexcept

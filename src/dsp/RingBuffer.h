@@ -86,6 +86,11 @@ public:
         creation, when every frame is a real zero). */
     int validFrames = 0;
     int taps = defaultTaps;
+    /** A ring filled with a recorded history before it was handed over (`RecentInput::fill`): the frames of that
+        recording it holds, [filledFrom, filledUpTo); -1 for a ring that was not. The audio thread that takes it over
+        continues the history from there, or starts the ring afresh, and clears them. */
+    std::int64_t filledFrom = -1;
+    std::int64_t filledUpTo = -1;
     /** 1 / the sum of the windowed-sinc weights at fraction 0 and cutoff 1, for `taps`. */
     float gain = 1.0f;
 

@@ -356,6 +356,8 @@ void AudioProcessor::allocateDelayLines()
     const auto rate = getReferences().audioMath->getSampleRate();
     const auto span = static_cast<int> (std::ceil (juce::jmax (0.0, rate) * AudioMath::lookAheadSeconds));
     m_pad.allocate (this, m_ports->getStereoPort (AllPorts::chainPort), span);
+    if (m_context != nullptr)
+        m_context->getRecentInput().prepare (rate);
 }
 
 void AudioProcessor::scheduleModuleRestarts (PendingRestart kind) noexcept
@@ -465,6 +467,8 @@ void AudioProcessor::reset()
     m_engineResetPending = true;
     m_restartsPending = true;
     scheduleModuleRestarts (PendingRestart::reset);
+    if (m_context != nullptr)
+        m_context->getRecentInput().interrupt();
 }
 
 void AudioProcessor::handleActionEvent (int actionId) noexcept
@@ -704,6 +708,17 @@ void AudioProcessor::processChunk (juce::AudioBuffer<float>& buffer,
         chain.setConstant (0.0f);
         chain.getChannel (0)[0] = input.getChannel (0)[0];
         chain.getChannel (1)[0] = input.getChannel (1)[0];
+    }
+
+    // The chain's input is kept while the modules play it, as a Time module first in the chain records it: a stop
+    // ends its history, a chunk whose module audio is suspended passes it by.
+    if (m_context != nullptr)
+    {
+        auto& recent = m_context->getRecentInput();
+        if (! getReferences().audioMath->isPlaying())
+            recent.interrupt();
+        else if (level == Defs::AutoSuspendLevel::processing)
+            recent.write (chain, length);
     }
 
     const auto spectrumFlexer = getSpectrumFlexer();

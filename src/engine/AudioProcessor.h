@@ -169,7 +169,7 @@ private:
     /** Keeps linked bands' LFO settings equal in both trees; goes before the trees. */
     std::unique_ptr<BandLinking> m_bandLinking;
     StartupPreset* m_startupPreset = nullptr;
-    const KestrelonContext* m_context = nullptr;
+    KestrelonContext* m_context = nullptr;
     TimedEventList m_events;
     std::array<FlexerId, numFlexerIds> m_processingOrder{};
     int m_processingOrderSize = 0;

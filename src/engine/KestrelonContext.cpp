@@ -302,7 +302,7 @@ void KestrelonContext::createNoiseFlexerFileStateListeners (const StateView& sta
         m_noiseLoaders.add (new ThreadedNoiseDefinitionLoader (
             definitions,
             [this, band = bands[(size_t) b], b] (const ThreadedNoiseDefinitionLoader::Request& request,
-                                                NoiseDefinitionPtr definition)
+                                                 NoiseDefinitionPtr definition)
             {
                 auto& error = m_noiseErrors[(size_t) b];
                 error.clear();
@@ -373,14 +373,24 @@ void KestrelonContext::createTimeFlexerActiveListener (const StateView& state)
 
     listen (
         time->visible,
-        [time] (StateUpdateContext context)
+        [this, time] (StateUpdateContext context)
         {
             for (auto* band : bandsOf<TimeFlexerBandState> (time))
             {
                 if (! time->visible.getValue())
+                {
                     band->ringBufferContainer.set (nullptr, context);
+                }
                 else if (! band->ringBufferContainer.hasValue())
-                    band->ringBufferContainer.set (std::make_shared<RingBuffer> (timeRingFrames), context);
+                {
+                    // A module that joins while the transport plays holds what it would hold had it been playing:
+                    // the chain's recent input, in the mid band, where the whole signal plays unless the bands
+                    // are split (then the mid band holds the whole history and the outer bands start empty).
+                    auto ring = std::make_shared<RingBuffer> (timeRingFrames);
+                    if (band == time->getBand (Defs::Band::mid))
+                        m_recentInput.fill (*ring);
+                    band->ringBufferContainer.set (std::move (ring), context);
+                }
             }
         },
         true);

@@ -5,6 +5,7 @@
 #include "engine/KestrelonFilePathProvider.h"
 #include "engine/NoiseFlexerNoiseDefinition.h"
 #include "engine/QuickPresetDescriptor.h"
+#include "engine/RecentInput.h"
 #include "model/FlexerId.h"
 #include "state/FloatState.h"
 
@@ -147,6 +148,11 @@ public:
         goes back to the user's folder. Any thread; before the processor is built. */
     static void setApplicationDataFolder (const juce::File& folder);
 
+    /** The chain's recent input, which the audio side keeps while the transport plays; a Time module that joins
+        the chain takes its history from it. */
+    RecentInput& getRecentInput() noexcept { return m_recentInput; }
+    const RecentInput& getRecentInput() const noexcept { return m_recentInput; }
+
     /** Frames per channel of the Time and Reverb rings. */
     static constexpr int timeRingFrames = 1 << 21;
     static constexpr int reverbRingFrames = 1 << 19;
@@ -185,6 +191,7 @@ private:
     /** One per Noise band once the state is attached: each decodes its band's file on the noise worker. */
     juce::OwnedArray<ThreadedNoiseDefinitionLoader> m_noiseLoaders;
     juce::OwnedArray<StateModel::Broadcaster::Listener> m_listeners;
+    RecentInput m_recentInput;
     FloatState m_loaderInputA;
     FloatState m_loaderInputB;
     bool m_stateAttached = false;

@@ -264,6 +264,59 @@ TEST (TimeFlexerProcessor, PlaybackThatStopsAndStartsAgainNeverReplaysTheOldHist
     instance.processor->setPlayHead (nullptr);
 }
 
+// A Time module shown while the transport plays (a switch into a Time preset) holds what it would hold had it been
+// playing: its first blocks read the chain's input from before it joined. Shown while the transport stands, it starts
+// empty when playback starts, as the track does.
+TEST (TimeFlexerProcessor, AModuleThatJoinsWhilePlayingReadsThePastAndOneThatJoinsStoppedStartsEmpty)
+{
+    const double rate = 44100.0;
+    constexpr int reach = 882; // the lane's bottom: 20 ms back
+    for (const bool playing : { true, false })
+    {
+        SCOPED_TRACE (playing ? "shown while the transport plays" : "shown while it stands");
+        ProductTestInstance instance ({}, rate);
+        setUpTime (instance, Defs::TimeMaxOffset::tenMs, Defs::TimeStepMode::instant);
+        drawLane (instance, 0.0f);
+        const int offset = baseOffset (instance);
+        const auto show = [&] (bool visible)
+        {
+            ModuleTestHelpers::inBothTrees (instance,
+                                            [visible] (PluginState& state)
+                                            { state.getFlexerState (TimeFlexerId)->visible.set (visible); });
+        };
+        show (false);
+        TestPlayHead head;
+        instance.processor->setPlayHead (&head);
+        constexpr int before = 8192, after = 4096;
+        const auto input = sine (before + after, 500.0, rate);
+        runSignal (instance, { input.begin(), input.begin() + before });
+        if (! playing)
+        {
+            head.playing = false;
+            runSignal (instance, std::vector<float> (512, 0.0f));
+        }
+        show (true);
+        head.playing = true;
+        const auto output = runSignal (instance, { input.begin() + before, input.end() });
+
+        if (playing)
+        {
+            for (int i = offset + 2; i < after; ++i)
+                ASSERT_NEAR (output[(std::size_t) i], input[(std::size_t) (before + i - offset - reach)], 1e-4f) << i;
+        }
+        else
+        {
+            float early = 0.0f;
+            for (int i = offset + 2; i < offset + reach; ++i)
+                early = std::max (early, std::abs (output[(std::size_t) i]));
+            EXPECT_LT (early, 1e-6f) << "the history starts with the playback";
+            for (int i = offset + reach + 2; i < after; ++i)
+                ASSERT_NEAR (output[(std::size_t) i], input[(std::size_t) (before + i - offset - reach)], 1e-4f) << i;
+        }
+        instance.processor->setPlayHead (nullptr);
+    }
+}
+
 TEST (TimeFlexerProcessor, AJumpOfTheWaveCrossFadesOverFourMilliseconds)
 {
     // A wave that sits at the top (no offset) for half a cycle and at the bottom (20 ms) for the other: a ramp

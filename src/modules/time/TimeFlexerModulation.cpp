@@ -5,6 +5,7 @@
 #include "dsp/WaveData.h"
 #include "dsp/WaveOsc.h"
 #include "engine/AudioMath.h"
+#include "engine/RecentInput.h"
 #include "model/FlexerLfoState.h"
 #include "model/TimeFlexerState.h"
 
@@ -138,6 +139,18 @@ bool TimeFlexerModulation::hasTail() const noexcept
     return held < reach;
 }
 
+bool TimeFlexerModulation::continueFilledHistory (RingBuffer& ring) noexcept
+{
+    const auto* recent = m_bandPorts.recentInput;
+    if (recent == nullptr || ring.filledFrom < 0 || ring.filledUpTo < ring.filledFrom)
+        return false;
+    // A stretch begun since the fill (a play from a stop, a reset) is a new start: the track starts with it.
+    if (recent->getStart() > ring.filledFrom)
+        return false;
+    const int offset = m_bandPorts.rangeStart != nullptr ? *m_bandPorts.rangeStart : 0;
+    return recent->append (ring, ring.filledUpTo, recent->getChunkStart() + offset);
+}
+
 void TimeFlexerModulation::process (int numSamples) noexcept
 {
     using namespace TimeFlexerModulationDetail;
@@ -152,11 +165,16 @@ void TimeFlexerModulation::process (int numSamples) noexcept
         return;
     }
 
+    bool joined = false;
     if (! m_active)
     {
-        // Playback starts with an empty history. The ring is restarted, not zeroed: zeroing 16 MiB here would
-        // stall the audio thread, and the frames from before read as silence all the same.
-        ring->restart();
+        // Playback from a stop starts with an empty history. The ring is restarted, not zeroed: zeroing 16 MiB here
+        // would stall the audio thread, and the frames from before read as silence all the same. A ring filled for a
+        // join mid-play goes on from its fill.
+        joined = continueFilledHistory (*ring);
+        if (! joined)
+            ring->restart();
+        ring->filledFrom = ring->filledUpTo = -1;
         m_delay->getReader().lastLeftDelay = 0.0;
         m_delay->getReader().lastRightDelay = 0.0;
         m_active = true;
@@ -181,6 +199,10 @@ void TimeFlexerModulation::process (int numSamples) noexcept
     {
         times.setConstant (span != 0.0f ? span + (-span) * lane[0] : 0.0f);
     }
+    // A joining band reads its history from where its lane stands, at the normal speed.
+    if (joined)
+        m_delay->getReader().lastLeftDelay = m_delay->getReader().lastRightDelay =
+            std::max (0.0, (double) times[0] * m_transport.sampleRate);
 
     m_delay->writeInput (n);
     m_delay->process (n);

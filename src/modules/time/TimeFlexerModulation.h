@@ -11,6 +11,8 @@
 class AudioMath;
 class DelaySincWeights;
 class FlexerLfoState;
+class RecentInput;
+class RingBuffer;
 class TimeFlexerBandState;
 class WaveOsc;
 struct TransportInputs;
@@ -19,8 +21,11 @@ struct WaveData;
 /** One band of the Time module: the band feeds its history ring and plays it back through a `Delay` whose time
     follows the band's "time" lane. A lane value of 1 plays the live signal, 0 the signal of the largest offset 2t
     ago (t from "delayTimeMax"). While the host transport stands the band passes unchanged; the first block that
-    plays starts the history afresh. In "Smooth" step mode the vertical jumps of the drawn wave are cross-faded over
-    4 ms (smoothstep) instead of making the read position jump.
+    plays from a stop starts the history afresh. A ring filled with the chain's recent input for a module that joins
+    while the transport plays (`RecentInput::fill`) is continued instead: the block that takes it appends what the
+    chain played since the fill, so that its reads find the past they would have found had the module been playing.
+    In "Smooth" step mode the vertical jumps of the drawn wave are cross-faded over 4 ms (smoothstep) instead of making
+    the read position jump.
 
     The history ring arrives through the band's "ringBufferContainer" (made on the message thread by the product
     context); without one the band passes unchanged. Built on the message thread; process, reset and the queries run
@@ -41,6 +46,10 @@ public:
         /** The delay-read kernels the three bands share (bands whose lanes move together read at the same positions);
             may be null. */
         DelaySincWeights* sincWeights = nullptr;
+        /** The chain's recent input that a ring filled for a join continues from, and where the range being
+            processed starts in the chunk it was written with; may be null (every ring then starts empty). */
+        const RecentInput* recentInput = nullptr;
+        const int* rangeStart = nullptr;
     };
 
     /** The band's oscillator and rendered "time" wave (both owned by the processor base). */
@@ -63,7 +72,8 @@ public:
     ~TimeFlexerModulation() override;
 
     void process (int numSamples) noexcept override;
-    /** The next block that plays starts the history afresh; the hold buffer is zeroed. */
+    /** The next block that plays starts the history afresh (or continues a ring's fill); the hold buffer is
+        zeroed. */
     void reset() noexcept override;
     /** While the transport plays: whether the ring may still hold sound within the largest offset. */
     bool hasTail() const noexcept override;
@@ -94,6 +104,9 @@ public:
 
 private:
     float currentHalfSpan() const noexcept;
+    /** Appends to a ring filled for a join what the chain played since the fill: true when its history goes on up
+        to this range, false when it must start afresh (no fill, a new stretch since, or a gap too long). */
+    bool continueFilledHistory (RingBuffer& ring) noexcept;
     bool playsOneShot() const noexcept;
     void findSegments (int numSamples) noexcept;
     void crossFadeSteps (int numSamples, float halfSpan) noexcept;

@@ -4,6 +4,7 @@
 #include "engine/AbstractFlexerStateAccess.h"
 #include "engine/AllPorts.h"
 #include "engine/AudioMath.h"
+#include "engine/KestrelonContext.h"
 #include "engine/SharedObjects.h"
 #include "model/TimeFlexerState.h"
 
@@ -23,6 +24,10 @@ TimeFlexerProcessor::TimeFlexerProcessor (const AudioNode* parent,
     if (auto* allPorts =
             dynamic_cast<AllPorts*> (getServiceProvider().findService<AllPortsBase> (ServiceDomain::audio)))
         pluginInput = &allPorts->getStereoPort (AllPorts::inputPort);
+
+    const RecentInput* recentInput = nullptr;
+    if (auto* context = getServiceProvider().findService<KestrelonContext> (ServiceDomain::shared))
+        recentInput = &context->getRecentInput();
 
     jassert (! modulePorts.extraMonoPorts.empty());
     auto* delayTimes = modulePorts.extraMonoPorts.empty() ? nullptr : modulePorts.extraMonoPorts.front().get();
@@ -48,6 +53,8 @@ TimeFlexerProcessor::TimeFlexerProcessor (const AudioNode* parent,
         bandPorts.delayTimes = delayTimes;
         bandPorts.pluginInput = pluginInput;
         bandPorts.sincWeights = m_sincWeights.get();
+        bandPorts.recentInput = recentInput;
+        bandPorts.rangeStart = &m_rangeStart;
         m_clients[(size_t) band] =
             std::make_unique<TimeFlexerModulation> (this, bandPorts, bandState, lfo, audioMath, getTransport());
     }
@@ -59,6 +66,12 @@ TimeFlexerProcessor::TimeFlexerProcessor (const AudioNode* parent,
 }
 
 TimeFlexerProcessor::~TimeFlexerProcessor() = default;
+
+void TimeFlexerProcessor::processRange (int start, int numSamples) noexcept
+{
+    m_rangeStart = start;
+    FlexerProcessor::processRange (start, numSamples);
+}
 
 void TimeFlexerProcessor::processAudio (int numSamples) noexcept
 {

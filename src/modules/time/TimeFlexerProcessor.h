@@ -27,6 +27,7 @@ public:
                          ModulePorts& modulePorts);
     ~TimeFlexerProcessor() override;
 
+    void processRange (int start, int numSamples) noexcept override;
     void processAudio (int numSamples) noexcept override;
     void resetModule() noexcept override;
     void analyseRange (int numSamples) noexcept override;
@@ -43,4 +44,6 @@ private:
     std::unique_ptr<DelaySincWeights> m_sincWeights;
     std::array<std::unique_ptr<TimeFlexerModulation>, 3> m_clients;
     SharedObjects* m_sharedObjects = nullptr;
+    /** Where the range being processed starts in its chunk (a joining band continues its ring's fill up to it). */
+    int m_rangeStart = 0;
 };
