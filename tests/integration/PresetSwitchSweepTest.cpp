@@ -622,8 +622,7 @@ TEST_P (PresetSwitchWrapper, DISABLED_ASwitchFromAnExactlySilentOutputComesInWit
 
 // Pitch-Up Shimmer and Pitch Glide both shift through the Pitch module and its latency: a switch between them either
 // way, on the sine and the saw lead, at a small and a large block.
-// Not run by default, as the sweep above.
-TEST_P (PresetSwitchWrapper, DISABLED_PitchToPitchSwitchesAreUnheard)
+TEST_P (PresetSwitchWrapper, PitchToPitchSwitchesAreUnheard)
 {
     Wrapper wrapper (GetParam());
     ASSERT_NE (wrapper.plugin, nullptr);
@@ -634,6 +633,37 @@ TEST_P (PresetSwitchWrapper, DISABLED_PitchToPitchSwitchesAreUnheard)
             cases.push_back ({ "Pitch-Up Shimmer", "Pitch Glide", input, block });
             cases.push_back ({ "Pitch Glide", "Pitch-Up Shimmer", input, block });
         }
+    expectSwitchesUnheard (wrapper, cases);
+}
+
+// Every factory preset that plays the Pitch module, switched to from Init and from the document before it in the
+// library (a preset without the module, or another Pitch preset), at every block size, the inputs taken in turn: the
+// module joins or changes its settings without silence beyond the preset's own, without a step over four times
+// either preset's own, and at the new preset's own level within 50 ms of the block that took the switch.
+TEST_P (PresetSwitchWrapper, SwitchesIntoEveryPitchPresetAreUnheard)
+{
+    Wrapper wrapper (GetParam());
+    ASSERT_NE (wrapper.plugin, nullptr);
+    const auto& documents = FactoryDocuments::all();
+    constexpr Input inputs[] = { Input::sine, Input::sawLead, Input::denseMix, Input::noiseBursts, Input::sine };
+    std::vector<SwitchCase> cases;
+    for (const auto* name : { "Pitch-Up Shimmer", "Arpeggiator", "Pitch Glide", "Extreme Pitch", "Pitch Pattern" })
+    {
+        const auto found = std::find_if (documents.begin(),
+                                         documents.end(),
+                                         [name] (const Document& document) { return document.name == name; });
+        if (found == documents.end())
+        {
+            ADD_FAILURE() << "no factory document " << name;
+            continue;
+        }
+        const auto& before = found == documents.begin() ? documents.back() : *(found - 1);
+        for (size_t b = 0; b < std::size (blockSizes); ++b)
+        {
+            cases.push_back ({ "Init", name, inputs[b], blockSizes[b] });
+            cases.push_back ({ before.name, name, inputs[b], blockSizes[b] });
+        }
+    }
     expectSwitchesUnheard (wrapper, cases);
 }
 

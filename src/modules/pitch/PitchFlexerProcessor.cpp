@@ -6,6 +6,9 @@
 #include "model/PitchFlexerState.h"
 #include "model/PluginState.h"
 
+#include <algorithm>
+#include <utility>
+
 PitchFlexerProcessor::PitchFlexerProcessor (const AudioNode* parent,
                                             const Ports& ports,
                                             const FlexerConfig& config,
@@ -70,6 +73,7 @@ void PitchFlexerProcessor::sampleRateChanged (double sampleRate)
     for (auto& client : m_clients)
         client->sampleRateChanged (sampleRate);
     m_detector->sampleRateChanged (sampleRate);
+    m_heardAway = false;
     updatePitchShifterLatency();
 }
 
@@ -96,6 +100,8 @@ int PitchFlexerProcessor::getLatencyFor (const PluginState& document) const noex
 
 void PitchFlexerProcessor::processAudio (int numSamples) noexcept
 {
+    // Playing: a later reset starts afresh.
+    m_heardAway = false;
     const auto& ports = getModulePorts();
     if (m_onsetDetection && ports.rangeSignal != nullptr)
     {
@@ -127,9 +133,46 @@ bool PitchFlexerProcessor::onsetsUnused() const noexcept
 
 void PitchFlexerProcessor::resetModule() noexcept
 {
+    m_transients.clear();
+    m_scopeDelay->clear();
+    if (std::exchange (m_heardAway, false))
+    {
+        // Joining the chain: what the band chain and the detection heard while away is the input it would have had.
+        for (auto& client : m_clients)
+            client->startWarm();
+        return;
+    }
     if (auto* chain = getBandChain())
         chain->reset();
     m_detector->reset();
-    m_transients.clear();
-    m_scopeDelay->clear();
+}
+
+void PitchFlexerProcessor::listenWhileAway (int numSamples) noexcept
+{
+    const auto& ports = getModulePorts();
+    auto* chain = getBandChain();
+    const int n = std::clamp (numSamples, 0, maxBlockSize);
+    if (chain == nullptr || ports.chain == nullptr || ports.rangeSignal == nullptr || n == 0)
+        return;
+
+    // The range ports are free before the chunk's modules run.
+    auto& signal = *ports.rangeSignal;
+    for (int c = 0; c < 2; ++c)
+    {
+        if (ports.chain->isVarying())
+            std::copy_n (ports.chain->getChannel (c), n, signal.getChannel (c));
+        else
+            std::fill_n (signal.getChannel (c), n, ports.chain->getChannel (c)[0]);
+    }
+    signal.setVarying (true);
+    if (m_onsetDetection)
+        m_detector->rest (signal, n);
+
+    for (auto& client : m_clients)
+        client->setListening (true);
+    chain->setShownInEditor (false);
+    chain->process (n);
+    for (auto& client : m_clients)
+        client->setListening (false);
+    m_heardAway = true;
 }

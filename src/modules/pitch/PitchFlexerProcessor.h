@@ -31,7 +31,14 @@ public:
     ~PitchFlexerProcessor() override;
 
     void processAudio (int numSamples) noexcept override;
+    /** After listening while away (the module joins the chain): the histories, the crossover and the dry delays stay
+        as they heard the input, and the engines start as if they had been playing it. Otherwise everything starts
+        afresh. */
     void resetModule() noexcept override;
+    /** Out of the chain: the band chain runs on the chain's input with every engine only listening (its output is
+        dropped), and the onset detection rests on it, so that the module joins with the input it would have heard. */
+    void listenWhileAway (int numSamples) noexcept override;
+    bool keepsBandChainAtReset() const noexcept override { return m_heardAway; }
 
     bool hasLatency() const noexcept override { return true; }
     int getMaxLatency() const noexcept override { return m_clients[1]->getMaxLatency(); }
@@ -65,4 +72,6 @@ private:
     bool m_onsetDetection = false;
     std::unique_ptr<LatencyCompensationDelay> m_scopeDelay;
     bool m_followsRate = false;
+    /** Whether the module listened while away since its last reset. */
+    bool m_heardAway = false;
 };
