@@ -137,9 +137,12 @@ void PitchFlexerProcessor::resetModule() noexcept
     m_scopeDelay->clear();
     if (std::exchange (m_heardAway, false))
     {
-        // Joining the chain: what the band chain and the detection heard while away is the input it would have had.
-        for (auto& client : m_clients)
-            client->startWarm();
+        // Joining the chain: the mid band and the detection heard the input it would have had; the low and high
+        // bands, which heard nothing, start afresh.
+        m_clients[1]->startWarm();
+        if (auto* chain = getBandChain())
+            for (const int band : { 0, 2 })
+                chain->getDryWet (band).reset();
         return;
     }
     if (auto* chain = getBandChain())
@@ -152,27 +155,26 @@ void PitchFlexerProcessor::listenWhileAway (int numSamples) noexcept
     const auto& ports = getModulePorts();
     auto* chain = getBandChain();
     const int n = std::clamp (numSamples, 0, maxBlockSize);
-    if (chain == nullptr || ports.chain == nullptr || ports.rangeSignal == nullptr || n == 0)
+    if (chain == nullptr || ports.chain == nullptr || ports.bandBuffers == nullptr || n == 0)
         return;
 
-    // The range ports are free before the chunk's modules run.
-    auto& signal = *ports.rangeSignal;
+    // The whole input through the mid band's dry delay and engine, as a chain with its splits off plays it (the band
+    // buffers are free before the chunk's modules run): whatever splits the document out of the chain holds, a
+    // document that brings the module in plays the mid band from what it heard.
+    auto& mid = ports.bandBuffers[1];
     for (int c = 0; c < 2; ++c)
     {
         if (ports.chain->isVarying())
-            std::copy_n (ports.chain->getChannel (c), n, signal.getChannel (c));
+            std::copy_n (ports.chain->getChannel (c), n, mid.getChannel (c));
         else
-            std::fill_n (signal.getChannel (c), n, ports.chain->getChannel (c)[0]);
+            std::fill_n (mid.getChannel (c), n, ports.chain->getChannel (c)[0]);
     }
-    signal.setVarying (true);
+    mid.setVarying (true);
     if (m_onsetDetection)
-        m_detector->rest (signal, n);
+        m_detector->rest (mid, n);
 
-    for (auto& client : m_clients)
-        client->setListening (true);
-    chain->setShownInEditor (false);
-    chain->process (n);
-    for (auto& client : m_clients)
-        client->setListening (false);
+    m_clients[1]->setListening (true);
+    chain->getDryWet (1).process (n);
+    m_clients[1]->setListening (false);
     m_heardAway = true;
 }

@@ -31,12 +31,13 @@ public:
     ~PitchFlexerProcessor() override;
 
     void processAudio (int numSamples) noexcept override;
-    /** After listening while away (the module joins the chain): the histories, the crossover and the dry delays stay
-        as they heard the input, and the engines start as if they had been playing it. Otherwise everything starts
-        afresh. */
+    /** After listening while away (the module joins the chain): the mid band's dry delay and engine keep what they
+        heard and the engine starts as if it had been playing it, the detection keeps its rest; the low and high
+        bands start afresh. Otherwise everything starts afresh. */
     void resetModule() noexcept override;
-    /** Out of the chain: the band chain runs on the chain's input with every engine only listening (its output is
-        dropped), and the onset detection rests on it, so that the module joins with the input it would have heard. */
+    /** Out of the chain: the chain's input through the mid band's dry delay with its engine only listening (the band's
+        output is dropped), and the onset detection resting on it, so that the module joins with the input it would
+        have heard. */
     void listenWhileAway (int numSamples) noexcept override;
     bool keepsBandChainAtReset() const noexcept override { return m_heardAway; }
 
