@@ -627,6 +627,12 @@ TEST_P (PresetSwitchWrapper, DISABLED_ASwitchFromAnExactlySilentOutputComesInWit
 
 // Pitch-Up Shimmer and Pitch Glide both shift through the Pitch module and its latency: a switch between them either
 // way, on the sine and the saw lead, at a small and a large block.
+// Not run by default, as the sweep above: Pitch-Up Shimmer -> Pitch Glide on the saw lead stays off Pitch Glide's own
+// level (10 ms windows over 3 dB apart) for 250 ms to 1.25 s: the WSOLA engine places each new grain by its
+// similarity to the one playing, so an engine that played other ratios before plays other grains than its own render
+// for a while, and on a saw lead a window where one of them doubles or skips a note's start differs by more than
+// 3 dB. Pitch Glide -> Pitch-Up Shimmer on the sine now and then steps about 4 times at 42 ms, where Pitch-Up
+// Shimmer's Reverb, which joins with the switch, first sounds.
 TEST_P (PresetSwitchWrapper, DISABLED_PitchToPitchSwitchesAreUnheard)
 {
     Wrapper wrapper (GetParam());
@@ -670,6 +676,11 @@ TEST_P (PresetSwitchWrapper, APitchModuleThatJoinsNeitherFallsSilentNorSteps)
 // library (a preset without the module, or another Pitch preset), at every block size, the inputs taken in turn: the
 // module joins or changes its settings without silence beyond the preset's own, without a step over four times
 // either preset's own, and at the new preset's own level within 50 ms of the block that took the switch.
+// Not run by default, as the sweep above. What it still finds: the WSOLA grains of a switched engine differ from its
+// own render's for a while (see the test above), so on the dense mix, the saw lead and the noise bursts windows stay
+// over 3 dB off the own level for up to 0.7 s; Pitch-Up Shimmer's Reverb joins empty (silent in the gaps of the noise
+// bursts where its own render rings) and a Reverb that stays plays its old room for about 40 ms; and at blocks of
+// 1024 the output steps a few samples after the restore, ahead of the dip, now and then.
 TEST_P (PresetSwitchWrapper, DISABLED_SwitchesIntoEveryPitchPresetAreUnheard)
 {
     Wrapper wrapper (GetParam());
