@@ -631,8 +631,8 @@ TEST_P (PresetSwitchWrapper, DISABLED_ASwitchFromAnExactlySilentOutputComesInWit
 // level (10 ms windows over 3 dB apart) for 250 ms to 1.25 s: the WSOLA engine places each new grain by its
 // similarity to the one playing, so an engine that played other ratios before plays other grains than its own render
 // for a while, and on a saw lead a window where one of them doubles or skips a note's start differs by more than
-// 3 dB. Pitch Glide -> Pitch-Up Shimmer on the sine now and then steps about 4 times at 42 ms, where Pitch-Up
-// Shimmer's Reverb, which joins with the switch, first sounds.
+// 3 dB. Pitch Glide -> Pitch-Up Shimmer on the sine now and then steps about 4 times its own about 42 ms after the
+// restore, with its Reverb joining; the step stays when the Pitch module's ratios are taken without their delay.
 TEST_P (PresetSwitchWrapper, DISABLED_PitchToPitchSwitchesAreUnheard)
 {
     Wrapper wrapper (GetParam());
@@ -679,8 +679,9 @@ TEST_P (PresetSwitchWrapper, APitchModuleThatJoinsNeitherFallsSilentNorSteps)
 // Not run by default, as the sweep above. What it still finds: the WSOLA grains of a switched engine differ from its
 // own render's for a while (see the test above), so on the dense mix, the saw lead and the noise bursts windows stay
 // over 3 dB off the own level for up to 0.7 s; Pitch-Up Shimmer's Reverb joins empty (silent in the gaps of the noise
-// bursts where its own render rings) and a Reverb that stays plays its old room for about 40 ms; and at blocks of
-// 1024 the output steps a few samples after the restore, ahead of the dip, now and then.
+// bursts where its own render rings); from Rhythmic Verb the output stays at the old preset's level for about 40 ms
+// after the take and then steps to the new one's; and at blocks of 1024 the output steps a few samples after the
+// restore, ahead of the dip, now and then (from Init on every Pitch preset).
 TEST_P (PresetSwitchWrapper, DISABLED_SwitchesIntoEveryPitchPresetAreUnheard)
 {
     Wrapper wrapper (GetParam());
