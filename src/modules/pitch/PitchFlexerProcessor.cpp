@@ -158,7 +158,7 @@ void PitchFlexerProcessor::listenWhileAway (int numSamples) noexcept
     if (chain == nullptr || ports.chain == nullptr || ports.bandBuffers == nullptr || n == 0)
         return;
 
-    // The whole input through the mid band's dry delay and engine, as a chain with its splits off plays it (the band
+    // The whole input into the mid band's dry delay and engine, as a chain with its splits off plays it (the band
     // buffers are free before the chunk's modules run): whatever splits the document out of the chain holds, a
     // document that brings the module in plays the mid band from what it heard.
     auto& mid = ports.bandBuffers[1];
@@ -174,7 +174,7 @@ void PitchFlexerProcessor::listenWhileAway (int numSamples) noexcept
         m_detector->rest (mid, n);
 
     m_clients[1]->setListening (true);
-    chain->getDryWet (1).process (n);
+    chain->getDryWet (1).listen (n);
     m_clients[1]->setListening (false);
     m_heardAway = true;
 }

@@ -35,7 +35,7 @@ public:
         heard and the engine starts as if it had been playing it, the detection keeps its rest; the low and high
         bands start afresh. Otherwise everything starts afresh. */
     void resetModule() noexcept override;
-    /** Out of the chain: the chain's input through the mid band's dry delay with its engine only listening (the band's
+    /** Out of the chain: the chain's input into the mid band's dry delay with its engine only listening (the band's
         output is dropped), and the onset detection resting on it, so that the module joins with the input it would
         have heard. */
     void listenWhileAway (int numSamples) noexcept override;
