@@ -699,7 +699,7 @@ TEST (PitchFlexerProcessor, WsolaVoicesPlayAToneBetweenItsSamplesAtItsLevel)
 // A Pitch module switched on while the input plays has listened to it while it was off: from its first sample on it
 // plays what a module that was on all along plays (at ratio 1 the WSOLA clean delay and the cyclic heads sample for
 // sample; shifted up an octave no silence and the level of 10 ms windows within 3 dB), where it used to start silent
-// for its latency.
+// for its latency. At a mix of 0.5 the dry path, delayed by the latency, sounds at full level beside the wet one.
 TEST (PitchFlexerProcessor, AModuleSwitchedOnPlaysFromItsFirstSampleWithTheInputItHeardWhileOff)
 {
     constexpr int block = 256, before = 120, after = 40;
@@ -707,14 +707,16 @@ TEST (PitchFlexerProcessor, AModuleSwitchedOnPlaysFromItsFirstSampleWithTheInput
     {
         int mode;
         double semitones;
+        float mix = 1.0f;
     };
-    for (const auto c : { Case{ 0, 0.0 }, Case{ 0, 12.0 }, Case{ 3, 0.0 }, Case{ 3, 12.0 } })
+    for (const auto c : { Case{ 0, 0.0 }, Case{ 0, 0.0, 0.5f }, Case{ 0, 12.0 }, Case{ 3, 0.0 }, Case{ 3, 12.0 } })
     {
-        SCOPED_TRACE (juce::String (c.mode) + ", " + juce::String (c.semitones) + " semitones");
+        SCOPED_TRACE (juce::String (c.mode) + ", " + juce::String (c.semitones) + " semitones, mix "
+                      + juce::String (c.mix));
         const auto render = [&] (bool offFirst)
         {
             ProductTestInstance instance ("N", 44100.0, block);
-            showPitch (instance, c.mode);
+            showPitch (instance, c.mode, c.mix);
             drawShift (instance, c.semitones);
             const auto setOn = [&] (bool on)
             { inBothTrees (instance, [on] (PluginState& s) { s.pitch.on.set (on); }); };
