@@ -106,6 +106,21 @@ void DryWet::process (int numSamples) noexcept
         mix (*band, m_dry, n);
 }
 
+void DryWet::listen (int numSamples) noexcept
+{
+    auto* band = m_ports.audio;
+    if (band == nullptr)
+        return;
+    const int n = std::clamp (numSamples, 0, maxBlockSize);
+    if (m_latencyDelay != nullptr)
+    {
+        const int latency = m_client.getLatency();
+        m_latencyDelay->setDelays (latency, latency);
+        LatencyCompensationDelay::feed (*m_latencyDelay, *band, n);
+    }
+    m_client.process (n);
+}
+
 namespace DryWetDetail
 {
 inline float mixSample (DryWet::Mode mode, float wet, float dry, float amount) noexcept

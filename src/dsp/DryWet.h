@@ -37,6 +37,9 @@ public:
     ~DryWet() override;
 
     void process (int numSamples) noexcept override;
+    /** Only the band into the latency delay, then the client's process, with no follower and no mix: for a client that
+        keeps its history while its module is out of the chain (it leaves the band as it is). Audio thread. */
+    void listen (int numSamples) noexcept;
     void reset() noexcept override;
     bool hasLatency() const noexcept override { return m_client.hasLatency(); }
     int getMaxLatency() const noexcept override { return m_client.getMaxLatency(); }

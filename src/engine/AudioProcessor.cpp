@@ -40,6 +40,7 @@
 #include "state/StateModelUpdateFactory.h"
 #include "tables/PreferenceKeys.h"
 
+#include <algorithm>
 #include <cmath>
 #include <emmintrin.h>
 #include <utility>
@@ -721,6 +722,15 @@ void AudioProcessor::processChunk (juce::AudioBuffer<float>& buffer,
             recent.write (chain, length);
     }
 
+    // A module the chunk does not run may keep its histories current on the chain's input, to join as if it had
+    // played (also while a switch has made it active and the processing order does not hold it yet).
+    const auto orderEnd = m_processingOrder.begin() + m_processingOrderSize;
+    for (const auto id : ProcessingOrder::getStandardIds())
+        if (auto* processor = m_flexers->get (id);
+            processor != nullptr
+            && (! isActive (*m_state, id) || std::find (m_processingOrder.begin(), orderEnd, id) == orderEnd))
+            processor->listenWhileAway (length);
+
     const auto spectrumFlexer = getSpectrumFlexer();
     for (int index = 0; index < m_processingOrderSize; ++index)
     {
@@ -1109,7 +1119,8 @@ void AudioProcessor::registerStateListeners()
     keep (state.autoSuspendLevel.createFunctionListener (
         [this] (StateUpdateContext context)
         {
-            if (context.getKind() == StateUpdateContext::forced && m_state->autoSuspendLevel.getValue() != m_actedSuspendLevel)
+            if (context.getKind() == StateUpdateContext::forced
+                && m_state->autoSuspendLevel.getValue() != m_actedSuspendLevel)
                 m_state->autoSuspendLevel.set (m_actedSuspendLevel);
             else
                 autoSuspendLevelChanged();

@@ -976,7 +976,10 @@ void FlexerProcessor::reset() noexcept
     resetSmoothing (false);
     // The band chain resets the followers in its slot; without a chain they are reset here.
     if (m_bandChain != nullptr)
-        m_bandChain->reset();
+    {
+        if (! keepsBandChainAtReset())
+            m_bandChain->reset();
+    }
     else if (m_envelopeFollowerSlot != nullptr)
         m_envelopeFollowerSlot->reset();
     resetModule();

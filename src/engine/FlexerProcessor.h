@@ -166,6 +166,14 @@ public:
     /** The module's own reset. */
     virtual void resetModule() noexcept = 0;
 
+    /** While the module is out of the chain: the chain signal of the chunk (`Ports::chain`, as the chain's first
+        module takes it), for a module that keeps its histories current so that it joins the chain as if it had been
+        playing. Nothing in the base. Audio thread, before the chunk's modules run. */
+    virtual void listenWhileAway (int numSamples) noexcept { juce::ignoreUnused (numSamples); }
+    /** Whether the next `reset` leaves the band chain as it stands (a module joining the chain with what its band
+        chain heard while away); false in the base. */
+    virtual bool keepsBandChainAtReset() const noexcept { return false; }
+
     /** True when the module may be suspended on silent input: every active follower's core is silent and the
         module has no tail. */
     virtual bool canSuspend() const noexcept;

@@ -402,8 +402,9 @@ SwitchFigures measure (const juce::AudioBuffer<float>& output,
     return figures;
 }
 
-/** What the switch broke: one text with its figures for each check it failed. */
-juce::StringArray brokenChecks (const SwitchFigures& f, Input input)
+/** What the switch broke: one text with its figures for each check it failed (the silence and the step alone
+    without `levels`). */
+juce::StringArray brokenChecks (const SwitchFigures& f, Input input, bool levels = true)
 {
     juce::StringArray broken;
     // A sample more than the new preset's own: where its own silence ends may move by one as the switch lands.
@@ -414,6 +415,8 @@ juce::StringArray brokenChecks (const SwitchFigures& f, Input input)
         broken.add ("a step of " + juce::String (f.step, 3) + " at " + juce::String (msOf (f.stepAt), 1)
                     + " ms from the restore, " + juce::String (f.step / std::max (f.ownStep, 1.0e-9f), 1)
                     + " times the largest either preset makes (" + juce::String (f.ownStep, 3) + ")");
+    if (! levels)
+        return broken;
     if (input == Input::denseMix && f.dip > dipAllowedDb)
         broken.add ("a 10 ms window " + juce::String (f.dip, 1) + " dB under the quieter preset's own level at "
                     + juce::String (msOf (f.dipAt), 1) + " ms from the restore");
@@ -428,9 +431,9 @@ juce::StringArray brokenChecks (const SwitchFigures& f, Input input)
 }
 
 /** Fails once for each check the switch broke; true when it broke none. */
-bool expectUnheard (const SwitchFigures& figures, const juce::String& what, Input input)
+bool expectUnheard (const SwitchFigures& figures, const juce::String& what, Input input, bool levels = true)
 {
-    const auto broken = brokenChecks (figures, input);
+    const auto broken = brokenChecks (figures, input, levels);
     for (const auto& check : broken)
         ADD_FAILURE() << what << ": " << check;
     return broken.isEmpty();
@@ -543,6 +546,8 @@ struct SwitchCase
     int at = -1;
     /** Played at real-time pace with the restore from a host thread (`Wrapper::renderPlaying`). */
     bool playing = false;
+    /** Whether the levels are checked too, or only the silence and the step. */
+    bool levels = true;
 };
 
 /** Renders each case and each preset's own output on its input (once per preset, input and block size) through the
@@ -572,7 +577,7 @@ void expectSwitchesUnheard (Wrapper& wrapper, const std::vector<SwitchCase>& cas
             for (int s = 0; s < at && replays; ++s)
                 replays = output.getSample (channel, s) == oldOwn.getSample (channel, s);
         const auto figures = measure (output, oldOwn, newOwn, at, c.block, c.input, replays);
-        broken += expectUnheard (figures, describe (from, to, c.input, c.block), c.input) ? 0 : 1;
+        broken += expectUnheard (figures, describe (from, to, c.input, c.block), c.input, c.levels) ? 0 : 1;
     }
     std::printf ("%s: %d of %zu switches heard\n", formatName (wrapper.format).c_str(), broken, cases.size());
 }
@@ -652,7 +657,12 @@ TEST_P (PresetSwitchWrapper, ASwitchFromAnExactlySilentOutputComesInWithoutAnOns
 
 // Pitch-Up Shimmer and Pitch Glide both shift through the Pitch module and its latency: a switch between them either
 // way, on the sine and the saw lead, at a small and a large block.
-// Not run by default, as the sweep above.
+// Not run by default, as the sweep above: Pitch-Up Shimmer -> Pitch Glide on the saw lead stays off Pitch Glide's own
+// level (10 ms windows over 3 dB apart) for 250 ms to 1.25 s: the WSOLA engine places each new grain by its
+// similarity to the one playing, so an engine that played other ratios before plays other grains than its own render
+// for a while, and on a saw lead a window where one of them doubles or skips a note's start differs by more than
+// 3 dB. Pitch Glide -> Pitch-Up Shimmer on the sine now and then steps about 4 times its own about 42 ms after the
+// restore, with its Reverb joining; the step stays when the Pitch module's ratios are taken without their delay.
 TEST_P (PresetSwitchWrapper, DISABLED_PitchToPitchSwitchesAreUnheard)
 {
     Wrapper wrapper (GetParam());
@@ -664,6 +674,68 @@ TEST_P (PresetSwitchWrapper, DISABLED_PitchToPitchSwitchesAreUnheard)
             cases.push_back ({ "Pitch-Up Shimmer", "Pitch Glide", input, block });
             cases.push_back ({ "Pitch Glide", "Pitch-Up Shimmer", input, block });
         }
+    expectSwitchesUnheard (wrapper, cases);
+}
+
+// The Pitch module joining the chain: every factory preset that plays it alone, switched to from one that does not (a
+// filter preset) at blocks of 32 to 512, one input each, comes in without silence beyond its own and without a step
+// over four times either preset's own: it heard the input while it was out of the chain. (Pitch-Up Shimmer brings a
+// Reverb in with it, which starts empty: in the gaps of the noise bursts it is silent where its own render rings; and
+// at blocks of 1024 a step of the output a few samples after the restore, ahead of the dip, comes now and then: both
+// are left to the table below.)
+TEST_P (PresetSwitchWrapper, APitchModuleThatJoinsNeitherFallsSilentNorSteps)
+{
+    Wrapper wrapper (GetParam());
+    ASSERT_NE (wrapper.plugin, nullptr);
+    constexpr std::pair<int, Input> blocks[] = { { 32, Input::sine },
+                                                 { 64, Input::sawLead },
+                                                 { 128, Input::denseMix },
+                                                 { 512, Input::noiseBursts } };
+    std::vector<SwitchCase> cases;
+    for (const auto* name : { "Arpeggiator", "Pitch Glide", "Extreme Pitch", "Pitch Pattern" })
+        for (const auto& [block, input] : blocks)
+        {
+            SwitchCase c{ "Velvet Morph", name, input, block };
+            c.levels = false;
+            cases.push_back (c);
+        }
+    expectSwitchesUnheard (wrapper, cases);
+}
+
+// Every factory preset that plays the Pitch module, switched to from Init and from the document before it in the
+// library (a preset without the module, or another Pitch preset), at every block size, the inputs taken in turn: the
+// module joins or changes its settings without silence beyond the preset's own, without a step over four times
+// either preset's own, and at the new preset's own level within 50 ms of the block that took the switch.
+// Not run by default, as the sweep above. What it still finds: the WSOLA grains of a switched engine differ from its
+// own render's for a while (see the test above), so on the dense mix, the saw lead and the noise bursts windows stay
+// over 3 dB off the own level for up to 0.7 s; Pitch-Up Shimmer's Reverb joins empty (silent in the gaps of the noise
+// bursts where its own render rings); from Rhythmic Verb the output stays at the old preset's level for about 40 ms
+// after the take and then steps to the new one's; and at blocks of 1024 the output steps a few samples after the
+// restore, ahead of the dip, now and then (from Init on every Pitch preset).
+TEST_P (PresetSwitchWrapper, DISABLED_SwitchesIntoEveryPitchPresetAreUnheard)
+{
+    Wrapper wrapper (GetParam());
+    ASSERT_NE (wrapper.plugin, nullptr);
+    const auto& documents = FactoryDocuments::all();
+    constexpr Input inputs[] = { Input::sine, Input::sawLead, Input::denseMix, Input::noiseBursts, Input::sine };
+    std::vector<SwitchCase> cases;
+    for (const auto* name : { "Pitch-Up Shimmer", "Arpeggiator", "Pitch Glide", "Extreme Pitch", "Pitch Pattern" })
+    {
+        const auto found = std::find_if (documents.begin(),
+                                         documents.end(),
+                                         [name] (const Document& document) { return document.name == name; });
+        if (found == documents.end())
+        {
+            ADD_FAILURE() << "no factory document " << name;
+            continue;
+        }
+        const auto& before = found == documents.begin() ? documents.back() : *(found - 1);
+        for (size_t b = 0; b < std::size (blockSizes); ++b)
+        {
+            cases.push_back ({ "Init", name, inputs[b], blockSizes[b] });
+            cases.push_back ({ before.name, name, inputs[b], blockSizes[b] });
+        }
+    }
     expectSwitchesUnheard (wrapper, cases);
 }
 

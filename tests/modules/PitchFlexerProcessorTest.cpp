@@ -695,3 +695,80 @@ TEST (PitchFlexerProcessor, WsolaVoicesPlayAToneBetweenItsSamplesAtItsLevel)
         EXPECT_LT (figures.distortion, -60.0);
     }
 }
+
+// A Pitch module switched on while the input plays has listened to it while it was off: from its first sample on it
+// plays what a module that was on all along plays (at ratio 1 the WSOLA clean delay and the cyclic heads sample for
+// sample; shifted up an octave no silence and the level of 10 ms windows within 3 dB), where it used to start silent
+// for its latency. At a mix of 0.5 the dry path, delayed by the latency, sounds at full level beside the wet one.
+TEST (PitchFlexerProcessor, AModuleSwitchedOnPlaysFromItsFirstSampleWithTheInputItHeardWhileOff)
+{
+    constexpr int block = 256, before = 120, after = 40;
+    struct Case
+    {
+        int mode;
+        double semitones;
+        float mix = 1.0f;
+    };
+    for (const auto c : { Case{ 0, 0.0 }, Case{ 0, 0.0, 0.5f }, Case{ 0, 12.0 }, Case{ 3, 0.0 }, Case{ 3, 12.0 } })
+    {
+        SCOPED_TRACE (juce::String (c.mode) + ", " + juce::String (c.semitones) + " semitones, mix "
+                      + juce::String (c.mix));
+        const auto render = [&] (bool offFirst)
+        {
+            ProductTestInstance instance ("N", 44100.0, block);
+            showPitch (instance, c.mode, c.mix);
+            drawShift (instance, c.semitones);
+            const auto setOn = [&] (bool on)
+            { inBothTrees (instance, [on] (PluginState& s) { s.pitch.on.set (on); }); };
+            if (offFirst)
+                setOn (false);
+            juce::MidiBuffer midi;
+            juce::AudioBuffer<float> buffer (2, block);
+            std::vector<float> output;
+            for (int b = 0; b < before + after; ++b)
+            {
+                if (offFirst && b == before)
+                    setOn (true);
+                for (int i = 0; i < block; ++i)
+                {
+                    const auto t = (float) (b * block + i);
+                    const float x = 0.4f * std::sin (0.031f * t) + 0.1f * std::sin (0.173f * t);
+                    buffer.setSample (0, i, x);
+                    buffer.setSample (1, i, x);
+                }
+                instance.processor->processBlock (buffer, midi);
+                output.insert (output.end(), buffer.getReadPointer (0), buffer.getReadPointer (0) + block);
+            }
+            return std::vector<float> (output.begin() + before * block, output.end());
+        };
+        const auto own = render (false), joined = render (true);
+
+        if (c.semitones == 0.0)
+        {
+            float largest = 0.0f;
+            for (size_t i = 0; i < own.size(); ++i)
+                largest = std::max (largest, std::abs (joined[i] - own[i]));
+            EXPECT_LT (largest, 1.0e-5f) << "the joined module plays as the one that was on";
+            continue;
+        }
+        int run = 0, longest = 0;
+        for (const float x : joined)
+        {
+            run = x == 0.0f ? run + 1 : 0;
+            longest = std::max (longest, run);
+        }
+        EXPECT_LE (longest, 1) << "exact silence after the module was switched on";
+        constexpr int window = 441;
+        for (size_t w = 0; w + window <= own.size(); w += window)
+        {
+            double ownSum = 0.0, joinedSum = 0.0;
+            for (size_t i = w; i < w + window; ++i)
+            {
+                ownSum += (double) own[i] * own[i];
+                joinedSum += (double) joined[i] * joined[i];
+            }
+            EXPECT_NEAR (10.0 * std::log10 ((joinedSum + 1.0e-12) / (ownSum + 1.0e-12)), 0.0, 3.0)
+                << "window at " << w << " samples after the switch";
+        }
+    }
+}

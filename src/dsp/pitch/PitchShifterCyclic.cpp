@@ -56,6 +56,32 @@ void PitchShifterCyclic::restartSpread() noexcept
     m_window = -1.0f;
 }
 
+void PitchShifterCyclic::listen (int numSamples) noexcept
+{
+    const int n = std::clamp (numSamples, 0, maxBlockSize);
+    if (n == 0 || m_history == nullptr)
+        return;
+    if (m_spreadFill.isPending())
+    {
+        m_spreadFill.step();
+        return;
+    }
+    m_band.expand (n);
+    m_history->write (m_band, n);
+}
+
+void PitchShifterCyclic::startWarm() noexcept
+{
+    if (m_spreadFill.isPending() || m_history == nullptr || m_history->validFrames < m_history->getSize())
+    {
+        restartSpread();
+        return;
+    }
+    m_fadeIn = false;
+    m_position = 0.0f;
+    m_window = -1.0f;
+}
+
 float PitchShifterCyclic::weightAt (float t) noexcept
 {
     return PitchShifterMath::smoothstep (std::clamp (1.0f - std::abs (2.0f * t - 1.0f), 0.0f, 1.0f));

@@ -2,8 +2,8 @@
 
 #include "dsp/AudioClient.h"
 #include "dsp/RingBuffer.h"
-#include "dsp/SpreadFill.h"
 #include "dsp/SamplerateListener.h"
+#include "dsp/SpreadFill.h"
 #include "dsp/pitch/PitchSincReader.h"
 
 #include <memory>
@@ -29,6 +29,13 @@ public:
     void restartSpread() noexcept;
     /** Whether the histories are still being zeroed. */
     bool isRestarting() const noexcept { return m_spreadFill.isPending(); }
+
+    /** n samples of the band into the history and nothing played: the band is left as it is. While the module is
+        out of the chain, so that it joins with the input it would have heard. Audio thread. */
+    void listen (int numSamples) noexcept;
+    /** Starts from the heads' first place over the history it holds (a restart, `restartSpread`, when it is not
+        whole). Audio thread, in place of a reset. */
+    void startWarm() noexcept;
 
     void sampleRateChanged (double sampleRate) override;
 

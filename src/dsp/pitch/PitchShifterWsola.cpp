@@ -395,33 +395,7 @@ void PitchShifterWsola::process (int numSamples) noexcept
 
     // 1.-3. Onsets, histories and the low-passed copy.
     m_pending.take (m_transients, m_lookAhead);
-    m_band.expand (n);
-    m_input->write (m_band, n);
-    m_ratios.write (m_pitchRatios, n);
-    updateNeutralRun (n);
-    {
-        // Both channels in one pass: their filters run side by side instead of waiting on one another.
-        const float* x0 = m_band.getChannel (0);
-        const float* x1 = m_band.getChannel (1);
-        float* y0 = m_lowpassBlock.getChannel (0);
-        float* y1 = m_lowpassBlock.getChannel (1);
-        const float gain = m_lowpassGain;
-        float s0 = m_lowpassState[0], s1 = m_lowpassState[1];
-        for (int i = 0; i < n; ++i)
-        {
-            const float v0 = (x0[i] - s0) * gain;
-            const float v1 = (x1[i] - s1) * gain;
-            const float out0 = s0 + v0;
-            const float out1 = s1 + v1;
-            y0[i] = out0;
-            y1[i] = out1;
-            s0 = out0 + v0;
-            s1 = out1 + v1;
-        }
-        m_lowpassState = { s0, s1 };
-    }
-    m_lowpassBlock.setVarying (true);
-    m_lowpassed->write (m_lowpassBlock, n);
+    writeHistories (n);
 
     const int grainLength = grainLengthFor (m_grainSize.getValueIndex());
     const int range = searchRangeFor (grainLength);
@@ -574,6 +548,75 @@ void PitchShifterWsola::process (int numSamples) noexcept
         right[i] = outRight;
         ++i;
     }
+}
+
+void PitchShifterWsola::writeHistories (int n) noexcept
+{
+    if (std::exchange (m_ratiosFromNextBlock, false))
+    {
+        // The ratios in flight are the ones a warm start does not know: the block's first stands for them.
+        const float first = m_pitchRatios.getChannel (0)[0];
+        std::fill_n (m_ratios.data(), m_ratios.size(), first);
+        m_neutralRun = PitchShifterWsolaDetail::snapRatio (first) == 1.0f ? neutralRunCap : 0;
+    }
+    m_band.expand (n);
+    m_input->write (m_band, n);
+    m_ratios.write (m_pitchRatios, n);
+    updateNeutralRun (n);
+    {
+        // Both channels in one pass: their filters run side by side instead of waiting on one another.
+        const float* x0 = m_band.getChannel (0);
+        const float* x1 = m_band.getChannel (1);
+        float* y0 = m_lowpassBlock.getChannel (0);
+        float* y1 = m_lowpassBlock.getChannel (1);
+        const float gain = m_lowpassGain;
+        float s0 = m_lowpassState[0], s1 = m_lowpassState[1];
+        for (int i = 0; i < n; ++i)
+        {
+            const float v0 = (x0[i] - s0) * gain;
+            const float v1 = (x1[i] - s1) * gain;
+            const float out0 = s0 + v0;
+            const float out1 = s1 + v1;
+            y0[i] = out0;
+            y1[i] = out1;
+            s0 = out0 + v0;
+            s1 = out1 + v1;
+        }
+        m_lowpassState = { s0, s1 };
+    }
+    m_lowpassBlock.setVarying (true);
+    m_lowpassed->write (m_lowpassBlock, n);
+}
+
+void PitchShifterWsola::listen (int numSamples) noexcept
+{
+    const int n = std::clamp (numSamples, 0, maxBlockSize);
+    if (n == 0 || m_input == nullptr)
+        return;
+    if (m_spreadFill.isPending())
+    {
+        m_spreadFill.step();
+        return;
+    }
+    writeHistories (n);
+    m_sinceStart = std::min (m_sinceStart + n, PitchShifterWsolaDetail::sinceStartCap);
+}
+
+void PitchShifterWsola::startWarm() noexcept
+{
+    // The voices read at most half the ring back (it is eight latencies long): that much must have been heard.
+    if (m_spreadFill.isPending() || m_input == nullptr || m_input->validFrames < m_input->getSize() / 2)
+    {
+        restartSpread();
+        return;
+    }
+    const auto lowpass = m_lowpassState;
+    restartState();
+    m_lowpassState = lowpass;
+    m_starting = false;
+    m_sinceStart = PitchShifterWsolaDetail::sinceStartCap;
+    addVoice ({ (float) (m_analysisDelay + m_fadeLength), 1.0f, 0.0f, false, 0.0f });
+    m_ratiosFromNextBlock = true;
 }
 
 void PitchShifterWsola::playSettled (int k, int run, float* left, float* right) noexcept

@@ -66,6 +66,14 @@ public:
     /** Whether the histories are still being zeroed. */
     bool isRestarting() const noexcept { return m_spreadFill.isPending(); }
 
+    /** n samples of the band into the histories and nothing played: the band is left as it is. While the module is
+        out of the chain, so that it joins with the input it would have heard. Audio thread. */
+    void listen (int numSamples) noexcept;
+    /** Starts as if the engine had been playing the input its histories hold: one voice at the latency, no start-up
+        silence; the first block's ratio stands for the ratios in flight. A restart (`restartSpread`) instead when the
+        histories are not whole. Audio thread, in place of a reset. */
+    void startWarm() noexcept;
+
     int getLookAhead() const noexcept { return m_lookAhead; }
     int getAnalysisDelay() const noexcept { return m_analysisDelay; }
     int getFadeLength() const noexcept { return m_fadeLength; }
@@ -93,6 +101,8 @@ private:
     void clearHistories() noexcept;
     /** What `reset` and `restartSpread` start afresh besides the histories. */
     void restartState() noexcept;
+    /** The block's band, ratios and low-passed copy into the histories. */
+    void writeHistories (int numSamples) noexcept;
     void addVoice (const Voice& voice) noexcept;
     void startOnsetVoice (float position, float increment) noexcept;
     float ratioAt (int back) const noexcept;
@@ -152,4 +162,6 @@ private:
     int m_onsetAge = 0;
     int m_countdown = 0;
     bool m_starting = true;
+    /** Set by a warm start: the next block's first ratio is written over the whole ratio ring. */
+    bool m_ratiosFromNextBlock = false;
 };

@@ -170,11 +170,37 @@ void PitchFlexerModulation::reset() noexcept
     clearHighPass();
 }
 
+void PitchFlexerModulation::startWarm() noexcept
+{
+    const int current = mode();
+    if (current == 0)
+        m_wsola->startWarm();
+    else
+        m_wsola->restartSpread();
+    if (current == 3)
+        m_cyclic->startWarm();
+    else
+        m_cyclic->restartSpread();
+    m_psola->restartSpread();
+    clearHighPass();
+}
+
 void PitchFlexerModulation::process (int numSamples) noexcept
 {
     const int n = std::clamp (numSamples, 0, maxBlockSize);
     if (n == 0)
         return;
+
+    if (m_listening)
+    {
+        m_pitchRatios.setConstant (1.0f);
+        m_formantRatios.setConstant (1.0f);
+        if (mode() == 0)
+            m_wsola->listen (n);
+        else if (mode() == 3)
+            m_cyclic->listen (n);
+        return;
+    }
 
     for (auto [lane, ratios] :
          { std::pair{ &m_pitchLane, &m_pitchRatios }, std::pair{ &m_formantLane, &m_formantRatios } })

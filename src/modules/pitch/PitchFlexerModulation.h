@@ -57,6 +57,13 @@ public:
         at ratio 1 and a settled engine. Audio thread, before the block's process. */
     bool ignoresOnsets() const noexcept;
 
+    /** While set, `process` feeds the current mode's engine the band and plays nothing: the band stays as it came (the
+        WSOLA and cyclic engines listen; the PSOLA engines, which analyse as they play, do not). Audio thread. */
+    void setListening (bool listening) noexcept { m_listening = listening; }
+    /** In place of a reset when the module joins the chain after listening: the current mode's engine starts as if
+        it had been playing what it heard, the others start afresh. Audio thread. */
+    void startWarm() noexcept;
+
     /** Rate changes of the three engines. Prepare call. */
     void sampleRateChanged (double sampleRate);
 
@@ -89,4 +96,5 @@ private:
     std::unique_ptr<PitchShifterPsola> m_psola;
     std::unique_ptr<PitchShifterCyclic> m_cyclic;
     std::vector<std::unique_ptr<StateModel::Broadcaster::Listener>> m_listeners;
+    bool m_listening = false;
 };

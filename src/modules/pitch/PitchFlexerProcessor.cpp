@@ -6,6 +6,9 @@
 #include "model/PitchFlexerState.h"
 #include "model/PluginState.h"
 
+#include <algorithm>
+#include <utility>
+
 PitchFlexerProcessor::PitchFlexerProcessor (const AudioNode* parent,
                                             const Ports& ports,
                                             const FlexerConfig& config,
@@ -70,6 +73,7 @@ void PitchFlexerProcessor::sampleRateChanged (double sampleRate)
     for (auto& client : m_clients)
         client->sampleRateChanged (sampleRate);
     m_detector->sampleRateChanged (sampleRate);
+    m_heardAway = false;
     updatePitchShifterLatency();
 }
 
@@ -96,6 +100,8 @@ int PitchFlexerProcessor::getLatencyFor (const PluginState& document) const noex
 
 void PitchFlexerProcessor::processAudio (int numSamples) noexcept
 {
+    // Playing: a later reset starts afresh.
+    m_heardAway = false;
     const auto& ports = getModulePorts();
     if (m_onsetDetection && ports.rangeSignal != nullptr)
     {
@@ -127,9 +133,48 @@ bool PitchFlexerProcessor::onsetsUnused() const noexcept
 
 void PitchFlexerProcessor::resetModule() noexcept
 {
+    m_transients.clear();
+    m_scopeDelay->clear();
+    if (std::exchange (m_heardAway, false))
+    {
+        // Joining the chain: the mid band and the detection heard the input it would have had; the low and high
+        // bands, which heard nothing, start afresh.
+        m_clients[1]->startWarm();
+        if (auto* chain = getBandChain())
+            for (const int band : { 0, 2 })
+                chain->getDryWet (band).reset();
+        return;
+    }
     if (auto* chain = getBandChain())
         chain->reset();
     m_detector->reset();
-    m_transients.clear();
-    m_scopeDelay->clear();
+}
+
+void PitchFlexerProcessor::listenWhileAway (int numSamples) noexcept
+{
+    const auto& ports = getModulePorts();
+    auto* chain = getBandChain();
+    const int n = std::clamp (numSamples, 0, maxBlockSize);
+    if (chain == nullptr || ports.chain == nullptr || ports.bandBuffers == nullptr || n == 0)
+        return;
+
+    // The whole input into the mid band's dry delay and engine, as a chain with its splits off plays it (the band
+    // buffers are free before the chunk's modules run): whatever splits the document out of the chain holds, a
+    // document that brings the module in plays the mid band from what it heard.
+    auto& mid = ports.bandBuffers[1];
+    for (int c = 0; c < 2; ++c)
+    {
+        if (ports.chain->isVarying())
+            std::copy_n (ports.chain->getChannel (c), n, mid.getChannel (c));
+        else
+            std::fill_n (mid.getChannel (c), n, ports.chain->getChannel (c)[0]);
+    }
+    mid.setVarying (true);
+    if (m_onsetDetection)
+        m_detector->rest (mid, n);
+
+    m_clients[1]->setListening (true);
+    chain->getDryWet (1).listen (n);
+    m_clients[1]->setListening (false);
+    m_heardAway = true;
 }

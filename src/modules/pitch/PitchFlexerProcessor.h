@@ -31,7 +31,15 @@ public:
     ~PitchFlexerProcessor() override;
 
     void processAudio (int numSamples) noexcept override;
+    /** After listening while away (the module joins the chain): the mid band's dry delay and engine keep what they
+        heard and the engine starts as if it had been playing it, the detection keeps its rest; the low and high
+        bands start afresh. Otherwise everything starts afresh. */
     void resetModule() noexcept override;
+    /** Out of the chain: the chain's input into the mid band's dry delay with its engine only listening (the band's
+        output is dropped), and the onset detection resting on it, so that the module joins with the input it would
+        have heard. */
+    void listenWhileAway (int numSamples) noexcept override;
+    bool keepsBandChainAtReset() const noexcept override { return m_heardAway; }
 
     bool hasLatency() const noexcept override { return true; }
     int getMaxLatency() const noexcept override { return m_clients[1]->getMaxLatency(); }
@@ -65,4 +73,6 @@ private:
     bool m_onsetDetection = false;
     std::unique_ptr<LatencyCompensationDelay> m_scopeDelay;
     bool m_followsRate = false;
+    /** Whether the module listened while away since its last reset. */
+    bool m_heardAway = false;
 };
