@@ -859,6 +859,18 @@ TEST_P (PresetSwitchWrapper, ARoomThatJoinsOrChangesPlaysTheNewPresetsOwnRespons
                              { "Pitch-Up Shimmer", "Deep Space", Input::noiseBursts, 1024 } });
 }
 
+// A liquid whose lane is smoothed plays the new preset's own sweep from the switch on: its smoothing starts afresh with
+// the new document, as it does when that document plays from the start, instead of gliding in from where the old
+// preset's lane stood.
+TEST_P (PresetSwitchWrapper, ASmoothedLiquidPlaysTheNewPresetsOwnSweepFromTheSwitch)
+{
+    Wrapper wrapper (GetParam());
+    ASSERT_NE (wrapper.plugin, nullptr);
+    expectSwitchesUnheard (wrapper,
+                           { { "Liquid Rhythm", "Creative Liquid", Input::sine, 512 },
+                             { "Flanger Sweep", "Stepped Phaser", Input::noiseBursts, 64 } });
+}
+
 // An instance prepared again plays every factory document as it did the first time: each document restored and
 // played from the start of the input, the whole library twice in turn, the second time sample for sample as the
 // first (but for the presets that draw noise of their own).
