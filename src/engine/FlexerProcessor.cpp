@@ -365,6 +365,16 @@ void FlexerProcessor::registerStateListeners()
             retriggerFreeHertz();
             m_stateListeners.push_back (lfo->triggerMode.createFunctionListener (retriggerFreeHertz));
             retriggerFreeHertz();
+
+            // A document that replaces the section's LFO (a host's restore, a preset load) starts its smoothing
+            // afresh, as a fresh start of that document does: the new lane does not glide in from the old one's.
+            if (slot.smoothingFilter != nullptr)
+                m_stateListeners.push_back (lfo->createFunctionListener (
+                    [bandLfo] (StateUpdateContext context)
+                    {
+                        if (context.getKind() == StateUpdateContext::forced && bandLfo->smoothingFilter != nullptr)
+                            bandLfo->smoothingFilter->reset();
+                    }));
         }
 }
 

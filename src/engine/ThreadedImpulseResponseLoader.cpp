@@ -178,9 +178,20 @@ void ThreadedImpulseResponseLoader::stateChanged (StateUpdateContext context, St
 void ThreadedImpulseResponseLoader::startOver()
 {
     // The band plays on with the response it has until the new document's is prepared: a switch while the host
-    // plays keeps the room sounding rather than dropping the wet signal for the preparation's time.
+    // plays keeps the room sounding rather than dropping the wet signal for the preparation's time. On the message
+    // side (a host's restore, a preset the editor loads) the new document's response is prepared here and now, so
+    // that it reaches the audio side ahead of the document and the new room sounds from the switch on.
     ++m_generation;
     requestLoad (StateUpdateContext::forced);
+    if (m_worker != nullptr && isOnMessageSide())
+        m_worker->workNow (*this);
+}
+
+bool ThreadedImpulseResponseLoader::isOnMessageSide()
+{
+    auto* messageManager = juce::MessageManager::getInstanceWithoutCreating();
+    return messageManager != nullptr
+           && (messageManager->isThisTheMessageThread() || MessageThreadHold::isStandingInOnThisThread());
 }
 
 ThreadedImpulseResponseLoaderInput ThreadedImpulseResponseLoader::takeSnapshot (int kind) const
@@ -284,7 +295,7 @@ void ThreadedImpulseResponseLoader::work()
         return;
 
     output.serial = m_currentSerial;
-    if (juce::MessageManager::getInstance()->isThisTheMessageThread())
+    if (isOnMessageSide())
     {
         handleOutput (output);
         return;

@@ -77,8 +77,10 @@ private:
     framework carries it to the audio side. Every response follows one energy rule: the library's and the built-in ones
     always, a user's own file unless its switch ("normalizeUserImpulseResponses") is off, are only ever attenuated, to
     unit energy in their louder channel and a peak of at most 1, so that a response plays at one level whatever file
-    it came from. A whole-state replacement of the band or of the module's switch (change kind 5) empties the
-    response at once, abandons a preparation in flight and prepares anew with the replaced values. A file that cannot be
+    it came from. A whole-state replacement of the band or of the module's switch (change kind 5: a host's restore, a
+    preset loaded) abandons a preparation in flight and prepares anew with the replaced values, on the replacing thread
+    when that is the message side, so that the new response travels to the audio side ahead of the document and the
+    new room plays from the switch on; the band keeps the response it has until then. A file that cannot be
    read gives no response of its own; nothing escapes to the worker's thread. A band whose named file gives no response
    (a library file not downloaded yet or unknown, a user's file not on this computer, a file that cannot be read or is
    too long) plays the built-in hall in its place, so that a preset made for a room keeps a room, and getLastError
@@ -198,6 +200,8 @@ private:
         has until then. */
     void startOver();
     bool isAbandoned (const ThreadedImpulseResponseLoaderInput& input) const;
+    /** Whether the calling thread is the message thread or holds it (a host's restore from a thread of its own). */
+    static bool isOnMessageSide();
     void loadSource (ThreadedImpulseResponseLoaderOutput& output, const ThreadedImpulseResponseLoaderInput& input);
     bool readFile (const Source& source, bool isUserFile, juce::String& error);
     /** Reads the whole file into the raw buffer (its first two channels); false when the reader cannot be read. */

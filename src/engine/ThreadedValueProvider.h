@@ -63,6 +63,10 @@ public:
             m_wakeUp.notify_one();
     }
 
+    /** Lets `context` take its pending input and work on the calling thread now, after a work pass in progress ends,
+        as a pass of the worker would (the worker does not pass it in the meantime). Any thread but the worker's. */
+    void workNow (AbstractContext& context);
+
     /** True when the plug-in shuts down or the worker was asked to stop. Any thread. */
     bool isStopping() const;
 

@@ -162,6 +162,18 @@ juce::MemoryBlock documentShowing (FlexerId id)
     return document;
 }
 
+/** `document` with module `id` hidden. */
+juce::MemoryBlock documentWithout (const juce::MemoryBlock& document, FlexerId id)
+{
+    ProductTestInstance source;
+    source.processor->setStateInformation (document.getData(), (int) document.getSize());
+    ProductTestInstance::show (source.message(), id, false, false);
+    source.run (64);
+    juce::MemoryBlock without;
+    source.processor->getStateInformation (without);
+    return without;
+}
+
 /** The middle band's echo ring and room buffer of a tree: the message side's listeners hand them to the audio side as
     the Time and the Reverb module come and go. */
 auto& echoRing (PluginState& state)
@@ -333,7 +345,8 @@ TEST (DocumentSwitchRoad, ASwitchFromAnExactlySilentOutputRisesFromTheFloor)
         return juce::MemoryBlock();
     };
     const auto init = find ("Init");
-    const auto echo = find ("Space Echo");
+    // Space Echo's stutter without its spring, whose tail keeps the output from ever falling silent on the sine.
+    const auto echo = documentWithout (find ("Space Echo"), ReverbFlexerId);
     for (const int block : { 32, 64, 128, 512, 1024 })
     {
         SCOPED_TRACE ("blocks of " + std::to_string (block));

@@ -3,8 +3,10 @@
 #include "dsp/FastConvolution.h"
 #include "dsp/TransportInputs.h"
 #include "engine/ThreadedImpulseResponseLoader.h"
+#include "engine/ThreadedValueProvider.h"
 #include "state/FloatState.h"
 #include "state/IntBasedState.h"
+#include "support/core/CoreSharedServices.h"
 
 #include <cmath>
 #include <sys/stat.h>
@@ -262,6 +264,33 @@ TEST (ThreadedImpulseResponseLoader, AWholeStateReplacementKeepsTheResponseAndDr
     EXPECT_EQ (bench.target.getValue(), first.response);
     bench.loader->handleOutput (stale);
     EXPECT_EQ (bench.target.getValue(), first.response);
+}
+
+// A host's restore or a preset load on the message side prepares the new document's response before it returns, so that
+// the response travels to the audio side ahead of the document; a user's edit still leaves it to the worker.
+TEST (ThreadedImpulseResponseLoader, AWholeStateReplacementOnTheMessageSidePreparesTheNewResponseBeforeItReturns)
+{
+    juce::MessageManager::getInstance();
+    ASSERT_TRUE (juce::MessageManager::getInstance()->isThisTheMessageThread());
+    LoaderBench bench;
+    writeWav (bench.scratch.getFile(), { loaderRamp (600) }, 44100.0, 32);
+    bench.file.set ("x");
+    // A worker whose thread never runs: only the replacement's own call can prepare a response.
+    CoreSharedServices shared;
+    ThreadedValueProvider worker (shared.provider, "ThreadedValueProvider");
+    worker.addContext (*bench.loader);
+    EXPECT_EQ (bench.target.getValue(), nullptr);
+    EXPECT_TRUE (bench.loader->isLoading());
+
+    bench.band.notifyListeners (StateUpdateContext::make (StateUpdateContext::forced));
+    const auto replaced = bench.target.getValue();
+    ASSERT_NE (replaced, nullptr);
+    EXPECT_FALSE (bench.loader->isLoading());
+
+    bench.stretch.set (0.2f);
+    EXPECT_EQ (bench.target.getValue(), replaced);
+    EXPECT_TRUE (bench.loader->isLoading());
+    worker.removeContext (*bench.loader);
 }
 
 TEST (ThreadedImpulseResponseLoader, StretchingChangesTheLengthAndRestoresTheTone)

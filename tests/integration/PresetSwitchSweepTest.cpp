@@ -1063,4 +1063,68 @@ INSTANTIATE_TEST_SUITE_P (FormatsAndBlocks,
                                              JoinCase{ Format::lv2, 1024 }),
                           [] (const auto& testInfo)
                           { return formatName (testInfo.param.format) + "_" + std::to_string (testInfo.param.block); });
+
+// A room that joins or changes with a switch plays the new document's own response from the switch on: between presets
+// with a room, from one with another room or none, on the input and at the block size where each was heard.
+TEST_P (PresetSwitchWrapper, ARoomThatJoinsOrChangesPlaysTheNewPresetsOwnResponseFromTheSwitch)
+{
+    Wrapper wrapper (GetParam());
+    ASSERT_NE (wrapper.plugin, nullptr);
+    expectSwitchesUnheard (wrapper,
+                           { { "Worn Cassette", "Swelling Hall", Input::noiseBursts, 32 },
+                             { "Echo Throws", "Pumping Verb", Input::denseMix, 64 },
+                             { "Pitch-Up Shimmer", "Deep Space", Input::noiseBursts, 1024 } });
+}
+
+// A liquid whose lane is smoothed plays the new preset's own sweep from the switch on: its smoothing starts afresh with
+// the new document, as it does when that document plays from the start, instead of gliding in from where the old
+// preset's lane stood.
+TEST_P (PresetSwitchWrapper, ASmoothedLiquidPlaysTheNewPresetsOwnSweepFromTheSwitch)
+{
+    Wrapper wrapper (GetParam());
+    ASSERT_NE (wrapper.plugin, nullptr);
+    expectSwitchesUnheard (wrapper,
+                           { { "Liquid Rhythm", "Creative Liquid", Input::sine, 512 },
+                             { "Flanger Sweep", "Stepped Phaser", Input::noiseBursts, 64 } });
+}
+
+// An instance prepared again plays every factory document as it did the first time: each document restored and
+// played from the start of the input, the whole library twice in turn, the second time sample for sample as the
+// first (but for the presets that draw noise of their own).
+TEST_P (PresetSwitchWrapper, APreparedInstancePlaysEveryFactoryDocumentAsItDidBefore)
+{
+    constexpr int block = 512;
+    Wrapper wrapper (GetParam());
+    ASSERT_NE (wrapper.plugin, nullptr);
+    const auto& documents = FactoryDocuments::all();
+    ASSERT_GE (documents.size(), 2u);
+    const auto& input = inputOf (Input::noiseBursts);
+    std::vector<juce::AudioBuffer<float>> first;
+    for (const auto& document : documents)
+        first.push_back (wrapper.render (document, nullptr, input, block));
+    int unlike = 0;
+    for (size_t i = 0; i < documents.size(); ++i)
+    {
+        const auto again = wrapper.render (documents[i], nullptr, input, block);
+        // White noise drawn afresh each time it plays.
+        if (documents[i].name == "Noise Riser" || documents[i].name == "Noise Hits")
+            continue;
+        for (int s = 0; s < renderLength; ++s)
+        {
+            const float difference = std::max (std::abs (again.getSample (0, s) - first[i].getSample (0, s)),
+                                               std::abs (again.getSample (1, s) - first[i].getSample (1, s)));
+            if (difference > 0.0f)
+            {
+                ++unlike;
+                ADD_FAILURE() << documents[i].name << " plays " << difference << " from its first render at "
+                              << msOf (s) << " ms";
+                break;
+            }
+        }
+    }
+    std::printf ("%s: %d of %zu documents play otherwise the second time\n",
+                 formatName (GetParam()).c_str(),
+                 unlike,
+                 documents.size());
+}
 } // namespace PresetSwitchSweepDetail
