@@ -927,6 +927,11 @@ constexpr double bandLimitRoom = 0.9;
     the tempo and the place in the bar: 0.99 dB through Stutter Pitch, 0.96 Breakdown, 0.93 Backspin, 0.87 Scratch).
     Designs that play such a read alone trim it to `wholePeakLift`. */
 constexpr double movingReadLift = 1.0;
+/** Filtered Gate's low-pass, open at the top of its sweep with a little resonance, lifts a master's peaks by up to
+    0.47 dB over their true peak besides its gate's open lane (at the loudest of 18 takes that differ in the start,
+    the tempo and the place in the bar): far less than the 1.3 dB its resonance gives a single frequency, or the
+    3 dB a step rings to through it, neither of which a master's peaks meet. */
+constexpr double gateFilterMasterLift = 0.47;
 /** How much quieter than its input broad material may come out of a design whose trim holds its largest gain
     (dB): half a decibel inside the 3 dB a design keeps, for material whose spectrum meets more of its dips. */
 constexpr double loudnessBudget = 2.0;
@@ -1881,13 +1886,17 @@ void tune (const juce::String& name, PluginState& state)
     }
     else if (name == "Filtered Gate")
     {
-        // The gate's closed steps a little over half open (its mix 0.46) and the filter closing no further than 3 kHz
+        // The gate's closed steps a little over half open (its mix 0.45) and the filter closing no further than 3 kHz
         // on them, so that the make-up brings a sustained sound back within 3 dB of its level. The gate's open steps
-        // pass a master's peak whole through the make-up, which therefore keeps to `wholePeakLift` as well as to the
-        // room a band limit leaves: at 0.9 dB (that room alone) a master came out at -0.1 dBFS.
+        // pass a master's peak through the make-up and the open filter: the open lane, (1 - mix) + mix x the make-up,
+        // keeps them within `wholePeakLift` with the filter's lift of them (`gateFilterMasterLift`), as well as
+        // within the room a band limit leaves (at that room alone, 0.9 dB at a mix of 0.5, a master came out at
+        // -0.1 dBFS).
         setFilter (state, warmLp24, 0.15f);
         keepCutoffAbove (state, 3000.0);
-        makeUp (state, (float) std::min (boundedCeiling - bandLimitRoom, wholePeakLift));
+        const double mix = state.volume.getBand (Defs::Band::mid)->mix.getValue();
+        const double open = juce::Decibels::decibelsToGain (wholePeakLift - gateFilterMasterLift);
+        makeUp (state, (float) std::min (boundedCeiling - bandLimitRoom, decibelsOf ((open - (1.0 - mix)) / mix)));
     }
     else if (name == "Ducking Pump")
         // The duck of a sidechained pump: the kick and the bass under 150 Hz duck only as deep as the beat allows,
@@ -2476,7 +2485,7 @@ const std::vector<FactoryLibrary::Design>& FactoryLibrary::getDesigns()
           { { VolumeFlexerId,
               &FactoryWaveResources::volume_rhythm_2,
               static_cast<int> (Defs::LfoLength::oneBar),
-              0.46f },
+              0.45f },
             { FilterFlexerId,
               &FactoryWaveResources::filter_rhythm_0,
               static_cast<int> (Defs::LfoLength::oneBar),
