@@ -928,10 +928,11 @@ constexpr double bandLimitRoom = 0.9;
     Designs that play such a read alone trim it to `wholePeakLift`. */
 constexpr double movingReadLift = 1.0;
 /** Filtered Gate's low-pass, open at the top of its sweep with a little resonance, lifts a master's peaks by up to
-    0.47 dB over their true peak besides its gate's open lane (at the loudest of 18 takes that differ in the start,
-    the tempo and the place in the bar): far less than the 1.3 dB its resonance gives a single frequency, or the
-    3 dB a step rings to through it, neither of which a master's peaks meet. */
-constexpr double gateFilterMasterLift = 0.47;
+    half a decibel over their true peak besides its gate's open lane: 0.44 to 0.47 dB at the loudest of 18 takes that
+    differ in the start, the tempo and the place in the bar, at two mixes and make-ups of the gate. That is far less
+    than the 1.3 dB its resonance gives a single frequency, or the 3 dB a step rings to through it, neither of which a
+    master's peaks meet. */
+constexpr double gateFilterMasterLift = 0.5;
 /** How much quieter than its input broad material may come out of a design whose trim holds its largest gain
     (dB): half a decibel inside the 3 dB a design keeps, for material whose spectrum meets more of its dips. */
 constexpr double loudnessBudget = 2.0;
