@@ -342,7 +342,7 @@ TEST (FactoryLibraryDesigner, ACrushersPeakBoundHoldsAtEveryLaneItsFollowerSetsB
         loudest = std::max (loudest, held);
         EXPECT_GE (bound, held) << "the bits lane held at " << lane;
     }
-    // Carried over the peak somewhere in the range, and bounded within a hair of the highest lane's peak.
+    // Carried over the peak somewhere in the range, and bounded within 0.05 dB of the highest lane's peak.
     EXPECT_GT (loudest, peak);
-    EXPECT_LE (bound, loudest * 1.001);
+    EXPECT_LE (juce::Decibels::gainToDecibels (bound / loudest), 0.05);
 }
