@@ -2419,26 +2419,30 @@ std::pair<juce::MemoryBlock, juce::String> write (const FactoryLibrary::Design* 
 }
 } // namespace FactoryLibraryDetail
 
-std::optional<FactoryLibrary::WetLevel> FactoryLibrary::wetLevelOf (const juce::String& name)
+namespace FactoryLibraryDetail
 {
-    auto& levels = FactoryLibraryDetail::wetLevels();
+/** The figures `levels` keeps for the design of that name, writing the design first where they are not there yet;
+    none for a design that keeps none. */
+template <class Figures>
+std::optional<Figures> figuresOf (std::map<juce::String, Figures>& levels, const juce::String& name)
+{
     if (levels.find (name) == levels.end())
-        for (const auto& design : getDesigns())
+        for (const auto& design : FactoryLibrary::getDesigns())
             if (name == design.name)
-                FactoryLibraryDetail::write (&design);
+                write (&design);
     const auto found = levels.find (name);
     return found != levels.end() ? std::optional (found->second) : std::nullopt;
+}
+} // namespace FactoryLibraryDetail
+
+std::optional<FactoryLibrary::WetLevel> FactoryLibrary::wetLevelOf (const juce::String& name)
+{
+    return FactoryLibraryDetail::figuresOf (FactoryLibraryDetail::wetLevels(), name);
 }
 
 std::optional<FactoryLibrary::CrushLevel> FactoryLibrary::crushLevelOf (const juce::String& name)
 {
-    auto& levels = FactoryLibraryDetail::crushLevels();
-    if (levels.find (name) == levels.end())
-        for (const auto& design : getDesigns())
-            if (name == design.name)
-                FactoryLibraryDetail::write (&design);
-    const auto found = levels.find (name);
-    return found != levels.end() ? std::optional (found->second) : std::nullopt;
+    return FactoryLibraryDetail::figuresOf (FactoryLibraryDetail::crushLevels(), name);
 }
 
 double FactoryLibrary::crushedPeakOf (const PluginState& state, double peak)
