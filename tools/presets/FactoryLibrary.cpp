@@ -1823,10 +1823,11 @@ double filterMakeUpOf (const PluginState& state)
     bound (`filterStepLiftOf`), by where the pattern stands as they come. A mastered mix through such a pattern with
     the low band at half the mix peaked 1.76 dB over its true peak (at 140 BPM, 2 s after the transport's start)
     where the step model gives 1.30 dB: 1.055 times the model, the lagging share adding in proportion to the low
-    band's mix. */
+    band's mix. The design takes 1.059 (0.118 at the full mix): at 1.055 a master came out of it at -0.196 dBFS, on
+    the margin a design keeps under 0 dBFS. */
 namespace PatternSplit
 {
-constexpr double lagLiftAtFullMix = 0.109;
+constexpr double lagLiftAtFullMix = 0.118;
 
 double lagLiftOf (double lowMix)
 {
