@@ -8,6 +8,9 @@
 
 #include "engine/NoiseDefinitionLoader.h"
 #include "model/AllFlexerStates.h"
+#include "model/EnvelopeFollowerKestrelonState.h"
+#include "model/PluginState.h"
+#include "modules/crush/CrushFlexerModulation.h"
 
 #include <gtest/gtest.h>
 
@@ -103,7 +106,7 @@ float rmsAfterTheSoundStops (ProductTestInstance& instance, double seconds)
 {
     PlayingTransport transport;
     instance.processor->setPlayHead (&transport);
-    const juce::ScopeGuard detach { [&] { instance.processor->setPlayHead (nullptr); } };
+    const juce::ScopeGuard detach{ [&] { instance.processor->setPlayHead (nullptr); } };
 
     constexpr int block = 512;
     const int soundEnd = 2 * 48000;
@@ -176,7 +179,7 @@ TEST (FactoryLibrary, MissingDataFileLeavesTheStateUntouched)
     const auto dataFile = presetDataFilePath (manager.getDataFolder(), preset.hash);
     juce::MemoryBlock bytes;
     ASSERT_TRUE (dataFile.loadFileAsData (bytes));
-    const juce::ScopeGuard putBack { [&] { dataFile.replaceWithData (bytes.getData(), bytes.getSize()); } };
+    const juce::ScopeGuard putBack{ [&] { dataFile.replaceWithData (bytes.getData(), bytes.getSize()); } };
     dataFile.deleteFile();
     const auto before = manager.getCurrentPresetHash().getValue();
     const auto name = instance.message().getMetaData().programName.getValue();
@@ -272,4 +275,74 @@ TEST (FactoryLibrary, APresetSavedFromAChangedPresetLoadsAsItselfUnchanged)
         EXPECT_EQ (manager.getCurrentPresetHash().getValue(), preset.hash) << preset.name;
         EXPECT_FALSE (metaData.pluginStateDirty.getValue()) << preset.name;
     }
+}
+
+namespace
+{
+/** A crusher alone in `state`: dithered, without a push, fully wet, its bits lane held at `lane` (0..1) and moved by
+    its follower by `perEnvelope` x the envelope (0 for none). */
+void setCrusher (PluginState& state, double lane, double perEnvelope)
+{
+    state.crush.visible.set (true);
+    state.crush.on.set (true);
+    auto& band = *state.crush.getBand (Defs::Band::mid);
+    band.mix.set (1.0f);
+    band.dither.set (true);
+    band.bitsDcOffset.set (0.0f);
+    band.bits.lfo.wave.setPointValues ({ { 0, (float) (2.0 * lane - 1.0), WavePoint::hard } });
+    auto& follower = band.bits.envelopeFollower;
+    follower.active.set (perEnvelope != 0.0);
+    follower.mode.set (EnvelopeFollowerKestrelonMode::Add);
+    follower.depth.set (EnvelopeFollowerKestrelonDepth::First);
+    // The lane moves by (2 amount - 1) x 2 x the envelope, and by the shift (2 offset - 1).
+    follower.amount.set ((float) (0.5 + perEnvelope / 4.0));
+    follower.offset.set (0.5f);
+}
+
+/** The lowest bits lane whose quantiser has at least `steps` steps to the unit. */
+double laneWithSteps (double steps)
+{
+    double low = 0.0, high = 1.0;
+    for (int i = 0; i < 60; ++i)
+    {
+        const double middle = 0.5 * (low + high);
+        (CrushFlexerModulation::stepsFor ((float) middle) < steps ? low : high) = middle;
+    }
+    return high;
+}
+} // namespace
+
+TEST (FactoryLibraryDesigner, ACrushersPeakBoundHoldsAtEveryLaneItsFollowerSetsBetweenSilenceAndThePeak)
+{
+    // A master's -1 dBFS peak through a crusher whose follower takes its bits lane from 0.5 in silence down by 0.4 x
+    // the envelope, to 0.144 at the peak: every lane in between plays as the envelope rises. Just past a lane where
+    // the peak passes a step, the dither carries it a whole step up, (n + 1) / n of itself: those lanes lie between
+    // any few envelopes one would sample. The bound for the following crusher covers the peak the same crusher gives
+    // held at each lane of its range.
+    ProductTestInstance instance;
+    auto& state = instance.message();
+    const double peak = juce::Decibels::decibelsToGain (-1.0);
+    constexpr double silent = 0.5, perEnvelope = -0.4;
+    setCrusher (state, silent, perEnvelope);
+    const double bound = FactoryLibrary::crushedPeakOf (state, peak);
+
+    std::vector<double> lanes;
+    const double lowest = silent + perEnvelope * peak;
+    for (int k = 0; k <= 400; ++k)
+        lanes.push_back (lowest + (silent - lowest) * k / 400.0);
+    // The lanes just past each step the peak passes, where the carried peak is highest.
+    for (double n = 1.0; n < 64.0; n += 1.0)
+        if (const double lane = laneWithSteps (n / peak) + 1.0e-6; lane > lowest && lane < silent)
+            lanes.push_back (lane);
+    double loudest = 0.0;
+    for (const double lane : lanes)
+    {
+        setCrusher (state, lane, 0.0);
+        const double held = FactoryLibrary::crushedPeakOf (state, peak);
+        loudest = std::max (loudest, held);
+        EXPECT_GE (bound, held) << "the bits lane held at " << lane;
+    }
+    // Carried over the peak somewhere in the range, and bounded within 0.05 dB of the highest lane's peak.
+    EXPECT_GT (loudest, peak);
+    EXPECT_LE (juce::Decibels::gainToDecibels (bound / loudest), 0.05);
 }

@@ -1672,12 +1672,13 @@ TEST_P (FactoryPresetTakes, EveryPresetHoldsAMastersPeakAtEveryStartTempoAndPlac
     // The mastered mix (its true peak at -1 dBFS) through every preset of the pack in eighteen takes that differ only
     // in how the instance started (at once in host blocks of 512, or after its sounds arrived, a reset and silent
     // blocks, in blocks of 64), the tempo (100, 120 and 140 BPM) and where the master sits against the bar (from the
-    // transport's start, or 0.5 s or 2 s after it): in none does the output pass 0 dBFS. A stage's lift of a peak
-    // depends on where its waves, its followers and its holds stand as the peak comes; the design bounds it at all of
-    // them, not at the one the render cases play.
+    // transport's start, or 0.5 s or 2 s after it): in none does the output pass 0 dBFS less the 0.2 dB the designs
+    // keep under it. A stage's lift of a peak depends on where its waves, its followers and its holds stand as the
+    // peak comes; the design bounds it at all of them, not at the one the render cases play.
     using namespace FactoryPresetRenderDetail;
     const auto& master = inputOf (Material::mastered);
-    const auto ceiling = ceilingOf (takeOf (Material::mastered));
+    constexpr double margin = 0.2;
+    const auto ceiling = ceilingOf (takeOf (Material::mastered)) - margin;
     int presets = 0;
     for (const auto& design : FactoryLibrary::getDesigns())
     {
@@ -1702,7 +1703,7 @@ TEST_P (FactoryPresetTakes, EveryPresetHoldsAMastersPeakAtEveryStartTempoAndPlac
                     loudest = std::max (loudest, peak);
                     over += peak > ceiling ? 1 : 0;
                 }
-        std::printf ("%s: loudest of 18 takes %+.2f dBFS, %d over %.0f dBFS\n", design.name, loudest, over, ceiling);
+        std::printf ("%s: loudest of 18 takes %+.2f dBFS, %d over %.1f dBFS\n", design.name, loudest, over, ceiling);
     }
     EXPECT_GE (presets, 2);
 }

@@ -388,6 +388,13 @@ std::map<juce::String, FactoryLibrary::WetLevel>& wetLevels()
     return levels;
 }
 
+/** The crusher figures the designs got, by name. */
+std::map<juce::String, FactoryLibrary::CrushLevel>& crushLevels()
+{
+    static std::map<juce::String, FactoryLibrary::CrushLevel> levels;
+    return levels;
+}
+
 /** The most a steady tone may come out above its input, as a factor (2 dB): a tone at the -3 dBFS peak of the loudest
     material a design is made for stays under -1 dBFS. */
 const double steadyGainLimit = juce::Decibels::decibelsToGain (2.0);
@@ -426,14 +433,14 @@ struct Shape
 
 /** The wet-forward rooms hold their tails higher, or the Send would close on loud sustained material and leave it
     dry: Swelling Hall's at -4 dBFS (its Send swells over two bars and is seldom wholly open, the tail under -1 dBFS
-    with its 2 dB over the estimate, and a bright lead's onsets over it too), Deep Space's at -6 dBFS with a Send that lets each onset in over 60 ms before it
-    gives way, so that a loud passage's hits fill the space. Deep Space (widened after it by the Width) and the dark
-    spring of Space Echo ring on a bright lead's partials 3 and 4 dB over the estimate; Deep Space's return blooms back
-    over 0.4 s, a space that opens behind a phrase rather than between its notes. Reverb Hits holds its tail lower, at
-    -8 dBFS: its Send takes a loud sustained sound in deeper (0.70 instead of 0.56), so that its return, which an onset
-    over that tail bounds, gives way to it less (0.50 instead of 0.69). A master limited flat keeps both followers near
-    its -1 dBFS peak, where the two let 0.21 of the room through (0.19 with the tail at -6 dBFS), so that the
-    backbeat's hits are heard on it too. */
+    with its 2 dB over the estimate, and a bright lead's onsets over it too), Deep Space's at -6 dBFS with a Send that
+   lets each onset in over 60 ms before it gives way, so that a loud passage's hits fill the space. Deep Space (widened
+   after it by the Width) and the dark spring of Space Echo ring on a bright lead's partials 3 and 4 dB over the
+   estimate; Deep Space's return blooms back over 0.4 s, a space that opens behind a phrase rather than between its
+   notes. Reverb Hits holds its tail lower, at -8 dBFS: its Send takes a loud sustained sound in deeper (0.70 instead of
+   0.56), so that its return, which an onset over that tail bounds, gives way to it less (0.50 instead of 0.69). A
+   master limited flat keeps both followers near its -1 dBFS peak, where the two let 0.21 of the room through (0.19 with
+   the tail at -6 dBFS), so that the backbeat's hits are heard on it too. */
 Shape shapeOf (const juce::String& name)
 {
     if (name == "Deep Space")
@@ -914,6 +921,18 @@ constexpr double wholePeakLift = 0.8;
 /** A bright wave band-limited again (read between its samples by a delay, or cut by a steep low-pass) shows the peak
     its samples hide: a saw's overshoot, up to 0.9 dB. Designs that do so keep that much more room. */
 constexpr double bandLimitRoom = 0.9;
+/** A read whose speed moves as it plays (a pitch stutter, a spin, a scratch, a slowing breakdown) reads a master
+    between its samples at every speed and fades its slices over one another: a mastered mix, its true peak at
+    -1 dBFS, came out of such reads up to 1.0 dB over that peak (at the loudest of 18 takes that differ in the start,
+    the tempo and the place in the bar: 0.99 dB through Stutter Pitch, 0.96 Breakdown, 0.93 Backspin, 0.87 Scratch).
+    Designs that play such a read alone trim it to `wholePeakLift`. */
+constexpr double movingReadLift = 1.0;
+/** Filtered Gate's low-pass, open at the top of its sweep with a little resonance, lifts a master's peaks by up to
+    half a decibel over their true peak besides its gate's open lane: 0.44 to 0.47 dB at the loudest of 18 takes that
+    differ in the start, the tempo and the place in the bar, at two mixes and make-ups of the gate. That is far less
+    than the 1.3 dB its resonance gives a single frequency, or the 3 dB a step rings to through it, neither of which a
+    master's peaks meet. */
+constexpr double gateFilterMasterLift = 0.5;
 /** How much quieter than its input broad material may come out of a design whose trim holds its largest gain
     (dB): half a decibel inside the 3 dB a design keeps, for material whose spectrum meets more of its dips. */
 constexpr double loudnessBudget = 2.0;
@@ -957,15 +976,17 @@ double deepestBitsOf (const PluginState& state)
 
 /** The bits lane follows the band's level, so that the quantiser's steps stay in proportion to the material: the
     envelope follower (adding, at its first depth, x2) raises the lane in silence and takes the rise back as the level
-    grows, all of it at a -3 dBFS peak, the loudest material the designs are made for. The wave's own depth holds on
-    such material; at an ordinary quiet level (peaks near -20 dBFS, an envelope of 0.1, RMS -30 dBFS) even the wave's
-    deepest point is lifted to 0.85 on the lane, some 7 bits, where such a passage spans several steps instead of
-    turning into a steady hiss of one step. */
-void keepBitsInProportionToTheLevel (PluginState& state)
+    grows, all of it at a peak of `loudest` (by default -3 dBFS, the loudest material the designs are made for). The
+    wave's own depth holds on such material; at an ordinary quiet level (peaks near -20 dBFS, an envelope of 0.1, RMS
+    -30 dBFS) even the wave's deepest point is lifted to 0.85 on the lane, some 7 bits, where such a passage spans
+    several steps instead of turning into a steady hiss of one step. Louder material than `loudest` takes the lane
+    further down, coarser than the wave: a design whose deepest steps must hold a master's peak as well follows up to
+    a master's -1 dBFS peak (`masterPeak`), so that no material takes its bits coarser than its wave. */
+void keepBitsInProportionToTheLevel (PluginState& state, double loudest = materialPeak)
 {
     constexpr double quietEnvelope = 0.1, quietLane = 0.85;
-    const double rise = (quietLane - deepestBitsOf (state)) / (1.0 - quietEnvelope / materialPeak);
-    const double slope = rise / materialPeak;
+    const double rise = (quietLane - deepestBitsOf (state)) / (1.0 - quietEnvelope / loudest);
+    const double slope = rise / loudest;
     forEachBand (state.crush,
                  [rise, slope] (CrushFlexerBandState& band)
                  {
@@ -977,6 +998,17 @@ void keepBitsInProportionToTheLevel (PluginState& state)
                      follower.amount.set ((float) (0.5 - slope / 4.0));
                      follower.offset.set ((float) (0.5 + rise / 2.0));
                  });
+}
+
+/** The bits lane (0..1) a crusher's follower sets at a wave's lane for an envelope. */
+double followedBitsLaneOf (const CrushFlexerBandState& band, double lane, double envelope)
+{
+    const auto& follower = band.bits.envelopeFollower;
+    if (! follower.active.getValue())
+        return lane;
+    const double shift = 2.0 * follower.offset.getValue() - 1.0;
+    const double perEnvelope = (2.0 * follower.amount.getValue() - 1.0) * 2.0;
+    return juce::jlimit (0.0, 1.0, lane + shift + perEnvelope * envelope);
 }
 
 /** Where a crusher's clean low band ends (Hz): the fundamentals of a bass and a kick's sub. */
@@ -1053,44 +1085,120 @@ std::optional<double> slowestHoldOf (const PluginState& state)
     return slowest;
 }
 
-/** The highest peak (before the make-up) a crusher's band mix gives material peaking at `peak`, at every point of its
-    bits wave and at every lane its follower sets there between silence and that peak (the louder the material, the
-    coarser its bits): the quantiser carries the peak up to the step above it where the dither or the push lift it, to
-    the nearest step where it rounds, and the level compensation there lowers the
-    crushed band, unless its lows are clean, whose band passes at unity under it (the crushed band then rides on
-    them, its compensation a blend of the peak and its low band, which lifts nothing); the dry part of the band mix
-    passes the peak whole. The hold and its pre-filter (holds under a quarter of the rate, whose one-poles' step
-    response never overshoots) and the treble stage (a blend of the band and its low-pass) lift nothing on their own;
-    beside clean lows, a held sample rides on a low band that moves on under it, by up to the low band's fastest
-    slope (its one-pole's rate times the crushed band, taken at the peak's level) over a held step. */
-double crushedPeakOf (const PluginState& state, double peak)
+/** The bits lanes a crusher plays (0..1) for material peaking at `peak`: every value its wave passes through over its
+    cycle, as the product renders it (between two rendered values the lane passes each value in between), moved by
+    every value its follower adds between silence and that peak. Disjoint ranges, lowest first. */
+std::vector<std::pair<double, double>> bitsLanesOf (const CrushFlexerBandState& band, double peak)
 {
-    const auto& band = *state.crush.getBand (Defs::Band::mid);
-    const double push = band.bitsDcOffset.getValue();
-    const double mix = band.mix.getValue();
-    // The step a peak comes out at: the one above it where the dither or the push carry it up, the nearest where it
-    // rounds.
-    const bool carriedUp = band.dither.getValue() || push > 0.0;
     const auto& follower = band.bits.envelopeFollower;
     const bool follows = follower.active.getValue();
     // The follower moves the lane by (2 amount - 1) x 2 x the envelope, and by the shift (2 offset - 1).
     const double shift = follows ? 2.0 * follower.offset.getValue() - 1.0 : 0.0;
     const double perEnvelope = follows ? (2.0 * follower.amount.getValue() - 1.0) * 2.0 : 0.0;
-    const bool clean = keepsTheLowsClean (state);
-    double loudest = peak;
-    for (const auto& point : band.bits.lfo.wave.getPointValues())
-        for (int step = 0; step <= 20; ++step)
+    const double down = std::min (0.0, perEnvelope * peak), up = std::max (0.0, perEnvelope * peak);
+    const auto wave = laneValuesOf (band.bits);
+    std::vector<std::pair<double, double>> ranges;
+    for (size_t i = 0; i < wave.size(); ++i)
+    {
+        const double a = wave[i], b = wave[(i + 1) % wave.size()];
+        ranges.push_back ({ juce::jlimit (0.0, 1.0, std::min (a, b) + shift + down),
+                            juce::jlimit (0.0, 1.0, std::max (a, b) + shift + up) });
+    }
+    std::sort (ranges.begin(), ranges.end());
+    std::vector<std::pair<double, double>> merged;
+    for (const auto& range : ranges)
+        if (! merged.empty() && range.first <= merged.back().second)
+            merged.back().second = std::max (merged.back().second, range.second);
+        else
+            merged.push_back (range);
+    return merged;
+}
+
+/** The lowest bits lane (0..1) whose quantiser has at least `steps` steps to the unit: the steps grow with the lane. */
+double bitsLaneForSteps (double steps)
+{
+    if (CrushFlexerModulation::stepsFor (0.0f) >= steps)
+        return 0.0;
+    double low = 0.0, high = 1.0;
+    for (int i = 0; i < 48; ++i)
+    {
+        const double middle = 0.5 * (low + high);
+        (CrushFlexerModulation::stepsFor ((float) middle) < steps ? low : high) = middle;
+    }
+    return high;
+}
+
+/** The highest level the quantiser and its level compensation give a sample at `peak` at any bits lane from `from` to
+    `to`, as the crushed band's own output (`clean`: riding on a clean low band that passes the peak at unity). The
+    quantiser places the peak on step n of s to the unit, n = ceil (peak s) where the dither or the push carry it up,
+    the nearest step where it rounds: between two lanes where peak s passes a whole step (or a half one) n holds, and
+    n / s falls as the lane and its steps rise while the level compensation g rises; just past the lane where the
+    peak passes a step, it is carried to the one above, up to (n + 1) / n of itself. Each such stretch of lanes is cut
+    into pieces no wider than a five-hundredth of the lane, and on each the top is bounded by n over the steps at its
+    lowest lane (or at the stretch's start), g by its value at the highest: a bound over every lane, which the
+    finest pieces bring within a hair of the lane's own extreme. At full resolution the sample passes whole. */
+double crushedTopOver (double peak, double from, double to, bool carriedUp, double push, bool clean)
+{
+    const auto wetOf = [peak, clean] (double top, double gainLow, double gainHigh)
+    {
+        if (! clean)
+            return gainHigh * top;
+        return peak + (top >= peak ? gainHigh : gainLow) * (top - peak);
+    };
+    double loudest = 0.0;
+    if (to >= 1.0)
+        loudest = peak;
+    const double top = std::min (to, 1.0 - 1.0e-9);
+    if (from > top)
+        return loudest;
+    const auto stepsAt = [] (double lane) { return (double) CrushFlexerModulation::stepsFor ((float) lane); };
+    const auto stepOf = [peak, carriedUp] (double steps)
+    { return carriedUp ? std::ceil (peak * steps - 1.0e-9) : std::floor (peak * steps + 0.5); };
+    // Where the step a peak lands on changes (the lowest steps to the unit that give step n).
+    const auto stepsStarting = [peak, carriedUp] (double n) { return (carriedUp ? n - 1.0 : n - 0.5) / peak; };
+    for (double n = stepOf (stepsAt (from));; n += 1.0)
+    {
+        // The stretch of lanes on step n: from where the peak reaches it to where it reaches the next.
+        const double start = std::max (from, bitsLaneForSteps (stepsStarting (n)));
+        if (start > top)
+            break;
+        const double end = std::min (top, bitsLaneForSteps (stepsStarting (n + 1.0)));
+        const double lowestSteps = std::max (stepsAt (start), stepsStarting (n));
+        const int pieces = std::max (1, (int) std::ceil ((end - start) * 500.0));
+        for (int k = 0; k < pieces; ++k)
         {
-            const double envelope = peak * step / 20.0;
-            const double lane = juce::jlimit (0.0, 1.0, 0.5 * (point.y + 1.0) + shift + perEnvelope * envelope);
-            const double steps = CrushFlexerModulation::stepsFor ((float) lane);
-            const double top = lane >= 1.0 ? peak
-                               : carriedUp ? std::ceil (peak * steps - 1.0e-9) / steps
-                                           : std::floor (peak * steps + 0.5) / steps;
-            const double g = crushLevelOf (lane, push);
-            const double wet = clean ? peak + g * (top - peak) : g * top;
-            loudest = std::max (loudest, (1.0 - mix) * peak + mix * wet);
+            const double u = start + (end - start) * k / pieces, v = start + (end - start) * (k + 1) / pieces;
+            const double onStep = n / std::max (lowestSteps, stepsAt (u));
+            loudest = std::max (loudest, wetOf (onStep, crushLevelOf (u, push), crushLevelOf (v, push)));
         }
+        if (end >= top)
+            break;
+    }
+    return loudest;
+}
+
+/** The highest peak (before the make-up) a crusher's band mix gives material peaking at `peak`, at every bits lane
+    it plays for that material (`bitsLanesOf`: its wave's whole range, every value its follower sets between silence
+    and that peak; the louder the material, the coarser its bits): the quantiser carries the peak up to the step above
+    it where the dither or the push lift it, to the nearest step where it rounds, and the level compensation there
+    lowers the crushed band (`crushedTopOver`), unless its lows are clean, whose band passes at unity under it (the
+    crushed band then rides on them, its compensation a blend of the peak and its low band, which lifts nothing); the
+    dry part of the band mix passes the peak whole. The hold and its pre-filter (holds under a quarter of the rate,
+    whose one-poles' step response never overshoots) and the treble stage (a blend of the band and its low-pass) lift
+    nothing on their own; beside clean lows, a held sample rides on a low band that moves on under it, by up to the
+    low band's fastest slope (its one-pole's rate times the crushed band, taken at the peak's level) over a held
+    step. */
+double crushedPeakOf (const PluginState& state, double peak)
+{
+    const auto& band = *state.crush.getBand (Defs::Band::mid);
+    const double push = band.bitsDcOffset.getValue();
+    const double mix = band.mix.getValue();
+    const bool carriedUp = band.dither.getValue() || push > 0.0;
+    const bool clean = keepsTheLowsClean (state);
+    double wet = peak;
+    for (const auto& [from, to] : bitsLanesOf (band, peak))
+        wet = std::max (wet, crushedTopOver (peak, from, to, carriedUp, push, clean));
+    double loudest = (1.0 - mix) * peak + mix * wet;
     if (const auto hold = slowestHoldOf (state); hold.has_value() && clean)
     {
         const double split = SharedConstants::lowestScaleFrequency
@@ -1228,11 +1336,13 @@ double topStepOf (double lane)
     return std::ceil (materialPeak * steps - 1.0e-4) / steps;
 }
 
-/** Moves every point of a crusher's bits wave to the nearest lane whose steps place a -3 dBFS peak (the loudest
-    material the designs are made for) on a step: that peak, and anything quieter, then never rounds up to a step above
-    it, where a coarse quantiser would carry it up to a whole step (at 4 steps a unit, 2 dB). The follower lifts the
-    lanes of quieter material from there. Lanes with no step under the peak, and full resolution, stay. */
-void placeTheStepsOnThePeak (PluginState& state)
+/** Moves every point of a crusher's bits wave to the nearest lane whose steps place a peak of `peak` (by default
+    -3 dBFS, the loudest material the designs are made for) on a step, `fewest` steps under it at least: that peak,
+    and anything quieter, then never rounds up to a step above it, where a coarse quantiser would carry it up to a
+    whole step (at 4 steps a unit, 2 dB). The follower lifts the lanes of quieter material from there. Lanes with no
+    step under the peak, and full resolution, stay. A single step under a master's peak, which the lane just above
+    carries to twice the peak, is no place for it: `fewest` 2 keeps the deepest points at two steps at least. */
+void placeTheStepsOnThePeak (PluginState& state, double peak = materialPeak, double fewest = 1.0)
 {
     const auto laneFor = [] (double steps)
     {
@@ -1248,12 +1358,12 @@ void placeTheStepsOnThePeak (PluginState& state)
     for (auto& point : points)
     {
         const double lane = 0.5 * (point.y + 1.0);
-        const double onPeak = materialPeak * CrushFlexerModulation::stepsFor ((float) lane);
-        if (onPeak < 1.0 || onPeak > 64.0)
+        const double onPeak = peak * CrushFlexerModulation::stepsFor ((float) lane);
+        if (onPeak > 64.0 || (onPeak < 1.0 && fewest <= 1.0))
             continue;
-        const double below = laneFor (std::floor (onPeak) / materialPeak);
-        const double above = laneFor (std::ceil (onPeak) / materialPeak);
-        const double placed = lane - below <= above - lane ? below : above;
+        const double below = laneFor (std::max (fewest, std::floor (onPeak)) / peak);
+        const double above = laneFor (std::max (fewest, std::ceil (onPeak)) / peak);
+        const double placed = std::abs (lane - below) <= std::abs (above - lane) ? below : above;
         point.y = (float) (2.0 * placed - 1.0);
     }
     forEachBand (state.crush, [&points] (CrushFlexerBandState& band) { band.bits.lfo.wave.setPointValues (points); });
@@ -1279,7 +1389,7 @@ float crushTrebleAndMakeUpUnderTheTopStep (PluginState& state)
     double loudest = 0.0;
     for (const auto& point : band.bits.lfo.wave.getPointValues())
     {
-        const double lane = 0.5 * (point.y + 1.0);
+        const double lane = followedBitsLaneOf (band, 0.5 * (point.y + 1.0), materialPeak);
         loudest = std::max (loudest, topStepOf (lane) * crushLevelOf (lane, push));
     }
     const double peak = ((1.0 - mix) * materialPeak + mix * loudest) * crusherHighPassLift();
@@ -1713,10 +1823,11 @@ double filterMakeUpOf (const PluginState& state)
     bound (`filterStepLiftOf`), by where the pattern stands as they come. A mastered mix through such a pattern with
     the low band at half the mix peaked 1.76 dB over its true peak (at 140 BPM, 2 s after the transport's start)
     where the step model gives 1.30 dB: 1.055 times the model, the lagging share adding in proportion to the low
-    band's mix. */
+    band's mix. The design takes 1.059 (0.118 at the full mix): at 1.055 a master came out of it at -0.196 dBFS, on
+    the margin a design keeps under 0 dBFS. */
 namespace PatternSplit
 {
-constexpr double lagLiftAtFullMix = 0.109;
+constexpr double lagLiftAtFullMix = 0.118;
 
 double lagLiftOf (double lowMix)
 {
@@ -1777,11 +1888,17 @@ void tune (const juce::String& name, PluginState& state)
     }
     else if (name == "Filtered Gate")
     {
-        // The gate's closed steps half open (its mix 0.5) and the filter closing no further than 3 kHz on them, so that
-        // the make-up a band limit leaves room for brings a sustained sound back within 3 dB of its level.
+        // The gate's closed steps a little over half open (its mix 0.45) and the filter closing no further than 3 kHz
+        // on them, so that the make-up brings a sustained sound back within 3 dB of its level. The gate's open steps
+        // pass a master's peak through the make-up and the open filter: the open lane, (1 - mix) + mix x the make-up,
+        // keeps them within `wholePeakLift` with the filter's lift of them (`gateFilterMasterLift`), as well as
+        // within the room a band limit leaves (at that room alone, 0.9 dB at a mix of 0.5, a master came out at
+        // -0.1 dBFS).
         setFilter (state, warmLp24, 0.15f);
         keepCutoffAbove (state, 3000.0);
-        makeUp (state, (float) (boundedCeiling - bandLimitRoom));
+        const double mix = state.volume.getBand (Defs::Band::mid)->mix.getValue();
+        const double open = juce::Decibels::decibelsToGain (wholePeakLift - gateFilterMasterLift);
+        makeUp (state, (float) std::min (boundedCeiling - bandLimitRoom, decibelsOf ((open - (1.0 - mix)) / mix)));
     }
     else if (name == "Ducking Pump")
         // The duck of a sidechained pump: the kick and the bass under 150 Hz duck only as deep as the beat allows,
@@ -1848,6 +1965,10 @@ void tune (const juce::String& name, PluginState& state)
                        { 1.0f, 0.6985f, WavePoint::hard } });
         makeUp (state, (float) sliceFadeLossOf (state));
     }
+    else if (name == "Stutter Pitch" || name == "Backspin" || name == "Scratch" || name == "Breakdown")
+        // Their reads change speed as they play: the trim holds a master's peaks, which they lift by up to
+        // `movingReadLift`, within `wholePeakLift`.
+        makeUp (state, (float) (wholePeakLift - movingReadLift));
     else if (name == "Syncopes")
         // Each replayed sixteenth plays the one seven sixteenths before it (a beat and a dotted eighth back), so that
         // what it replays lands off the beat: read half a bar back, material that repeats on the beat or every half
@@ -1892,7 +2013,8 @@ void tune (const juce::String& name, PluginState& state)
         // 3.0 dB, more than a make-up that leaves the wow's read and a master's peak under 0 dBFS gives back, -0.5 dB;
         // at 20 % they keep all but 2.4 dB).
         setResample (state, 6000.0, true);
-        keepBitsInProportionToTheLevel (state);
+        placeTheStepsOnThePeak (state, masterPeak, 2.0);
+        keepBitsInProportionToTheLevel (state, masterPeak);
         makeUp (state, crushTrebleAndMakeUp (state, 0.0, true));
     }
     // Lo-Fi
@@ -1921,17 +2043,10 @@ void tune (const juce::String& name, PluginState& state)
         // holds their make-up.
         setCrush (state, true, false, 0.5f, name == "Resampled" ? 0.2f : 0.0f, name == "Bit Sweep" ? 0.0f : 0.5f);
         setResample (state, name == "Resampled" ? 1000.0 : name == "Bit Sweep" ? 1500.0 : 3000.0, false);
-        if (name == "Crushed Accents")
-        {
-            keepBitsInProportionToTheLevel (state);
-            makeUp (state, crushTrebleAndMakeUp (state));
-        }
-        else
-        {
-            placeTheStepsOnThePeak (state);
-            keepBitsInProportionToTheLevel (state);
-            makeUp (state, crushTrebleAndMakeUpUnderTheTopStep (state));
-        }
+        placeTheStepsOnThePeak (state, masterPeak, 2.0);
+        keepBitsInProportionToTheLevel (state, masterPeak);
+        makeUp (state,
+                name == "Crushed Accents" ? crushTrebleAndMakeUp (state) : crushTrebleAndMakeUpUnderTheTopStep (state));
     }
     else if (name == "Smooth Crunch")
     {
@@ -1948,7 +2063,8 @@ void tune (const juce::String& name, PluginState& state)
         forEachBand (state.drive, [] (DriveFlexerBandState& band) { holdLane (band, 0, 0.6f); });
         setCrush (state, true, true, 0.3f);
         setResample (state, 3000.0, true);
-        keepBitsInProportionToTheLevel (state);
+        placeTheStepsOnThePeak (state, masterPeak, 2.0);
+        keepBitsInProportionToTheLevel (state, masterPeak);
         makeUp (state, crushTrebleAndMakeUp (state, 0.0, true));
     }
     else if (name == "Crushed Rhythm")
@@ -2253,6 +2369,11 @@ void tune (const juce::String& name, PluginState& state)
                                   masterCeiling,
                                   masterPeak);
 
+    if (state.crush.visible.getValue() && state.crush.on.getValue())
+        crushLevels()[name] = { decibelsOf (makeUpFactorOf (state)),
+                                decibelsOf (crushedPeakOf (state, materialPeak) / materialPeak),
+                                decibelsOf (crushedPeakOf (state, masterPeak) / masterPeak) };
+
     // Last, once the response, its shaping, the mixes and the make-up are set: the wet level follows from them and
     // the room the design asks for.
     if (state.reverb.visible.getValue())
@@ -2299,15 +2420,35 @@ std::pair<juce::MemoryBlock, juce::String> write (const FactoryLibrary::Design* 
 }
 } // namespace FactoryLibraryDetail
 
-std::optional<FactoryLibrary::WetLevel> FactoryLibrary::wetLevelOf (const juce::String& name)
+namespace FactoryLibraryDetail
 {
-    auto& levels = FactoryLibraryDetail::wetLevels();
+/** The figures `levels` keeps for the design of that name, writing the design first where they are not there yet;
+    none for a design that keeps none. */
+template <class Figures>
+std::optional<Figures> figuresOf (std::map<juce::String, Figures>& levels, const juce::String& name)
+{
     if (levels.find (name) == levels.end())
-        for (const auto& design : getDesigns())
+        for (const auto& design : FactoryLibrary::getDesigns())
             if (name == design.name)
-                FactoryLibraryDetail::write (&design);
+                write (&design);
     const auto found = levels.find (name);
     return found != levels.end() ? std::optional (found->second) : std::nullopt;
+}
+} // namespace FactoryLibraryDetail
+
+std::optional<FactoryLibrary::WetLevel> FactoryLibrary::wetLevelOf (const juce::String& name)
+{
+    return FactoryLibraryDetail::figuresOf (FactoryLibraryDetail::wetLevels(), name);
+}
+
+std::optional<FactoryLibrary::CrushLevel> FactoryLibrary::crushLevelOf (const juce::String& name)
+{
+    return FactoryLibraryDetail::figuresOf (FactoryLibraryDetail::crushLevels(), name);
+}
+
+double FactoryLibrary::crushedPeakOf (const PluginState& state, double peak)
+{
+    return FactoryLibraryDetail::crushedPeakOf (state, peak);
 }
 
 const std::vector<FactoryLibrary::Design>& FactoryLibrary::getDesigns()
@@ -2350,7 +2491,7 @@ const std::vector<FactoryLibrary::Design>& FactoryLibrary::getDesigns()
           { { VolumeFlexerId,
               &FactoryWaveResources::volume_rhythm_2,
               static_cast<int> (Defs::LfoLength::oneBar),
-              0.5f },
+              0.45f },
             { FilterFlexerId,
               &FactoryWaveResources::filter_rhythm_0,
               static_cast<int> (Defs::LfoLength::oneBar),

@@ -9,6 +9,7 @@
 #include <vector>
 
 struct BinaryObject;
+class PluginState;
 
 /** The factory presets and the archive that ships them. */
 namespace FactoryLibrary
@@ -74,6 +75,23 @@ struct WetLevel
 
 /** The wet level of the design of that name; none for a design without a Reverb. */
 std::optional<WetLevel> wetLevelOf (const juce::String& name);
+
+/** How a crusher design's make-up follows from what its stages do to a peak: the make-up (dB) and the highest peak its
+    Crush stage gives the loudest material a design is made for (a -3 dBFS peak) and a master's -1 dBFS peak, each
+    over that peak before the make-up (dB), as `crushedPeakOf` bounds them. */
+struct CrushLevel
+{
+    double makeUp = 0.0;
+    double materialLift = 0.0;
+    double masterLift = 0.0;
+};
+
+/** The crusher figures of the design of that name; none for a design without a Crush stage. */
+std::optional<CrushLevel> crushLevelOf (const juce::String& name);
+
+/** The highest peak (before the make-up) the Crush stage of `state` gives material peaking at `peak`, at every bits
+    lane its wave and its follower can set for that material. */
+double crushedPeakOf (const PluginState& state, double peak);
 
 /** The noise library the archive lists (82 rows, "folder/section/file" below the noise download folder): the two
     generated noises first, which need no file, then the sound files a sync downloads. */

@@ -70,6 +70,14 @@ int main (int argc, char** argv)
                          juce::Decibels::gainToDecibels (level->tailPeak),
                          juce::Decibels::gainToDecibels (level->steadyGain (juce::Decibels::decibelsToGain (-3.0))),
                          juce::Decibels::gainToDecibels (level->steadyGain (juce::Decibels::decibelsToGain (-12.0))));
+    // Each crusher's make-up and the peaks its Crush stage gives.
+    for (const auto& design : FactoryLibrary::getDesigns())
+        if (const auto crush = FactoryLibrary::crushLevelOf (design.name))
+            std::printf ("%s: make-up %+.2f dB, a -3 dBFS peak crushed %+.2f dB, a master's -1 dBFS peak %+.2f dB\n",
+                         design.name,
+                         crush->makeUp,
+                         crush->materialLift,
+                         crush->masterLift);
     std::printf ("%s: %d presets, %d bytes\n",
                  zip.getFileName().toRawUTF8(),
                  (int) FactoryLibrary::getDesigns().size(),
