@@ -972,10 +972,7 @@ const char* otherCauseOf (const JoinCase& c, const juce::String& from, const juc
     if ((to == "Tape Wobble" || to == "Worn Cassette") && input == Input::noiseBursts)
         return "the Liquid or the Crush beside it joins with an empty state: in the input's digital silence it stays "
                "exactly silent where its own render still rings";
-    if (c.format == Format::vst3 && c.block == 512 && input == Input::sine
-        && (to == "Tape Wobble" || to == "Breakdown"))
-        return "the VST3 takes this switch at blocks of 512 without a dip: a cut at full level at the switch";
-    juce::ignoreUnused (from);
+    juce::ignoreUnused (c, from);
     return nullptr;
 }
 
@@ -1042,8 +1039,8 @@ TEST_P (TimeJoinSwitch, AJoiningTimeModuleReadsThePastAtItsOwnLevel)
 }
 
 // The same switches where something besides the Time module's history is still heard (`otherCauseOf`).
-// Not run by default: they pass once the rooms and the other joining modules are warmed as well and the switch takes
-// the dip at every block size; run them with --gtest_also_run_disabled_tests.
+// Not run by default: they pass once the rooms and the other joining modules are warmed as well; run them with
+// --gtest_also_run_disabled_tests.
 TEST_P (TimeJoinSwitch, DISABLED_AJoiningTimeModuleWithAnotherCauseIsUnheard)
 {
     expectTimeJoinsUnheard (GetParam(), true);
