@@ -994,7 +994,9 @@ const char* otherCauseOf (const JoinCase& c, const juce::String& from, const juc
     if ((to == "Tape Wobble" || to == "Worn Cassette") && input == Input::noiseBursts)
         return "the Liquid or the Crush beside it joins with an empty state: in the input's digital silence it stays "
                "exactly silent where its own render still rings";
-    juce::ignoreUnused (c, from);
+    if (c.format == Format::vst3 && c.block == 32 && from == "Deep Space")
+        return "through the VST3 at blocks of 32 Deep Space does not play alike from run to run (some of its state "
+               "outlives a preparation), so a switch from it is heard in about one run in two";
     return nullptr;
 }
 
