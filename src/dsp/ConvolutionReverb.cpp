@@ -115,6 +115,13 @@ float ConvolutionReverb::preDelaySeconds (int delaySync, float v, double tempo) 
     }
 }
 
+float ConvolutionReverb::currentPreDelaySeconds() const noexcept
+{
+    const int sync = m_own.delaySync != nullptr ? m_own.delaySync->getValueIndex() : 0;
+    const float time = m_own.delayTime != nullptr ? m_own.delayTime->getValueNormalised() : 0.0f;
+    return preDelaySeconds (sync, time, m_transport.tempo);
+}
+
 void ConvolutionReverb::process (int numSamples) noexcept
 {
     auto* port = m_ports.audio;
@@ -126,9 +133,14 @@ void ConvolutionReverb::process (int numSamples) noexcept
 
     if (m_preDelay->getRing() != nullptr)
     {
-        const int sync = m_own.delaySync != nullptr ? m_own.delaySync->getValueIndex() : 0;
-        const float time = m_own.delayTime != nullptr ? m_own.delayTime->getValueNormalised() : 0.0f;
-        m_preDelayTime.setConstant (preDelaySeconds (sync, time, m_transport.tempo));
+        m_preDelayTime.setConstant (currentPreDelaySeconds());
+        if (m_readAtPreDelay)
+        {
+            auto& reader = m_preDelay->getReader();
+            reader.lastLeftDelay = reader.lastRightDelay =
+                std::max (0.0, (double) m_preDelayTime[0] * m_transport.sampleRate);
+            m_readAtPreDelay = false;
+        }
 
         m_preDelay->writeInput (n);
         if (m_ringClear)
@@ -174,5 +186,6 @@ void ConvolutionReverb::reset() noexcept
         m_preDelay->getReader().lastRightDelay = 0.0;
         m_ringClear = true;
     }
+    m_readAtPreDelay = false;
     m_convolution.reset();
 }

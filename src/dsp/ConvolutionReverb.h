@@ -77,6 +77,15 @@ public:
 
     FastStereoConvolution& getConvolution() noexcept { return m_convolution; }
     RingBuffer* getRing() const noexcept { return m_preDelay->getRing(); }
+    /** The pre-delay for the current settings and tempo, in seconds. */
+    float currentPreDelaySeconds() const noexcept;
+    /** Since the reset the ring was given the input of the last moments (a band that joins mid-play): it is not clear,
+        and the next block reads it at the pre-delay at once instead of gliding there from no delay. */
+    void resumeRing() noexcept
+    {
+        m_ringClear = false;
+        m_readAtPreDelay = true;
+    }
     float getPreDelayTime() const noexcept { return m_preDelayTime[0]; }
 
 private:
@@ -86,4 +95,5 @@ private:
     MonoPort m_preDelayTime;
     std::unique_ptr<Delay> m_preDelay;
     bool m_ringClear = true;
+    bool m_readAtPreDelay = false;
 };

@@ -44,6 +44,9 @@ public:
     /** The next `write` begins a new stretch (the transport stopped, the plug-in was reset). Audio thread, or under
         the callback lock. */
     void interrupt() noexcept { m_interrupted = true; }
+    /** Whether the next `write` begins a new stretch: the transport stopped or the plug-in was reset since the last
+        chunk kept. Audio thread. */
+    bool isInterrupted() const noexcept { return m_interrupted; }
 
     /** The frame after the newest kept, and the first of the current stretch. Any thread. */
     std::int64_t getEnd() const noexcept { return m_end.load (std::memory_order_acquire); }

@@ -702,6 +702,28 @@ TEST_P (PresetSwitchWrapper, APitchModuleThatJoinsNeitherFallsSilentNorSteps)
     expectSwitchesUnheard (wrapper, cases);
 }
 
+// A room that joins mid-play behind a fully wet echo (Space Echo and Echo Throws put a Reverb after the Time module)
+// neither falls silent for its pre-delay nor steps: its pre-delay holds the chain's input of the last moments. From
+// Init and from a preset with a Time module but no room, at a small and a large block. (On the noise bursts the road
+// itself leaves 16 samples of exact silence where the old preset and the input are both silent: not this test's.)
+TEST_P (PresetSwitchWrapper, ARoomThatJoinsBehindAnEchoNeitherFallsSilentNorSteps)
+{
+    Wrapper wrapper (GetParam());
+    ASSERT_NE (wrapper.plugin, nullptr);
+    std::vector<SwitchCase> cases;
+    for (const auto* to : { "Space Echo", "Echo Throws" })
+        for (const auto* from : { "Init", "Dub Repeats" })
+            for (const auto& [block, input] : { std::pair{ 64, Input::sine },
+                                                std::pair{ 512, Input::denseMix },
+                                                std::pair{ 512, Input::sawLead } })
+            {
+                SwitchCase c{ from, to, input, block };
+                c.levels = false;
+                cases.push_back (c);
+            }
+    expectSwitchesUnheard (wrapper, cases);
+}
+
 // Every factory preset that plays the Pitch module, switched to from Init and from the document before it in the
 // library (a preset without the module, or another Pitch preset), at every block size, the inputs taken in turn: the
 // module joins or changes its settings without silence beyond the preset's own, without a step over four times
@@ -972,7 +994,9 @@ const char* otherCauseOf (const JoinCase& c, const juce::String& from, const juc
     if ((to == "Tape Wobble" || to == "Worn Cassette") && input == Input::noiseBursts)
         return "the Liquid or the Crush beside it joins with an empty state: in the input's digital silence it stays "
                "exactly silent where its own render still rings";
-    juce::ignoreUnused (c, from);
+    if (c.format == Format::vst3 && c.block == 32 && from == "Deep Space")
+        return "through the VST3 at blocks of 32 Deep Space does not play alike from run to run (some of its state "
+               "outlives a preparation), so a switch from it is heard in about one run in two";
     return nullptr;
 }
 

@@ -1,8 +1,10 @@
 #include "modules/reverb/ReverbFlexerModulation.h"
 
 #include "core/ServiceProvider.h"
+#include "dsp/RingBuffer.h"
 #include "dsp/SegmentedImpulseResponse.h"
 #include "dsp/TransportInputs.h"
+#include "engine/RecentInput.h"
 #include "engine/SharedObjects.h"
 #include "model/PluginState.h"
 #include "model/ReverbFlexerState.h"
@@ -116,8 +118,24 @@ void ReverbFlexerModulation::process (int numSamples) noexcept
     if (n == 0)
         return;
 
+    if (m_joinPending)
+        takeRecentInput();
     if (m_bandPorts.send != nullptr)
         multiplyBlockByLane (*band, *m_bandPorts.send, n);
+    if (m_heldWithoutSend > 0)
+    {
+        // What a reset gave the pre-delay went in unsent: it takes this block's first send, as it would have.
+        if (auto* ring = m_engine->getRing(); ring != nullptr && m_bandPorts.send != nullptr)
+        {
+            const float send = (*m_bandPorts.send)[0];
+            const int mask = ring->getMask();
+            for (float* channel : { ring->getLeft(), ring->getRight() })
+                if (channel != nullptr)
+                    for (int k = 1; k <= m_heldWithoutSend; ++k)
+                        channel[(size_t) ((ring->writePosition - k) & mask)] *= send;
+        }
+        m_heldWithoutSend = 0;
+    }
     feedDisplay (n);
 
     const auto* volume = m_bandPorts.volume;
@@ -159,6 +177,29 @@ void ReverbFlexerModulation::reset() noexcept
     m_engine->reset();
     restartDisplay();
     m_previousVolume = 1.0f;
+    m_heldWithoutSend = 0;
+    m_joinPending = true;
+}
+
+void ReverbFlexerModulation::takeRecentInput() noexcept
+{
+    // A band that joins while the transport plays (a switch brings the module in) gives its pre-delay the chain's input
+    // of the last moments, which every band's room hears whole, so that the room does not stay silent for its
+    // pre-delay; a play from a stop, whose stretch begins anew, starts empty as before. The block's send scales it.
+    m_joinPending = false;
+    auto* ring = m_engine->getRing();
+    const auto* recent = m_bandPorts.recentInput;
+    if (ring == nullptr || recent == nullptr || recent->isInterrupted())
+        return;
+    const auto wanted = (std::int64_t) std::ceil (m_engine->currentPreDelaySeconds() * m_transport.sampleRate) + 1;
+    const auto end = recent->getChunkStart() + (m_bandPorts.rangeStart != nullptr ? *m_bandPorts.rangeStart : 0);
+    const auto from = std::max (recent->getStart(),
+                                end - std::min<std::int64_t> ({ wanted, RecentInput::catchUpFrames, ring->getSize() }));
+    if (from < end && recent->append (*ring, from, end))
+    {
+        m_heldWithoutSend = (int) (end - from);
+        m_engine->resumeRing();
+    }
 }
 
 void ReverbFlexerModulation::restartDisplay() noexcept

@@ -9,6 +9,7 @@
 class BandSplitState;
 class BoolState;
 class PluginState;
+class RecentInput;
 class ReverbFlexerBandState;
 class SharedObjects;
 
@@ -32,6 +33,10 @@ public:
         /** The Volume lane with every sample where its LFO restarted carrying the lane value minus 10. */
         const MonoPort* volumeMarkers = nullptr;
         const MonoPort* width = nullptr;
+        /** The chain's input of the last seconds: a band that joins mid-play gives its pre-delay what it holds. */
+        const RecentInput* recentInput = nullptr;
+        /** Where the range being processed starts in its chunk. */
+        const int* rangeStart = nullptr;
     };
 
     /** disposer: where the convolutions' dropped buffers go; it must outlive this client. */
@@ -65,6 +70,7 @@ private:
     void runEngine (int start, int numSamples) noexcept;
     void feedDisplay (int numSamples) noexcept;
     void restartDisplay() noexcept;
+    void takeRecentInput() noexcept;
     int getShownBand() const noexcept;
 
     BandPorts m_bandPorts;
@@ -86,4 +92,8 @@ private:
     std::unique_ptr<ConvolutionReverb> m_engine;
     std::unique_ptr<ConvolutionReverbTransfers> m_transfers;
     float m_previousVolume = 1.0f;
+    /** Frames of the chain's input a reset gave the pre-delay ring, waiting for the next block's send to scale them. */
+    int m_heldWithoutSend = 0;
+    /** A reset was the band's last call: its next block looks for the input of the last moments. */
+    bool m_joinPending = false;
 };

@@ -1,6 +1,7 @@
 #include "modules/reverb/ReverbFlexerProcessor.h"
 
 #include "engine/AllPorts.h"
+#include "engine/KestrelonContext.h"
 #include "model/ReverbFlexerState.h"
 
 ReverbFlexerProcessor::ReverbFlexerProcessor (const AudioNode* parent,
@@ -10,6 +11,10 @@ ReverbFlexerProcessor::ReverbFlexerProcessor (const AudioNode* parent,
                                               ModulePorts& modulePorts)
     : FlexerProcessor (parent, ports, config, state, true)
 {
+    const RecentInput* recentInput = nullptr;
+    if (auto* context = getServiceProvider().findService<KestrelonContext> (ServiceDomain::shared))
+        recentInput = &context->getRecentInput();
+
     for (int band = 0; band < 3; ++band)
     {
         auto& bandState = *state.getBand (static_cast<Defs::Band> (band));
@@ -20,6 +25,8 @@ ReverbFlexerProcessor::ReverbFlexerProcessor (const AudioNode* parent,
         bandPorts.volume = &lanes.sections.at ((size_t) ReverbFlexerSectionIndex::volume)->lane;
         bandPorts.volumeMarkers = &lanes.sections.at ((size_t) ReverbFlexerSectionIndex::volume)->unfoldedLane;
         bandPorts.width = &modulePorts.getParameterPort (band, "width")->buffer;
+        bandPorts.recentInput = recentInput;
+        bandPorts.rangeStart = &m_rangeStart;
         m_clients[(size_t) band] = std::make_unique<ReverbFlexerModulation> (this,
                                                                              bandPorts,
                                                                              bandState,
@@ -36,6 +43,12 @@ ReverbFlexerProcessor::ReverbFlexerProcessor (const AudioNode* parent,
 }
 
 ReverbFlexerProcessor::~ReverbFlexerProcessor() = default;
+
+void ReverbFlexerProcessor::processRange (int start, int numSamples) noexcept
+{
+    m_rangeStart = start;
+    FlexerProcessor::processRange (start, numSamples);
+}
 
 void ReverbFlexerProcessor::processAudio (int numSamples) noexcept
 {

@@ -25,6 +25,7 @@ public:
                            ModulePorts& modulePorts);
     ~ReverbFlexerProcessor() override;
 
+    void processRange (int start, int numSamples) noexcept override;
     void processAudio (int numSamples) noexcept override;
     void resetModule() noexcept override;
     bool hasTail() const noexcept override;
@@ -40,6 +41,8 @@ public:
     DeferredDisposer& getDisposer() noexcept { return m_disposer; }
 
 private:
+    /** Where the range being processed starts in its chunk. */
+    int m_rangeStart = 0;
     /** Room for far more partition rings than the bands let go of between two collections (a binding parks at most
         two per channel). */
     DeferredDisposer m_disposer{ 2 * 3 * 2 * FastConvolution::maxPartitions };
