@@ -717,9 +717,8 @@ TEST_P (PresetSwitchWrapper, ARoomThatJoinsBehindAnEchoNeitherFallsSilentNorStep
     std::vector<SwitchCase> cases;
     for (const auto* to : { "Space Echo", "Echo Throws" })
         for (const auto* from : { "Init", "Dub Repeats" })
-            for (const auto& [block, input] : { std::pair{ 64, Input::sine },
-                                                std::pair{ 512, Input::denseMix },
-                                                std::pair{ 512, Input::sawLead } })
+            for (const auto& [block, input] :
+                 { std::pair{ 64, Input::sine }, std::pair{ 512, Input::denseMix }, std::pair{ 512, Input::sawLead } })
             {
                 SwitchCase c{ from, to, input, block };
                 c.levels = false;
