@@ -230,11 +230,12 @@ TEST (DocumentSwitchWhilePlaying, ASaveAskedWhileTheSwitchIsOnItsWayWritesTheWho
                 }
             });
         instance.restore (documents[1]);
-        for (int wait = 0; whileTaking && wait < 2000 && ! sawTaking.load(); ++wait)
+        // Up to 2 s: on a busy machine the audio thread may be late to its first blocks after the restore.
+        for (int wait = 0; whileTaking && wait < 20000 && ! sawTaking.load(); ++wait)
             std::this_thread::sleep_for (std::chrono::microseconds (100));
         juce::MemoryBlock saved;
         instance.processor->getStateInformation (saved);
-        for (int wait = 0; wait < 2000 && ! sawTaking.load(); ++wait)
+        for (int wait = 0; wait < 20000 && ! sawTaking.load(); ++wait)
             std::this_thread::sleep_for (std::chrono::microseconds (100));
         stop = true;
         audio.join();
