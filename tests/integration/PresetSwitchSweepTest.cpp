@@ -677,6 +677,53 @@ TEST_P (PresetSwitchWrapper, DISABLED_PitchToPitchSwitchesAreUnheard)
     expectSwitchesUnheard (wrapper, cases);
 }
 
+/** The zero crossings of the left channel in [start, end): on a sine through a pitch shift, a measure of its ratio. */
+int zeroCrossings (const juce::AudioBuffer<float>& output, int start, int end)
+{
+    int crossings = 0;
+    for (int i = std::max (1, start); i < end; ++i)
+        if ((output.getSample (0, i - 1) < 0.0f) != (output.getSample (0, i) < 0.0f))
+            ++crossings;
+    return crossings;
+}
+
+// A switch between two presets that play only the Pitch module: from the block that took the switch on, the sine comes
+// out at the new preset's own pitch, not at the old one's for the module's latency (about 35 ms) after it. The engine
+// reads its ratios a latency late, in line with the input they came with; the ratios in flight at the switch were the
+// old preset's. Measured by the zero crossings from 10 to 35 ms after the take, at a small and a large block: nearer
+// the new preset's own count in the same stretch than the old one's (the pairs are chosen so that the two differ).
+TEST_P (PresetSwitchWrapper, APitchToPitchSwitchPlaysTheNewRatiosFromTheTake)
+{
+    Wrapper wrapper (GetParam());
+    ASSERT_NE (wrapper.plugin, nullptr);
+    const auto& input = inputOf (Input::sine);
+    for (const auto& [from, to] :
+         { std::pair{ "Pitch Glide", "Extreme Pitch" }, std::pair{ "Arpeggiator", "Pitch Glide" } })
+        for (const int block : { 64, 1024 })
+        {
+            const auto what =
+                describe (FactoryDocuments::named (from), FactoryDocuments::named (to), Input::sine, block);
+            const int at = switchPointAt (block);
+            const auto oldOwn = wrapper.render (FactoryDocuments::named (from), nullptr, input, block);
+            const auto newOwn = wrapper.render (FactoryDocuments::named (to), nullptr, input, block);
+            const auto output =
+                wrapper.render (FactoryDocuments::named (from), &FactoryDocuments::named (to), input, block, at);
+            int taken = -1;
+            for (int i = at; i < output.getNumSamples() && taken < 0; ++i)
+                if (std::abs (output.getSample (0, i) - oldOwn.getSample (0, i)) > 1.0e-4f)
+                    taken = i;
+            ASSERT_GE (taken, 0) << what << ": the switch was never heard";
+            const int start = taken + (int) (0.01 * rate), end = taken + (int) (0.035 * rate);
+            const int ownCount = zeroCrossings (newOwn, start, end), oldCount = zeroCrossings (oldOwn, start, end);
+            ASSERT_GT (std::abs (ownCount - oldCount), std::max (ownCount, oldCount) / 4)
+                << what << ": the two presets play the sine at about the same pitch there";
+            const int count = zeroCrossings (output, start, end);
+            EXPECT_LT (std::abs (count - ownCount), std::abs (count - oldCount))
+                << what << ": " << count << " zero crossings from 10 to 35 ms after the take, the new preset's own "
+                << ownCount << ", the old one's " << oldCount;
+        }
+}
+
 // The Pitch module joining the chain: every factory preset that plays it alone, switched to from one that does not (a
 // filter preset) at blocks of 32 to 512, one input each, comes in without silence beyond its own and without a step
 // over four times either preset's own: it heard the input while it was out of the chain. (Pitch-Up Shimmer brings a
