@@ -657,12 +657,15 @@ TEST_P (PresetSwitchWrapper, ASwitchFromAnExactlySilentOutputComesInWithoutAnOns
 
 // Pitch-Up Shimmer and Pitch Glide both shift through the Pitch module and its latency: a switch between them either
 // way, on the sine and the saw lead, at a small and a large block.
-// Not run by default, as the sweep above: Pitch-Up Shimmer -> Pitch Glide on the saw lead stays off Pitch Glide's own
-// level (10 ms windows over 3 dB apart) for 250 ms to 1.25 s: the WSOLA engine places each new grain by its
-// similarity to the one playing, so an engine that played other ratios before plays other grains than its own render
-// for a while, and on a saw lead a window where one of them doubles or skips a note's start differs by more than
-// 3 dB. Pitch Glide -> Pitch-Up Shimmer on the sine now and then steps about 4 times its own about 42 ms after the
-// restore, with its Reverb joining; the step stays when the Pitch module's ratios are taken without their delay.
+// Not run by default, as the sweep above. What it still finds, in two runs of each format: Pitch Glide -> Pitch-Up
+// Shimmer stays off Pitch-Up Shimmer's own level (10 ms windows over 3 dB apart) for 270 to 310 ms on the saw lead at
+// both blocks, and now and then on the sine: its Reverb joins behind the Pitch module with a tail that starts empty,
+// and for the module's latency after the take (about 35 ms) the output runs about 3 dB over its own level, then
+// drops with a step up to 4.5 times its own (measured on the assembled processor; with the Reverb hidden the Pitch
+// module alone runs about 1 dB over its own for that time). Pitch-Up Shimmer -> Pitch Glide on the saw lead now and
+// then stays off Pitch Glide's own level for up to 1.25 s: the WSOLA engine places each new grain by its similarity
+// to the one playing, so an engine that played other ratios before plays other grains than its own render for a
+// while, and on a saw lead a window where one of them doubles or skips a note's start differs by more than 3 dB.
 TEST_P (PresetSwitchWrapper, DISABLED_PitchToPitchSwitchesAreUnheard)
 {
     Wrapper wrapper (GetParam());
@@ -779,12 +782,15 @@ TEST_P (PresetSwitchWrapper, ARoomThatJoinsBehindAnEchoNeitherFallsSilentNorStep
 // library (a preset without the module, or another Pitch preset), at every block size, the inputs taken in turn: the
 // module joins or changes its settings without silence beyond the preset's own, without a step over four times
 // either preset's own, and at the new preset's own level within 50 ms of the block that took the switch.
-// Not run by default, as the sweep above. What it still finds: the WSOLA grains of a switched engine differ from its
-// own render's for a while (see the test above), so on the dense mix, the saw lead and the noise bursts windows stay
-// over 3 dB off the own level for up to 0.7 s; Pitch-Up Shimmer's Reverb joins empty (silent in the gaps of the noise
-// bursts where its own render rings); from Rhythmic Verb the output stays at the old preset's level for about 40 ms
-// after the take and then steps to the new one's; and at blocks of 1024 the output steps a few samples after the
-// restore, ahead of the dip, now and then (from Init on every Pitch preset).
+// Not run by default, as the sweep above. What it still finds (15 and 17 of 50 switches through the VST3 and the LV2
+// in one run each): the WSOLA grains of a switched engine differ from its own render's for a while (see the test
+// above), so on the dense mix, the saw lead and the noise bursts windows stay over 3 dB off the own level for up to
+// 0.74 s (Extreme Pitch), and on the dense mix a window falls 6.2 to 9.4 dB under the quieter preset's; Pitch-Up
+// Shimmer's Reverb joins empty (656 to 680 samples of exact silence in a gap of the noise bursts where its own render
+// rings, its own level only from 160 to 360 ms); and from Rhythmic Verb on the sine the output runs about 4 dB over
+// Pitch-Up Shimmer's own level for the Pitch module's latency after the take, then steps (0.24 to 0.38 at 41 to 44 ms
+// from the restore, at blocks of 32 and 1024). The step a few samples after the restore at blocks of 1024 was not
+// seen in these runs.
 TEST_P (PresetSwitchWrapper, DISABLED_SwitchesIntoEveryPitchPresetAreUnheard)
 {
     Wrapper wrapper (GetParam());
