@@ -662,10 +662,12 @@ TEST_P (PresetSwitchWrapper, ASwitchFromAnExactlySilentOutputComesInWithoutAnOns
 // both blocks, and now and then on the sine: its Reverb joins behind the Pitch module with a tail that starts empty,
 // and for the module's latency after the take (about 35 ms) the output runs about 3 dB over its own level, then
 // drops with a step up to 4.5 times its own (measured on the assembled processor; with the Reverb hidden the Pitch
-// module alone runs about 1 dB over its own for that time). Pitch-Up Shimmer -> Pitch Glide on the saw lead now and
-// then stays off Pitch Glide's own level for up to 1.25 s: the WSOLA engine places each new grain by its similarity
-// to the one playing, so an engine that played other ratios before plays other grains than its own render for a
-// while, and on a saw lead a window where one of them doubles or skips a note's start differs by more than 3 dB.
+// module alone runs about 1 dB over its own for that time). Pitch-Up Shimmer -> Pitch Glide on the saw lead stays off
+// Pitch Glide's own level for 250 to 270 ms in about half the runs on a loaded machine (none of eight on a quiet one;
+// up to 1.26 s in five of six while the old ratios played on for the latency after the take): the WSOLA engine places
+// each new grain by its similarity to the one playing, so an engine that played other ratios before plays other
+// grains than its own render for a while, and on a saw lead a window where one of them doubles or skips a note's
+// start differs by more than 3 dB. Which grains it takes depends on the block that took the switch.
 TEST_P (PresetSwitchWrapper, DISABLED_PitchToPitchSwitchesAreUnheard)
 {
     Wrapper wrapper (GetParam());
