@@ -784,10 +784,12 @@ TEST_P (PresetSwitchWrapper, ARoomThatJoinsBehindAnEchoNeitherFallsSilentNorStep
 // library (a preset without the module, or another Pitch preset), at every block size, the inputs taken in turn: the
 // module joins or changes its settings without silence beyond the preset's own, without a step over four times
 // either preset's own, and at the new preset's own level within 50 ms of the block that took the switch.
-// Not run by default, as the sweep above. What it still finds (15 and 17 of 50 switches through the VST3 and the LV2
-// in one run each): the WSOLA grains of a switched engine differ from its own render's for a while (see the test
+// Not run by default, as the sweep above. What it still finds (13 to 17 of 50 switches through the VST3, 16 and 17
+// through the LV2, in three runs each): the WSOLA grains of a switched engine differ from its own render's for a while (see the test
 // above), so on the dense mix, the saw lead and the noise bursts windows stay over 3 dB off the own level for up to
-// 0.74 s (Extreme Pitch), and on the dense mix a window falls 6.2 to 9.4 dB under the quieter preset's; Pitch-Up
+// 0.74 s (Extreme Pitch), and on the dense mix a window falls 6.2 to 9.4 dB under the quieter preset's (which
+// switches these are moves from run to run: Arpeggiator -> Pitch Glide on the saw lead at 64 stays off for 250 ms in
+// four of six runs now that the new ratios play from the take, in none of five before); Pitch-Up
 // Shimmer's Reverb joins empty (656 to 680 samples of exact silence in a gap of the noise bursts where its own render
 // rings, its own level only from 160 to 360 ms); and from Rhythmic Verb on the sine the output runs about 4 dB over
 // Pitch-Up Shimmer's own level for the Pitch module's latency after the take, then steps (0.24 to 0.38 at 41 to 44 ms
