@@ -722,6 +722,12 @@ void AudioProcessor::processChunk (juce::AudioBuffer<float>& buffer,
             recent.write (chain, length);
     }
 
+    // The first chunk after a switch was taken over whole: the modules hear of it before they play it.
+    if (std::exchange (m_wasTakingSwitch, isTakingSwitch()) && ! isTakingSwitch())
+        for (const auto id : ProcessingOrder::getStandardIds())
+            if (auto* processor = m_flexers->get (id))
+                processor->switchTaken();
+
     // A module the chunk does not run may keep its histories current on the chain's input, to join as if it had
     // played (also while a switch has made it active and the processing order does not hold it yet).
     const auto orderEnd = m_processingOrder.begin() + m_processingOrderSize;

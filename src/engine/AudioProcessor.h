@@ -195,6 +195,8 @@ private:
     std::unique_ptr<DelayedNotificationBroker> m_noMidiTriggerNotificationBroker;
     /** Consecutive silent output samples, and samples spent about to suspend; both saturate. */
     std::uint32_t m_silentOutputCount = 0;
+    /** Whether the last chunk came while a switch was being taken over. */
+    bool m_wasTakingSwitch = false;
     /** Consecutive samples of silent input (and sidechain) the modules processed; saturates. */
     std::uint32_t m_silentInputCount = 0;
     std::uint32_t m_suspendCount = 0;

@@ -173,6 +173,9 @@ public:
     /** Whether the next `reset` leaves the band chain as it stands (a module joining the chain with what its band
         chain heard while away); false in the base. */
     virtual bool keepsBandChainAtReset() const noexcept { return false; }
+    /** A document switch has been taken over whole (its tree and its waves): the chunk that follows is the first to
+        play it. Nothing in the base. Audio thread, before that chunk's modules run. */
+    virtual void switchTaken() noexcept {}
 
     /** True when the module may be suspended on silent input: every active follower's core is silent and the
         module has no tail. */

@@ -657,12 +657,17 @@ TEST_P (PresetSwitchWrapper, ASwitchFromAnExactlySilentOutputComesInWithoutAnOns
 
 // Pitch-Up Shimmer and Pitch Glide both shift through the Pitch module and its latency: a switch between them either
 // way, on the sine and the saw lead, at a small and a large block.
-// Not run by default, as the sweep above: Pitch-Up Shimmer -> Pitch Glide on the saw lead stays off Pitch Glide's own
-// level (10 ms windows over 3 dB apart) for 250 ms to 1.25 s: the WSOLA engine places each new grain by its
-// similarity to the one playing, so an engine that played other ratios before plays other grains than its own render
-// for a while, and on a saw lead a window where one of them doubles or skips a note's start differs by more than
-// 3 dB. Pitch Glide -> Pitch-Up Shimmer on the sine now and then steps about 4 times its own about 42 ms after the
-// restore, with its Reverb joining; the step stays when the Pitch module's ratios are taken without their delay.
+// Not run by default, as the sweep above. What it still finds, in two runs of each format: Pitch Glide -> Pitch-Up
+// Shimmer stays off Pitch-Up Shimmer's own level (10 ms windows over 3 dB apart) for 270 to 310 ms on the saw lead at
+// both blocks, and now and then on the sine: its Reverb joins behind the Pitch module with a tail that starts empty,
+// and for the module's latency after the take (about 35 ms) the output runs about 3 dB over its own level, then
+// drops with a step up to 4.5 times its own (measured on the assembled processor; with the Reverb hidden the Pitch
+// module alone runs about 1 dB over its own for that time). Pitch-Up Shimmer -> Pitch Glide on the saw lead stays off
+// Pitch Glide's own level for 250 to 270 ms in about half the runs on a loaded machine (none of eight on a quiet one;
+// up to 1.26 s in five of six while the old ratios played on for the latency after the take): the WSOLA engine places
+// each new grain by its similarity to the one playing, so an engine that played other ratios before plays other
+// grains than its own render for a while, and on a saw lead a window where one of them doubles or skips a note's
+// start differs by more than 3 dB. Which grains it takes depends on the block that took the switch.
 TEST_P (PresetSwitchWrapper, DISABLED_PitchToPitchSwitchesAreUnheard)
 {
     Wrapper wrapper (GetParam());
@@ -675,6 +680,53 @@ TEST_P (PresetSwitchWrapper, DISABLED_PitchToPitchSwitchesAreUnheard)
             cases.push_back ({ "Pitch Glide", "Pitch-Up Shimmer", input, block });
         }
     expectSwitchesUnheard (wrapper, cases);
+}
+
+/** The zero crossings of the left channel in [start, end): on a sine through a pitch shift, a measure of its ratio. */
+int zeroCrossings (const juce::AudioBuffer<float>& output, int start, int end)
+{
+    int crossings = 0;
+    for (int i = std::max (1, start); i < end; ++i)
+        if ((output.getSample (0, i - 1) < 0.0f) != (output.getSample (0, i) < 0.0f))
+            ++crossings;
+    return crossings;
+}
+
+// A switch between two presets that play only the Pitch module: from the block that took the switch on, the sine comes
+// out at the new preset's own pitch, not at the old one's for the module's latency (about 35 ms) after it. The engine
+// reads its ratios a latency late, in line with the input they came with; the ratios in flight at the switch were the
+// old preset's. Measured by the zero crossings from 10 to 35 ms after the take, at a small and a large block: nearer
+// the new preset's own count in the same stretch than the old one's (the pairs are chosen so that the two differ).
+TEST_P (PresetSwitchWrapper, APitchToPitchSwitchPlaysTheNewRatiosFromTheTake)
+{
+    Wrapper wrapper (GetParam());
+    ASSERT_NE (wrapper.plugin, nullptr);
+    const auto& input = inputOf (Input::sine);
+    for (const auto& [from, to] :
+         { std::pair{ "Pitch Glide", "Extreme Pitch" }, std::pair{ "Arpeggiator", "Pitch Glide" } })
+        for (const int block : { 64, 1024 })
+        {
+            const auto what =
+                describe (FactoryDocuments::named (from), FactoryDocuments::named (to), Input::sine, block);
+            const int at = switchPointAt (block);
+            const auto oldOwn = wrapper.render (FactoryDocuments::named (from), nullptr, input, block);
+            const auto newOwn = wrapper.render (FactoryDocuments::named (to), nullptr, input, block);
+            const auto output =
+                wrapper.render (FactoryDocuments::named (from), &FactoryDocuments::named (to), input, block, at);
+            int taken = -1;
+            for (int i = at; i < output.getNumSamples() && taken < 0; ++i)
+                if (std::abs (output.getSample (0, i) - oldOwn.getSample (0, i)) > 1.0e-4f)
+                    taken = i;
+            ASSERT_GE (taken, 0) << what << ": the switch was never heard";
+            const int start = taken + (int) (0.01 * rate), end = taken + (int) (0.035 * rate);
+            const int ownCount = zeroCrossings (newOwn, start, end), oldCount = zeroCrossings (oldOwn, start, end);
+            ASSERT_GT (std::abs (ownCount - oldCount), std::max (ownCount, oldCount) / 4)
+                << what << ": the two presets play the sine at about the same pitch there";
+            const int count = zeroCrossings (output, start, end);
+            EXPECT_LT (std::abs (count - ownCount), std::abs (count - oldCount))
+                << what << ": " << count << " zero crossings from 10 to 35 ms after the take, the new preset's own "
+                << ownCount << ", the old one's " << oldCount;
+        }
 }
 
 // The Pitch module joining the chain: every factory preset that plays it alone, switched to from one that does not (a
@@ -731,12 +783,17 @@ TEST_P (PresetSwitchWrapper, ARoomThatJoinsBehindAnEchoNeitherFallsSilentNorStep
 // library (a preset without the module, or another Pitch preset), at every block size, the inputs taken in turn: the
 // module joins or changes its settings without silence beyond the preset's own, without a step over four times
 // either preset's own, and at the new preset's own level within 50 ms of the block that took the switch.
-// Not run by default, as the sweep above. What it still finds: the WSOLA grains of a switched engine differ from its
-// own render's for a while (see the test above), so on the dense mix, the saw lead and the noise bursts windows stay
-// over 3 dB off the own level for up to 0.7 s; Pitch-Up Shimmer's Reverb joins empty (silent in the gaps of the noise
-// bursts where its own render rings); from Rhythmic Verb the output stays at the old preset's level for about 40 ms
-// after the take and then steps to the new one's; and at blocks of 1024 the output steps a few samples after the
-// restore, ahead of the dip, now and then (from Init on every Pitch preset).
+// Not run by default, as the sweep above. What it still finds (13 to 17 of 50 switches through the VST3, 16 and 17
+// through the LV2, in three runs each): the WSOLA grains of a switched engine differ from its own render's for a while (see the test
+// above), so on the dense mix, the saw lead and the noise bursts windows stay over 3 dB off the own level for up to
+// 0.74 s (Extreme Pitch), and on the dense mix a window falls 6.2 to 9.4 dB under the quieter preset's (which
+// switches these are moves from run to run: Arpeggiator -> Pitch Glide on the saw lead at 64 stays off for 250 ms in
+// four of six runs now that the new ratios play from the take, in none of five before); Pitch-Up
+// Shimmer's Reverb joins empty (656 to 680 samples of exact silence in a gap of the noise bursts where its own render
+// rings, its own level only from 160 to 360 ms); and from Rhythmic Verb on the sine the output runs about 4 dB over
+// Pitch-Up Shimmer's own level for the Pitch module's latency after the take, then steps (0.24 to 0.38 at 41 to 44 ms
+// from the restore, at blocks of 32 and 1024). The step a few samples after the restore at blocks of 1024 was not
+// seen in these runs.
 TEST_P (PresetSwitchWrapper, DISABLED_SwitchesIntoEveryPitchPresetAreUnheard)
 {
     Wrapper wrapper (GetParam());

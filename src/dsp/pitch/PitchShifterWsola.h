@@ -74,6 +74,10 @@ public:
         histories are not whole. Audio thread, in place of a reset. */
     void startWarm() noexcept;
 
+    /** The next block's first ratio is written over the whole ratio ring, in place of the ratios in flight (read a
+        latency late): after a document switch, so that the new ratios are heard from it. Audio thread. */
+    void takeRatiosFromNextBlock() noexcept { m_ratiosFromNextBlock = true; }
+
     int getLookAhead() const noexcept { return m_lookAhead; }
     int getAnalysisDelay() const noexcept { return m_analysisDelay; }
     int getFadeLength() const noexcept { return m_fadeLength; }

@@ -185,6 +185,12 @@ void PitchFlexerModulation::startWarm() noexcept
     clearHighPass();
 }
 
+void PitchFlexerModulation::takeRatiosInFlightFromNextBlock() noexcept
+{
+    if (mode() == 0)
+        m_wsola->takeRatiosFromNextBlock();
+}
+
 void PitchFlexerModulation::process (int numSamples) noexcept
 {
     const int n = std::clamp (numSamples, 0, maxBlockSize);

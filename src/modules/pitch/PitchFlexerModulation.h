@@ -64,6 +64,10 @@ public:
         it had been playing what it heard, the others start afresh. Audio thread. */
     void startWarm() noexcept;
 
+    /** The current mode's engine takes the next block's first ratio for the ratios in flight (a WSOLA engine reads
+        its ratios a latency late, in line with the input they came with). After a document switch. Audio thread. */
+    void takeRatiosInFlightFromNextBlock() noexcept;
+
     /** Rate changes of the three engines. Prepare call. */
     void sampleRateChanged (double sampleRate);
 

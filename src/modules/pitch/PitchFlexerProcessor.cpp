@@ -150,6 +150,12 @@ void PitchFlexerProcessor::resetModule() noexcept
     m_detector->reset();
 }
 
+void PitchFlexerProcessor::switchTaken() noexcept
+{
+    for (auto& client : m_clients)
+        client->takeRatiosInFlightFromNextBlock();
+}
+
 void PitchFlexerProcessor::listenWhileAway (int numSamples) noexcept
 {
     const auto& ports = getModulePorts();

@@ -40,6 +40,10 @@ public:
         have heard. */
     void listenWhileAway (int numSamples) noexcept override;
     bool keepsBandChainAtReset() const noexcept override { return m_heardAway; }
+    /** The new document's settings are heard from the switch on, not a latency later: each band's engine takes the
+        first ratio it plays for the ratios still in flight (those of the old document, or of a wave not yet
+        rendered when the module joined). */
+    void switchTaken() noexcept override;
 
     bool hasLatency() const noexcept override { return true; }
     int getMaxLatency() const noexcept override { return m_clients[1]->getMaxLatency(); }
