@@ -65,10 +65,19 @@ void FastConvolution::setScheduleSlot (int slot, int slots) noexcept
     m_slot = std::clamp (slot, 0, m_slots - 1);
 }
 
+void FastConvolution::playWarmTail (const float* tail, int count, float gain) noexcept
+{
+    m_warmTail = tail;
+    m_warmRemaining = tail != nullptr && gain != 0.0f ? std::max (0, count) : 0;
+    m_warmGain = gain;
+}
+
 bool FastConvolution::hasTail() const noexcept
 {
     if (m_segmentCount <= 0)
         return false;
+    if (m_warmRemaining > 0)
+        return true;
     if (m_input.dirty || m_overlap.dirty || m_accumulator.dirty || m_nextAccumulator.dirty)
         return true;
     if (m_tailInput[0].dirty || m_tailInput[1].dirty || m_tailSum.dirty || m_tailSumNext.dirty || m_tailNow.dirty
@@ -106,6 +115,7 @@ void FastConvolution::clearBuffers() noexcept
     for (int i = 0; i < m_segmentCount; ++i)
         m_partitions[i].dirty = false;
     m_current = 0;
+    m_warmRemaining = 0;
 }
 
 void FastConvolution::reset() noexcept
@@ -145,6 +155,7 @@ void FastConvolution::clearImpulseResponse() noexcept
     m_fft = nullptr;
     m_blockSize = m_fftSize = m_segmentCount = 0;
     m_current = 0;
+    m_warmRemaining = 0;
 }
 
 void FastConvolution::startFade (bool fadeOutFirst) noexcept
@@ -215,6 +226,8 @@ void FastConvolution::setImpulseResponse (const SegmentedImpulseResponse* respon
         return;
     }
 
+    // The ringing belongs to the response it was bound with.
+    m_warmRemaining = 0;
     const int previousBlock = m_ring != nullptr ? m_blockSize : 0;
     const auto* previous = m_response;
     const int block = response->getSegmentLength();
@@ -330,6 +343,15 @@ void FastConvolution::process (float* samples, int numSamples) noexcept
                     pass[k] += tail[k];
             else
                 std::copy_n (tail, m, pass);
+        }
+
+        if (m_warmRemaining > 0)
+        {
+            const int w = std::min (m, m_warmRemaining);
+            for (int k = 0; k < w; ++k)
+                pass[k] += m_warmGain * m_warmTail[k];
+            m_warmTail += w;
+            m_warmRemaining -= w;
         }
 
         bool restarted = false;

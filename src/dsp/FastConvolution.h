@@ -98,6 +98,10 @@ public:
         in; otherwise it clears at once and fades the input in. A fade-out while a fade runs does nothing. */
     void startFade (bool fadeOutFirst) noexcept;
     bool hasTail() const noexcept;
+    /** Adds `count` samples of `tail` times `gain` to the output from the next sample on: the ringing of input this
+        convolution never heard (a room that joins mid-play, `ConvolutionWarmTail`). The samples must stay valid while
+        the response stays bound: a reset, a fade's clear and any binding drop them. Audio thread. */
+    void playWarmTail (const float* tail, int count, float gain) noexcept;
     /** Places this convolution's long transforms in slot `slot` of `slots` (0 <= slot < slots) of each block, apart
         from those of the other slots. Message thread, before processing. */
     void setScheduleSlot (int slot, int slots) noexcept;
@@ -191,4 +195,9 @@ private:
     std::shared_ptr<ConvolutionPartitions> m_ring;
     Entry* m_partitions = nullptr;
     int m_ringSize = 0;
+
+    // The ringing of input from before the convolution's first sample (see `playWarmTail`).
+    const float* m_warmTail = nullptr;
+    int m_warmRemaining = 0;
+    float m_warmGain = 0.0f;
 };

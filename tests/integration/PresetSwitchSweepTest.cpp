@@ -1101,6 +1101,34 @@ TEST_P (PresetSwitchWrapper, ARoomThatJoinsOrChangesPlaysTheNewPresetsOwnRespons
                              { "Pitch-Up Shimmer", "Deep Space", Input::noiseBursts, 1024 } });
 }
 
+// A room that joins mid-play rings from the block that takes the switch with its own tail of what was playing, as if
+// its preset had been playing all along: every factory preset with a Reverb, switched to from Init and from a preset
+// without a room, at a small and a large block, on the sine, the dense mix and the noise bursts in turn: its own level
+// within 50 ms of the block that took the switch, no silence beyond its own (in the gaps of the noise bursts its own
+// render rings) and no step over four times either preset's own. A room that started empty built its tail up from the
+// switch: 160 to 790 ms under its own level.
+TEST_P (PresetSwitchWrapper, DISABLED_AJoiningRoomRingsWithItsOwnTailOfWhatWasPlaying)
+{
+    Wrapper wrapper (GetParam());
+    ASSERT_NE (wrapper.plugin, nullptr);
+    constexpr Input inputs[] = { Input::sine, Input::denseMix, Input::noiseBursts };
+    std::vector<SwitchCase> cases;
+    size_t turn = 0;
+    for (const auto* to : { "Gated Hall",
+                            "Pumping Verb",
+                            "Swelling Hall",
+                            "Reverb Hits",
+                            "Rhythmic Verb",
+                            "Pitch-Up Shimmer",
+                            "Deep Space",
+                            "Echo Throws",
+                            "Space Echo" })
+        for (const auto* from : { "Init", "Velvet Morph" })
+            for (const int block : { 64, 512 })
+                cases.push_back ({ from, to, inputs[turn++ % std::size (inputs)], block });
+    expectSwitchesUnheard (wrapper, cases);
+}
+
 // A liquid whose lane is smoothed plays the new preset's own sweep from the switch on: its smoothing starts afresh with
 // the new document, as it does when that document plays from the start, instead of gliding in from where the old
 // preset's lane stood.

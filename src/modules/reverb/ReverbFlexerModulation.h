@@ -96,4 +96,11 @@ private:
     int m_heldWithoutSend = 0;
     /** A reset was the band's last call: its next block looks for the input of the last moments. */
     bool m_joinPending = false;
+    /** The room's ringing over the input before what the ring was given, waiting for the block's send (see
+        `ConvolutionReverb::warmUp`). */
+    const ConvolutionWarmTail* m_warmTail = nullptr;
+    int m_warmOffset = 0;
+    int m_warmMissed = 0;
+    /** The most frames a joining band's convolution takes at its first block to reach the ringing's cut. */
+    static constexpr int maxWarmCatchUp = 2048;
 };
