@@ -157,6 +157,9 @@ void ConvolutionReverb::process (int numSamples) noexcept
         m_preDelay->process (n);
     }
 
+    for (int c = 0; c < 2; ++c)
+        m_convolution.getChannel (c).setWarmGain (m_own.warmGain != nullptr ? m_own.warmGain->data() : nullptr,
+                                                  m_own.warmGain != nullptr && m_own.warmGain->isVarying());
     m_convolution.process (n);
 
     if (m_own.width == nullptr)
@@ -176,7 +179,10 @@ void ConvolutionReverb::process (int numSamples) noexcept
     }
 }
 
-void ConvolutionReverb::warmUp (const ConvolutionWarmTail& warm, int offset, float gain, int missed, int age) noexcept
+void ConvolutionReverb::warmUp (const std::shared_ptr<const ConvolutionWarmTail>& warm,
+                                int offset,
+                                int missed,
+                                int age) noexcept
 {
     auto* ring = m_preDelay->getRing();
     if (ring != nullptr && missed > 0)
@@ -191,15 +197,16 @@ void ConvolutionReverb::warmUp (const ConvolutionWarmTail& warm, int offset, flo
             {
                 for (int k = 0; k < n; ++k)
                     m_scratch[c][k] = channels[c][(size_t) ((ring->writePosition - age + done + k) & mask)];
+                m_convolution.getChannel (c).setWarmGain (nullptr, false);
                 m_convolution.getChannel (c).process (m_scratch[c], n);
             }
             done += n;
         }
     }
-    if (offset < 0 || offset >= warm.getSize())
+    if (warm == nullptr || offset < 0 || offset >= warm->getSize())
         return;
     for (int c = 0; c < 2; ++c)
-        m_convolution.getChannel (c).playWarmTail (warm.getChannel (c) + offset, warm.getSize() - offset, gain);
+        m_convolution.getChannel (c).playWarmTail (warm, warm->getChannel (c) + offset, warm->getSize() - offset);
 }
 
 void ConvolutionReverb::reset() noexcept

@@ -55,6 +55,9 @@ public:
         const ValueAdapter* delaySync = nullptr;
         const ValueAdapter* delayTime = nullptr;
         const MonoPort* width = nullptr;
+        /** The gain of a joining band's ringing over its past input (see `warmUp`): its Send as it stands now. Null:
+            1. */
+        const MonoPort* warmGain = nullptr;
     };
 
     ConvolutionReverb (const AudioNode* parent,
@@ -90,9 +93,9 @@ public:
     float getPreDelayTime() const noexcept { return m_preDelayTime[0]; }
     /** A band that joins mid-play rings with the room it would have heard: its convolution first takes the `missed`
         frames that start `age` frames back from the ring's write position (input its pre-delay passed on before the
-        band joined; their output is past and dropped), then adds `warm` from sample `offset` on, times `gain`.
-        Audio thread, after a reset and `resumeRing`, before the block. */
-    void warmUp (const ConvolutionWarmTail& warm, int offset, float gain, int missed, int age) noexcept;
+        band joined; their output is past and dropped), then adds `warm` from sample `offset` on, times the
+        `warmGain` port. Audio thread, after a reset and `resumeRing`, before the block. */
+    void warmUp (const std::shared_ptr<const ConvolutionWarmTail>& warm, int offset, int missed, int age) noexcept;
 
 private:
     Ports m_own;

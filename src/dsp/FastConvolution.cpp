@@ -65,11 +65,25 @@ void FastConvolution::setScheduleSlot (int slot, int slots) noexcept
     m_slot = std::clamp (slot, 0, m_slots - 1);
 }
 
-void FastConvolution::playWarmTail (const float* tail, int count, float gain) noexcept
+void FastConvolution::playWarmTail (std::shared_ptr<const void> owner, const float* tail, int count) noexcept
 {
+    dropWarmTail();
+    if (tail == nullptr || count <= 0)
+        return;
+    m_warmOwner = std::move (owner);
     m_warmTail = tail;
-    m_warmRemaining = tail != nullptr && gain != 0.0f ? std::max (0, count) : 0;
-    m_warmGain = gain;
+    m_warmRemaining = count;
+}
+
+void FastConvolution::dropWarmTail() noexcept
+{
+    m_warmRemaining = 0;
+    m_warmTail = nullptr;
+    if (m_warmOwner == nullptr)
+        return;
+    if (m_disposer != nullptr)
+        m_disposer->disposeShared (std::const_pointer_cast<void> (std::move (m_warmOwner)));
+    m_warmOwner.reset();
 }
 
 bool FastConvolution::hasTail() const noexcept
@@ -115,7 +129,7 @@ void FastConvolution::clearBuffers() noexcept
     for (int i = 0; i < m_segmentCount; ++i)
         m_partitions[i].dirty = false;
     m_current = 0;
-    m_warmRemaining = 0;
+    dropWarmTail();
 }
 
 void FastConvolution::reset() noexcept
@@ -155,7 +169,7 @@ void FastConvolution::clearImpulseResponse() noexcept
     m_fft = nullptr;
     m_blockSize = m_fftSize = m_segmentCount = 0;
     m_current = 0;
-    m_warmRemaining = 0;
+    dropWarmTail();
 }
 
 void FastConvolution::startFade (bool fadeOutFirst) noexcept
@@ -226,8 +240,6 @@ void FastConvolution::setImpulseResponse (const SegmentedImpulseResponse* respon
         return;
     }
 
-    // The ringing belongs to the response it was bound with.
-    m_warmRemaining = 0;
     const int previousBlock = m_ring != nullptr ? m_blockSize : 0;
     const auto* previous = m_response;
     const int block = response->getSegmentLength();
@@ -348,10 +360,19 @@ void FastConvolution::process (float* samples, int numSamples) noexcept
         if (m_warmRemaining > 0)
         {
             const int w = std::min (m, m_warmRemaining);
-            for (int k = 0; k < w; ++k)
-                pass[k] += m_warmGain * m_warmTail[k];
+            if (m_warmGains == nullptr)
+                for (int k = 0; k < w; ++k)
+                    pass[k] += m_warmTail[k];
+            else if (m_warmGainsVary)
+                for (int k = 0; k < w; ++k)
+                    pass[k] += m_warmGains[taken + k] * m_warmTail[k];
+            else
+                for (int k = 0; k < w; ++k)
+                    pass[k] += m_warmGains[0] * m_warmTail[k];
             m_warmTail += w;
             m_warmRemaining -= w;
+            if (m_warmRemaining <= 0)
+                dropWarmTail();
         }
 
         bool restarted = false;

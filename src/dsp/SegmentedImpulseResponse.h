@@ -86,7 +86,7 @@ public:
 
     /** What the room rang with over the recent input when the response was prepared, for a band that joins mid-play
         (`ConvolutionWarmTail`); null when it was prepared without. Set before the response is published. */
-    const ConvolutionWarmTail* getWarmTail() const noexcept { return m_warmTail.get(); }
+    const std::shared_ptr<const ConvolutionWarmTail>& getWarmTail() const noexcept { return m_warmTail; }
     void setWarmTail (std::shared_ptr<const ConvolutionWarmTail> tail) noexcept { m_warmTail = std::move (tail); }
 
 private:

@@ -75,8 +75,9 @@ struct WarmRig
 // A band that joins at frame `take` with the room's ringing over the input before a cut, its ring holding the input
 // from the cut on and its convolution taking at once what of that its pre-delay has passed on, plays from the take
 // exactly what a band that heard the whole input plays: with the cut inside the pre-delay (nothing to take), with the
-// cut behind it across a partition's end and across several passes, and without a pre-delay. Counted twice, the input
-// between the pre-delay's reach and the cut doubles its part; left out, it is missing.
+// cut behind it across a partition's end and across several passes, and without a pre-delay; and on when the same room,
+// prepared again, is bound while it rings. Counted twice, the input between the pre-delay's reach and the cut doubles
+// its part; left out, it is missing; dropped at the new binding, the room falls silent for its pre-delay.
 TEST (ConvolutionWarmTail, AJoiningBandPlaysWhatABandThatHeardTheWholeInputPlays)
 {
     struct Case
@@ -125,7 +126,7 @@ TEST (ConvolutionWarmTail, AJoiningBandPlaysWhatABandThatHeardTheWholeInputPlays
     for (const auto& c : cases)
     {
         SCOPED_TRACE (testing::Message() << "pre-delay " << c.delay << ", cut " << c.gap << " frames before the take");
-        const auto wholeResponse = prepared(), joiningResponse = prepared();
+        const auto wholeResponse = prepared(), joiningResponse = prepared(), again = prepared();
         WarmRig whole (c.sync, *wholeResponse);
         std::vector<float> expected[2];
         whole.play (left, right, 0, length, expected);
@@ -138,13 +139,15 @@ TEST (ConvolutionWarmTail, AJoiningBandPlaysWhatABandThatHeardTheWholeInputPlays
         joining.reverb->reset();
         ASSERT_TRUE (recent.append (*joining.ring, cut, take));
         joining.reverb->resumeRing();
-        joining.reverb->warmUp (*warm,
+        joining.reverb->warmUp (warm,
                                 take - c.delay - (cut - ConvolutionWarmTail::lead),
-                                1.0f,
                                 std::max (0, take - c.delay - cut),
                                 c.gap);
+        // The same room prepared again and bound while the ringing plays (a restore's second preparation) keeps it.
         std::vector<float> played[2];
-        joining.play (left, right, take, length, played);
+        joining.play (left, right, take, take + 3200, played);
+        joining.reverb->setImpulseResponse (again.get());
+        joining.play (left, right, take + 3200, length, played);
 
         for (int ch = 0; ch < 2; ++ch)
         {

@@ -50,6 +50,8 @@ ReverbFlexerModulation::ReverbFlexerModulation (const AudioNode* parent,
     engine.delaySync = &band.delaySync;
     engine.delayTime = &band.delayTime;
     engine.width = &m_width;
+    m_warmGain.setConstant (1.0f);
+    engine.warmGain = &m_warmGain;
     m_engine = std::make_unique<ConvolutionReverb> (this, AudioClient::Ports{ &m_work }, engine, transport, disposer);
     // The three bands' six channels place their long transforms apart, so that no block carries more than one.
     m_engine->getConvolution().setScheduleSlots (2 * bandIndex, 6);
@@ -95,6 +97,18 @@ void ReverbFlexerModulation::runEngine (int start, int n) noexcept
         }
     }
 
+    // A joining band's ringing over its past input sounds at the Send as it stands now: the Send it heard that input
+    // through is not kept, and a held or settled Send is the same.
+    if (const auto* send = m_bandPorts.send; send != nullptr && send->isVarying())
+    {
+        std::copy_n (send->data() + start, n, m_warmGain.data());
+        m_warmGain.setVarying (true);
+    }
+    else
+    {
+        m_warmGain.setConstant (send != nullptr ? (*send)[0] : 1.0f);
+    }
+
     m_engine->process (n);
 
     if (m_work.isVarying())
@@ -137,12 +151,8 @@ void ReverbFlexerModulation::process (int numSamples) noexcept
     }
     if (m_warmTail != nullptr)
     {
-        m_engine->warmUp (*m_warmTail,
-                          m_warmOffset,
-                          m_bandPorts.send != nullptr ? (*m_bandPorts.send)[0] : 1.0f,
-                          m_warmMissed,
-                          m_heldWithoutSend);
-        m_warmTail = nullptr;
+        m_engine->warmUp (m_warmTail, m_warmOffset, m_warmMissed, m_heldWithoutSend);
+        m_warmTail.reset();
     }
     m_heldWithoutSend = 0;
     feedDisplay (n);
@@ -211,7 +221,7 @@ void ReverbFlexerModulation::takeRecentInput() noexcept
     // The ring takes only what came after the cut, so that no input counts twice; what of it the pre-delay has
     // passed on by now the convolution takes at once. A gap too long for that starts the room empty, as before.
     const auto& response = m_band.impulseResponse.getValue();
-    const auto* warm = response != nullptr ? response->getWarmTail() : nullptr;
+    const auto* warm = response != nullptr ? response->getWarmTail().get() : nullptr;
     if (warm != nullptr && warm->getSource() == recent && warm->getCut() >= recent->getStart() && warm->getCut() <= end)
     {
         const auto delay = (std::int64_t) std::llround (m_engine->currentPreDelaySeconds() * m_transport.sampleRate);
@@ -222,7 +232,7 @@ void ReverbFlexerModulation::takeRecentInput() noexcept
             && held <= std::min<std::int64_t> (RecentInput::catchUpFrames, ring->getSize()))
         {
             from = warm->getCut();
-            m_warmTail = warm;
+            m_warmTail = response->getWarmTail();
             m_warmOffset = (int) offset;
             m_warmMissed = (int) std::max<std::int64_t> (0, missed);
         }
