@@ -103,6 +103,8 @@ private:
     std::shared_ptr<const ConvolutionWarmTail> m_warmTail;
     int m_warmOffset = 0;
     int m_warmMissed = 0;
-    /** The most frames a joining band's convolution takes at its first block to reach the ringing's cut. */
-    static constexpr int maxWarmCatchUp = 2048;
+    /** The most frames a joining band's convolution takes at its first block to reach the ringing's cut: under one
+        partition, so that the take stays a small part of a block of 32 also for eight instances switched together (a
+        room without pre-delay then starts empty, as it did: its restore's gap is 270-550 frames). */
+    static constexpr int maxWarmCatchUp = 256;
 };
