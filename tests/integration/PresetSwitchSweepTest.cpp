@@ -1123,13 +1123,15 @@ TEST_P (PresetSwitchWrapper, AJoiningHallRingsWithItsOwnTailOfWhatWasPlaying)
 
 // Every factory preset with a Reverb, switched to from Init and from a preset without a room, at a small and a large
 // block, on the sine, the dense mix and the noise bursts in turn, as the table above.
-// Not run by default. What it still finds (12 of 36 through either wrapper): the road's own 16 samples of exact silence
+// Not run by default. What it still finds (11 and 12 of 36 through the VST3 and the LV2): the road's own 16 samples of
+// exact silence
 // on the noise bursts (see the sweep); Reverb Hits, Rhythmic Verb, Echo Throws and Space Echo off their own level for
 // 180 ms to 1.2 s, where the rooms' Send and Volume followers start without the input's history (the room's ringing
 // sounds at the Send as it stands, not at the Send the past input went through) and where a room behind the Time
 // module rings over the chain's input rather than over the echo it hears; Pitch-Up Shimmer silent for 14-28 ms in the
-// gaps of the noise bursts and, from Init on the sine at blocks of 512, a step of 0.5-0.6 about 43 ms after the restore
-// (the room hears the input through the Pitch module's 35 ms latency, its ringing is of the chain's own input).
+// gaps of the noise bursts and, from Init on the sine at blocks of 512, in three of four runs a step of 0.5-0.6 about
+// 43 ms after the restore (not looked into: the room hears the input through the Pitch module's 35 ms latency, while
+// its ringing is of the chain's own input).
 TEST_P (PresetSwitchWrapper, DISABLED_AJoiningRoomRingsWithItsOwnTailOfWhatWasPlaying)
 {
     Wrapper wrapper (GetParam());
