@@ -1,5 +1,6 @@
 #include "dsp/ConvolutionReverb.h"
 
+#include "dsp/RingBuffer.h"
 #include "dsp/TransportInputs.h"
 #include "state/ValueAdapter.h"
 
@@ -156,6 +157,9 @@ void ConvolutionReverb::process (int numSamples) noexcept
         m_preDelay->process (n);
     }
 
+    for (int c = 0; c < 2; ++c)
+        m_convolution.getChannel (c).setWarmGain (m_own.warmGain != nullptr ? m_own.warmGain->data() : nullptr,
+                                                  m_own.warmGain != nullptr && m_own.warmGain->isVarying());
     m_convolution.process (n);
 
     if (m_own.width == nullptr)
@@ -173,6 +177,36 @@ void ConvolutionReverb::process (int numSamples) noexcept
         left[i] += d;
         right[i] -= d;
     }
+}
+
+void ConvolutionReverb::warmUp (const std::shared_ptr<const ConvolutionWarmTail>& warm,
+                                int offset,
+                                int missed,
+                                int age) noexcept
+{
+    auto* ring = m_preDelay->getRing();
+    if (ring != nullptr && missed > 0)
+    {
+        const int mask = ring->getMask();
+        const float* channels[2] = { ring->getLeft(),
+                                     ring->getRight() != nullptr ? ring->getRight() : ring->getLeft() };
+        for (int done = 0; done < missed;)
+        {
+            const int n = std::min (missed - done, scratchLength);
+            for (int c = 0; c < 2; ++c)
+            {
+                for (int k = 0; k < n; ++k)
+                    m_scratch[c][k] = channels[c][(size_t) ((ring->writePosition - age + done + k) & mask)];
+                m_convolution.getChannel (c).setWarmGain (nullptr, false);
+                m_convolution.getChannel (c).process (m_scratch[c], n);
+            }
+            done += n;
+        }
+    }
+    if (warm == nullptr || offset < 0 || offset >= warm->getSize())
+        return;
+    for (int c = 0; c < 2; ++c)
+        m_convolution.getChannel (c).playWarmTail (warm, warm->getChannel (c) + offset, warm->getSize() - offset);
 }
 
 void ConvolutionReverb::reset() noexcept

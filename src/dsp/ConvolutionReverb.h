@@ -1,6 +1,7 @@
 #pragma once
 
 #include "dsp/AudioClient.h"
+#include "dsp/ConvolutionWarmTail.h"
 #include "dsp/Delay.h"
 #include "dsp/FastConvolution.h"
 
@@ -54,6 +55,9 @@ public:
         const ValueAdapter* delaySync = nullptr;
         const ValueAdapter* delayTime = nullptr;
         const MonoPort* width = nullptr;
+        /** The gain of a joining band's ringing over its past input (see `warmUp`): its Send as it stands now. Null:
+            1. */
+        const MonoPort* warmGain = nullptr;
     };
 
     ConvolutionReverb (const AudioNode* parent,
@@ -87,6 +91,11 @@ public:
         m_readAtPreDelay = true;
     }
     float getPreDelayTime() const noexcept { return m_preDelayTime[0]; }
+    /** A band that joins mid-play rings with the room it would have heard: its convolution first takes the `missed`
+        frames that start `age` frames back from the ring's write position (input its pre-delay passed on before the
+        band joined; their output is past and dropped), then adds `warm` from sample `offset` on, times the
+        `warmGain` port. Audio thread, after a reset and `resumeRing`, before the block. */
+    void warmUp (const std::shared_ptr<const ConvolutionWarmTail>& warm, int offset, int missed, int age) noexcept;
 
 private:
     Ports m_own;
@@ -96,4 +105,6 @@ private:
     std::unique_ptr<Delay> m_preDelay;
     bool m_ringClear = true;
     bool m_readAtPreDelay = false;
+    static constexpr int scratchLength = 512;
+    float m_scratch[2][scratchLength] = {};
 };

@@ -65,10 +65,33 @@ void FastConvolution::setScheduleSlot (int slot, int slots) noexcept
     m_slot = std::clamp (slot, 0, m_slots - 1);
 }
 
+void FastConvolution::playWarmTail (std::shared_ptr<const void> owner, const float* tail, int count) noexcept
+{
+    dropWarmTail();
+    if (tail == nullptr || count <= 0)
+        return;
+    m_warmOwner = std::move (owner);
+    m_warmTail = tail;
+    m_warmRemaining = count;
+}
+
+void FastConvolution::dropWarmTail() noexcept
+{
+    m_warmRemaining = 0;
+    m_warmTail = nullptr;
+    if (m_warmOwner == nullptr)
+        return;
+    if (m_disposer != nullptr)
+        m_disposer->disposeShared (std::const_pointer_cast<void> (std::move (m_warmOwner)));
+    m_warmOwner.reset();
+}
+
 bool FastConvolution::hasTail() const noexcept
 {
     if (m_segmentCount <= 0)
         return false;
+    if (m_warmRemaining > 0)
+        return true;
     if (m_input.dirty || m_overlap.dirty || m_accumulator.dirty || m_nextAccumulator.dirty)
         return true;
     if (m_tailInput[0].dirty || m_tailInput[1].dirty || m_tailSum.dirty || m_tailSumNext.dirty || m_tailNow.dirty
@@ -106,6 +129,7 @@ void FastConvolution::clearBuffers() noexcept
     for (int i = 0; i < m_segmentCount; ++i)
         m_partitions[i].dirty = false;
     m_current = 0;
+    dropWarmTail();
 }
 
 void FastConvolution::reset() noexcept
@@ -145,6 +169,7 @@ void FastConvolution::clearImpulseResponse() noexcept
     m_fft = nullptr;
     m_blockSize = m_fftSize = m_segmentCount = 0;
     m_current = 0;
+    dropWarmTail();
 }
 
 void FastConvolution::startFade (bool fadeOutFirst) noexcept
@@ -330,6 +355,24 @@ void FastConvolution::process (float* samples, int numSamples) noexcept
                     pass[k] += tail[k];
             else
                 std::copy_n (tail, m, pass);
+        }
+
+        if (m_warmRemaining > 0)
+        {
+            const int w = std::min (m, m_warmRemaining);
+            if (m_warmGains == nullptr)
+                for (int k = 0; k < w; ++k)
+                    pass[k] += m_warmTail[k];
+            else if (m_warmGainsVary)
+                for (int k = 0; k < w; ++k)
+                    pass[k] += m_warmGains[taken + k] * m_warmTail[k];
+            else
+                for (int k = 0; k < w; ++k)
+                    pass[k] += m_warmGains[0] * m_warmTail[k];
+            m_warmTail += w;
+            m_warmRemaining -= w;
+            if (m_warmRemaining <= 0)
+                dropWarmTail();
         }
 
         bool restarted = false;

@@ -98,6 +98,18 @@ public:
         in; otherwise it clears at once and fades the input in. A fade-out while a fade runs does nothing. */
     void startFade (bool fadeOutFirst) noexcept;
     bool hasTail() const noexcept;
+    /** Adds `count` samples of `tail` (kept alive by `owner`) to the output from the next sample on, times the gains
+        `setWarmGain` gives: the ringing of input this convolution never heard (a room that joins mid-play,
+        `ConvolutionWarmTail`). It plays on across a new binding (the past input spectra do too); a reset, a fade's
+        clear and an unbinding drop it. The owner goes to the disposer once done. Audio thread: no allocation. */
+    void playWarmTail (std::shared_ptr<const void> owner, const float* tail, int count) noexcept;
+    /** The gains of that ringing over the next `process` call: one per sample when varying, else the first for all;
+        null: 1. The values must stay valid over the call. Audio thread. */
+    void setWarmGain (const float* gains, bool varying) noexcept
+    {
+        m_warmGains = gains;
+        m_warmGainsVary = varying;
+    }
     /** Places this convolution's long transforms in slot `slot` of `slots` (0 <= slot < slots) of each block, apart
         from those of the other slots. Message thread, before processing. */
     void setScheduleSlot (int slot, int slots) noexcept;
@@ -136,6 +148,8 @@ private:
     void closeTailBlock() noexcept;
     /** Marks the tail's input spectra, sums and overlap silent and drops the block in hand. */
     void forgetTail() noexcept;
+    /** Stops the ringing of `playWarmTail` and lets go of its owner (to the disposer when there is one). */
+    void dropWarmTail() noexcept;
 
     const TransportInputs& m_transport;
     Disposer* m_disposer;
@@ -191,4 +205,11 @@ private:
     std::shared_ptr<ConvolutionPartitions> m_ring;
     Entry* m_partitions = nullptr;
     int m_ringSize = 0;
+
+    // The ringing of input from before the convolution's first sample (see `playWarmTail`).
+    std::shared_ptr<const void> m_warmOwner;
+    const float* m_warmTail = nullptr;
+    int m_warmRemaining = 0;
+    const float* m_warmGains = nullptr;
+    bool m_warmGainsVary = false;
 };

@@ -3,6 +3,7 @@
 #include "core/JuceHeaders.h"
 #include "dsp/AlignedBuffer.h"
 #include "dsp/ConvolutionPartitions.h"
+#include "dsp/ConvolutionWarmTail.h"
 #include "dsp/FftPffft.h"
 
 #include <memory>
@@ -83,6 +84,11 @@ public:
     const SegmentedImpulseResponse& getLeft() const noexcept { return m_left; }
     const SegmentedImpulseResponse& getRight() const noexcept { return m_right; }
 
+    /** What the room rang with over the recent input when the response was prepared, for a band that joins mid-play
+        (`ConvolutionWarmTail`); null when it was prepared without. Set before the response is published. */
+    const std::shared_ptr<const ConvolutionWarmTail>& getWarmTail() const noexcept { return m_warmTail; }
+    void setWarmTail (std::shared_ptr<const ConvolutionWarmTail> tail) noexcept { m_warmTail = std::move (tail); }
+
 private:
     std::unique_ptr<FftPffft> m_fft;
     std::unique_ptr<FftPffft> m_headFft;
@@ -91,4 +97,5 @@ private:
     int m_length;
     SegmentedImpulseResponse m_left;
     SegmentedImpulseResponse m_right;
+    std::shared_ptr<const ConvolutionWarmTail> m_warmTail;
 };

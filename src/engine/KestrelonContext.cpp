@@ -475,6 +475,7 @@ void KestrelonContext::createImpulseResponseLoaders (const StateView& state)
         parameters.gated = &band->gatedMode;
         parameters.normalise = &reverb->normalizeUserImpulseResponses;
         parameters.target = &band->impulseResponse;
+        parameters.recentInput = &m_recentInput;
         parameters.source = [this] (const juce::String& path) { return getImpulseResponseSource (path); };
         m_impulseResponseLoaders.add (new ThreadedImpulseResponseLoader (getServiceProvider(), parameters));
     }

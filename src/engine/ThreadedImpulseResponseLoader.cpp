@@ -4,8 +4,10 @@
 #include "core/BoundedInput.h"
 #include "core/MessageThreadHold.h"
 #include "dsp/FastConvolution.h"
+#include "dsp/RingBuffer.h"
 #include "engine/AudioMath.h"
 #include "engine/NoiseDefinitionLoader.h"
+#include "engine/RecentInput.h"
 #include "state/MultiStateListener.h"
 
 #include <algorithm>
@@ -672,11 +674,12 @@ void ThreadedImpulseResponseLoader::prepare (ThreadedImpulseResponseLoaderOutput
     const float displayGain = peak > 0.0f ? 1.0f / peak : 1.0f;
 
     auto fft = std::make_unique<FftPffft> (2 * blockSize);
-    output.response =
-        std::make_shared<const SegmentedImpulseResponseStereo> (std::move (fft),
-                                                                m_work,
-                                                                displayGain,
-                                                                juce::jmin (m_workLength, m_work.getNumSamples()));
+    const int length = juce::jmin (m_workLength, m_work.getNumSamples());
+    auto response = std::make_shared<SegmentedImpulseResponseStereo> (std::move (fft), m_work, displayGain, length);
+    if (isAbandoned (input))
+        return;
+    response->setWarmTail (ringOverRecentInput (m_work, length));
+    output.response = std::move (response);
     output.error = m_playsTheHallInstead ? m_standInReason : juce::String();
     // The response holds its own copy: the shaping copy goes, and so does a long file's resampled copy (made again
     // from the decoded file when the settings change).
@@ -687,6 +690,30 @@ void ThreadedImpulseResponseLoader::prepare (ThreadedImpulseResponseLoaderOutput
         m_resampled.setSize (0, 0);
         m_cachedTargetRate = 0.0;
     }
+}
+
+std::shared_ptr<const ConvolutionWarmTail>
+ThreadedImpulseResponseLoader::ringOverRecentInput (const juce::AudioBuffer<float>& response, int length) const
+{
+    // Only a preparation on the message side (a host's restore, a preset loaded) is soon enough for the band that
+    // joins with it: one from the worker comes after the band has begun to play.
+    const auto* recent = m_parameters.recentInput;
+    if (recent == nullptr || length <= 0 || ! isOnMessageSide())
+        return nullptr;
+    RingBuffer history (ConvolutionWarmTail::lead + length);
+    if (recent->fill (history) <= 0)
+        return nullptr;
+    // The ring holds its frames from position 0 (the newest last), the whole ones from `filledFrom`.
+    const int count = history.writePosition == 0 ? history.getSize() : history.writePosition;
+    const auto first = history.filledUpTo - count;
+    const int skip = (int) (history.filledFrom - first);
+    return ConvolutionWarmTail::make (response,
+                                      length,
+                                      history.getLeft() + skip,
+                                      history.getRight() != nullptr ? history.getRight() + skip : nullptr,
+                                      (int) (history.filledUpTo - history.filledFrom),
+                                      history.filledUpTo,
+                                      recent);
 }
 
 void ThreadedImpulseResponseLoader::applyStretchTone (float sampleRate, float stretch)

@@ -15,6 +15,7 @@
 #include <vector>
 
 class AudioMath;
+class RecentInput;
 
 /** What a preparation is made from: a snapshot of the band's settings and the sample rate. */
 struct ThreadedImpulseResponseLoaderInput
@@ -112,6 +113,9 @@ public:
         SourceFunction source;
         /** Shared with the instance's other loaders; null: this loader decodes and prepares for itself. */
         std::shared_ptr<ImpulseResponsePreparations> preparations;
+        /** The instance's recent input: a response prepared on the message side while it plays carries the room's
+            ringing over it (`ConvolutionWarmTail`), for a band that joins. Null: none. */
+        const RecentInput* recentInput = nullptr;
     };
 
     /** Texts of the reasons a file gives no response. */
@@ -214,6 +218,10 @@ private:
     void applyStretchTone (float sampleRate, float stretch);
     void trimStart (float sampleRate, float amount);
     void shapeEnvelope (const ThreadedImpulseResponseLoaderInput& input);
+    /** The room's ringing over the recent input, for a response prepared on the message side while the transport
+        plays; null otherwise. */
+    std::shared_ptr<const ConvolutionWarmTail> ringOverRecentInput (const juce::AudioBuffer<float>& response,
+                                                                    int length) const;
 
     Parameters m_parameters;
     AudioMath* m_audioMath = nullptr;

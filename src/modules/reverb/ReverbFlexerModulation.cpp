@@ -50,6 +50,8 @@ ReverbFlexerModulation::ReverbFlexerModulation (const AudioNode* parent,
     engine.delaySync = &band.delaySync;
     engine.delayTime = &band.delayTime;
     engine.width = &m_width;
+    m_warmGain.setConstant (1.0f);
+    engine.warmGain = &m_warmGain;
     m_engine = std::make_unique<ConvolutionReverb> (this, AudioClient::Ports{ &m_work }, engine, transport, disposer);
     // The three bands' six channels place their long transforms apart, so that no block carries more than one.
     m_engine->getConvolution().setScheduleSlots (2 * bandIndex, 6);
@@ -95,6 +97,18 @@ void ReverbFlexerModulation::runEngine (int start, int n) noexcept
         }
     }
 
+    // A joining band's ringing over its past input sounds at the Send as it stands now: the Send it heard that input
+    // through is not kept, and a held or settled Send is the same.
+    if (const auto* send = m_bandPorts.send; send != nullptr && send->isVarying())
+    {
+        std::copy_n (send->data() + start, n, m_warmGain.data());
+        m_warmGain.setVarying (true);
+    }
+    else
+    {
+        m_warmGain.setConstant (send != nullptr ? (*send)[0] : 1.0f);
+    }
+
     m_engine->process (n);
 
     if (m_work.isVarying())
@@ -134,8 +148,13 @@ void ReverbFlexerModulation::process (int numSamples) noexcept
                     for (int k = 1; k <= m_heldWithoutSend; ++k)
                         channel[(size_t) ((ring->writePosition - k) & mask)] *= send;
         }
-        m_heldWithoutSend = 0;
     }
+    if (m_warmTail != nullptr)
+    {
+        m_engine->warmUp (m_warmTail, m_warmOffset, m_warmMissed, m_heldWithoutSend);
+        m_warmTail.reset();
+    }
+    m_heldWithoutSend = 0;
     feedDisplay (n);
 
     const auto* volume = m_bandPorts.volume;
@@ -178,6 +197,7 @@ void ReverbFlexerModulation::reset() noexcept
     restartDisplay();
     m_previousVolume = 1.0f;
     m_heldWithoutSend = 0;
+    m_warmTail = nullptr;
     m_joinPending = true;
 }
 
@@ -193,12 +213,43 @@ void ReverbFlexerModulation::takeRecentInput() noexcept
         return;
     const auto wanted = (std::int64_t) std::ceil (m_engine->currentPreDelaySeconds() * m_transport.sampleRate) + 1;
     const auto end = recent->getChunkStart() + (m_bandPorts.rangeStart != nullptr ? *m_bandPorts.rangeStart : 0);
-    const auto from = std::max (recent->getStart(),
-                                end - std::min<std::int64_t> ({ wanted, RecentInput::catchUpFrames, ring->getSize() }));
+    auto from = std::max (recent->getStart(),
+                          end - std::min<std::int64_t> ({ wanted, RecentInput::catchUpFrames, ring->getSize() }));
+
+    // A response prepared with the switch brings the room's ringing over the chain's input up to a cut (see
+    // `ConvolutionWarmTail`): the tail then sounds from the first block as the room's own tail of what was playing.
+    // The ring takes only what came after the cut, so that no input counts twice; what of it the pre-delay has
+    // passed on by now the convolution takes at once. A gap too long for that starts the room empty, as before.
+    const auto& response = m_band.impulseResponse.getValue();
+    const auto* warm = response != nullptr ? response->getWarmTail().get() : nullptr;
+    if (warm != nullptr && warm->getSource() == recent && warm->getCut() >= recent->getStart() && warm->getCut() <= end)
+    {
+        const auto delay = (std::int64_t) std::llround (m_engine->currentPreDelaySeconds() * m_transport.sampleRate);
+        const auto missed = end - delay - warm->getCut();
+        const auto offset = end - delay - (warm->getCut() - ConvolutionWarmTail::lead);
+        const auto held = end - warm->getCut();
+        if (missed <= maxWarmCatchUp && offset >= 0 && offset < warm->getSize()
+            && held <= std::min<std::int64_t> (RecentInput::catchUpFrames, ring->getSize()))
+        {
+            from = warm->getCut();
+            m_warmTail = response->getWarmTail();
+            m_warmOffset = (int) offset;
+            m_warmMissed = (int) std::max<std::int64_t> (0, missed);
+        }
+    }
+
     if (from < end && recent->append (*ring, from, end))
     {
         m_heldWithoutSend = (int) (end - from);
         m_engine->resumeRing();
+    }
+    else if (m_warmTail != nullptr && from == end)
+    {
+        m_engine->resumeRing();
+    }
+    else
+    {
+        m_warmTail = nullptr;
     }
 }
 

@@ -89,6 +89,8 @@ private:
     float m_displayScale = 1.0f;
     StereoPort m_work;
     MonoPort m_width;
+    /** The Send over the range the engine processes: the gain of a joining band's ringing. */
+    MonoPort m_warmGain;
     std::unique_ptr<ConvolutionReverb> m_engine;
     std::unique_ptr<ConvolutionReverbTransfers> m_transfers;
     float m_previousVolume = 1.0f;
@@ -96,4 +98,13 @@ private:
     int m_heldWithoutSend = 0;
     /** A reset was the band's last call: its next block looks for the input of the last moments. */
     bool m_joinPending = false;
+    /** The room's ringing over the input before what the ring was given, waiting for the block's send (see
+        `ConvolutionReverb::warmUp`). */
+    std::shared_ptr<const ConvolutionWarmTail> m_warmTail;
+    int m_warmOffset = 0;
+    int m_warmMissed = 0;
+    /** The most frames a joining band's convolution takes at its first block to reach the ringing's cut: under one
+        partition, so that the take stays a small part of a block of 32 also for eight instances switched together (a
+        room without pre-delay then starts empty, as it did: its restore's gap is 270-550 frames). */
+    static constexpr int maxWarmCatchUp = 256;
 };
