@@ -212,7 +212,10 @@ void ReverbFlexerModulation::takeRecentInput() noexcept
     if (ring == nullptr || recent == nullptr || recent->isInterrupted())
         return;
     const auto wanted = (std::int64_t) std::ceil (m_engine->currentPreDelaySeconds() * m_transport.sampleRate) + 1;
-    const auto end = recent->getChunkStart() + (m_bandPorts.rangeStart != nullptr ? *m_bandPorts.rangeStart : 0);
+    // The band hears the chain's input through the latency of the modules before it (the Pitch module's 35 ms): the
+    // fill ends where what the band hears next begins.
+    const auto end = recent->getChunkStart() + (m_bandPorts.rangeStart != nullptr ? *m_bandPorts.rangeStart : 0)
+                     - (m_bandPorts.latencyBefore != nullptr ? *m_bandPorts.latencyBefore : 0);
     auto from = std::max (recent->getStart(),
                           end - std::min<std::int64_t> ({ wanted, RecentInput::catchUpFrames, ring->getSize() }));
 

@@ -37,6 +37,8 @@ public:
         const RecentInput* recentInput = nullptr;
         /** Where the range being processed starts in its chunk. */
         const int* rangeStart = nullptr;
+        /** The latency of the active modules before this one: the band hears the chain's input that much later. */
+        const int* latencyBefore = nullptr;
     };
 
     /** disposer: where the convolutions' dropped buffers go; it must outlive this client. */

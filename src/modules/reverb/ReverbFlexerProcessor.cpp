@@ -27,6 +27,7 @@ ReverbFlexerProcessor::ReverbFlexerProcessor (const AudioNode* parent,
         bandPorts.width = &modulePorts.getParameterPort (band, "width")->buffer;
         bandPorts.recentInput = recentInput;
         bandPorts.rangeStart = &m_rangeStart;
+        bandPorts.latencyBefore = &m_latencyBefore;
         m_clients[(size_t) band] = std::make_unique<ReverbFlexerModulation> (this,
                                                                              bandPorts,
                                                                              bandState,
@@ -47,6 +48,7 @@ ReverbFlexerProcessor::~ReverbFlexerProcessor() = default;
 void ReverbFlexerProcessor::processRange (int start, int numSamples) noexcept
 {
     m_rangeStart = start;
+    m_latencyBefore = getLatencyBefore();
     FlexerProcessor::processRange (start, numSamples);
 }
 
