@@ -11,6 +11,7 @@
 #include "support/BuiltPlugins.h"
 #include "support/FactoryDocuments.h"
 #include "support/MessageLoop.h"
+#include "support/engine/ProductTestInstance.h"
 
 #include <gtest/gtest.h>
 
@@ -717,15 +718,90 @@ TEST_P (PresetSwitchWrapper, ARoomThatJoinsBehindAnEchoNeitherFallsSilentNorStep
     std::vector<SwitchCase> cases;
     for (const auto* to : { "Space Echo", "Echo Throws" })
         for (const auto* from : { "Init", "Dub Repeats" })
-            for (const auto& [block, input] : { std::pair{ 64, Input::sine },
-                                                std::pair{ 512, Input::denseMix },
-                                                std::pair{ 512, Input::sawLead } })
+            for (const auto& [block, input] :
+                 { std::pair{ 64, Input::sine }, std::pair{ 512, Input::denseMix }, std::pair{ 512, Input::sawLead } })
             {
                 SwitchCase c{ from, to, input, block };
                 c.levels = false;
                 cases.push_back (c);
             }
     expectSwitchesUnheard (wrapper, cases);
+}
+
+/** `name`'s factory document with the first lane of every module it plays restarted by the input's onsets (a loop
+    the audio trigger restarts), as a user sets it: the trigger's look-ahead then delays what the modules hear, and
+    the latency a host is told grows from the base 16 samples to 977 at 48 kHz. (No factory preset follows the audio
+    trigger.) */
+Document audioTriggeredOf (const juce::String& name)
+{
+    const auto& factory = FactoryDocuments::named (name);
+    ProductTestInstance instance;
+    instance.processor->setStateInformation (factory.state.getData(), (int) factory.state.getSize());
+    TestSupport::runMessageLoopUntil ([] { return false; }, 50);
+    auto& state = instance.message();
+    for (int id = 0; id < numFlexerIds; ++id)
+        if (auto* module = state.getFlexerState (static_cast<FlexerId> (id));
+            module != nullptr && module->visible.getValue() && module->on.getValue())
+            if (auto* band = module->getBandState (Defs::Band::mid))
+                if (auto* section = band->getSection (0))
+                {
+                    section->lfo.triggerMode.set (LfoTriggerMode::Loop);
+                    section->lfo.triggerSource.set (LfoTriggerSource::Audio);
+                }
+    instance.run (64);
+    Document document{ name + " (audio triggered)", {} };
+    instance.processor->getStateInformation (document.state);
+    return document;
+}
+
+/** The latency a host is told with a document whose audio trigger delays the modules' input by its look-ahead: the
+    base latency and the look-ahead (961 samples at 48 kHz). */
+constexpr int lookAheadLatency = 977;
+
+// A switch into a document whose audio trigger delays the modules' input by its look-ahead (16 to 977 samples of
+// latency), from one without it: the look-ahead that joins holds the chain's input of the last moments, as if it had
+// been playing, so the new document comes in without a run of silence beyond its own (with the look-ahead empty:
+// about 800 samples after the road) and without a step over four times either document's own where the input
+// reaches the modules. Factory presets of several modules, each switched to its audio-triggered form and from Init to
+// it, the block sizes and the inputs taken in turn. (Not their levels: a lane the audio trigger restarts starts its
+// loop at the first onset after the switch, not where the document's own render, which heard the input's start, has
+// it; on a held sine that is the lane's whole phase.)
+TEST_P (PresetSwitchWrapper, ALookAheadThatJoinsNeitherFallsSilentNorSteps)
+{
+    Wrapper wrapper (GetParam());
+    ASSERT_NE (wrapper.plugin, nullptr);
+    constexpr std::pair<int, Input> blocks[] = { { 32, Input::sine },      { 64, Input::sawLead },
+                                                 { 128, Input::denseMix }, { 512, Input::sine },
+                                                 { 1024, Input::sawLead }, { 64, Input::denseMix } };
+    size_t turn = 0;
+    int broken = 0, cases = 0;
+    for (const auto* name : { "Sixteenth Gate", "Eighth Pump", "Filter Sweep", "Auto Pan", "Tape Wobble" })
+    {
+        const auto triggered = audioTriggeredOf (name);
+        wrapper.restore (triggered);
+        wrapper.playSilence (0.1);
+        ASSERT_EQ (PluginLoader::toldLatency (*wrapper.plugin), lookAheadLatency) << triggered.name;
+        for (const auto* from : { name, "Init" })
+        {
+            const auto& [block, input] = blocks[turn++ % std::size (blocks)];
+            const auto& old = FactoryDocuments::named (from);
+            const auto at = switchPointAt (block);
+            const auto oldOwn = wrapper.render (old, nullptr, inputOf (input), block);
+            const auto newOwn = wrapper.render (triggered, nullptr, inputOf (input), block);
+            const auto output = wrapper.render (old, &triggered, inputOf (input), block, at);
+            bool replays = true;
+            for (int channel = 0; channel < 2 && replays; ++channel)
+                for (int s = 0; s < at && replays; ++s)
+                    replays = output.getSample (channel, s) == oldOwn.getSample (channel, s);
+            const auto figures = measure (output, oldOwn, newOwn, at, block, input, replays);
+            ++cases;
+            broken += expectUnheard (figures, describe (old, triggered, input, block), input, false) ? 0 : 1;
+        }
+    }
+    std::printf ("%s: %d of %d switches into a joining look-ahead heard\n",
+                 formatName (GetParam()).c_str(),
+                 broken,
+                 cases);
 }
 
 // Every factory preset that plays the Pitch module, switched to from Init and from the document before it in the
