@@ -142,17 +142,7 @@ void AudioTriggerProcessor::resumeInputDelay() noexcept
         return;
     const auto end = recent->getEnd();
     const auto from = std::max ({ recent->getStart(), m_undelayedFrom, end - m_inputDelay->getCapacity() });
-    for (auto at = from; at < end; at += maxBlockSize)
-    {
-        const auto count = (int) std::min<std::int64_t> (maxBlockSize, end - at);
-        if (! recent->copy (at, at + count, m_history.getChannel (0), m_history.getChannel (1)))
-        {
-            m_inputDelay->clear();
-            return;
-        }
-        m_history.setVarying (true);
-        LatencyCompensationDelay::feed (*m_inputDelay, m_history, count);
-    }
+    recent->feed (*m_inputDelay, from, end, false, m_history);
 }
 
 void AudioTriggerProcessor::runPrefilter (std::array<std::array<float, 4>, 2>& states,

@@ -1,5 +1,6 @@
 #include "engine/RecentInput.h"
 
+#include "dsp/LatencyCompensationDelay.h"
 #include "dsp/RingBuffer.h"
 
 #include <algorithm>
@@ -194,6 +195,25 @@ bool RecentInput::copyAsHeard (std::int64_t from, std::int64_t to, float* left, 
     const auto done = (size_t) (split - from);
     if (to > split)
         copy (split, to, left != nullptr ? left + done : nullptr, right != nullptr ? right + done : nullptr);
+    return true;
+}
+
+bool RecentInput::feed (
+    SampleDelay& delay, std::int64_t from, std::int64_t to, bool asHeard, StereoPort& scratch) const noexcept
+{
+    for (auto at = from; at < to; at += maxBlockSize)
+    {
+        const auto count = (int) std::min<std::int64_t> (maxBlockSize, to - at);
+        auto* left = scratch.getChannel (0);
+        auto* right = scratch.getChannel (1);
+        if (! (asHeard ? copyAsHeard (at, at + count, left, right) : copy (at, at + count, left, right)))
+        {
+            delay.clear();
+            return false;
+        }
+        scratch.setVarying (true);
+        LatencyCompensationDelay::feed (delay, scratch, count);
+    }
     return true;
 }
 

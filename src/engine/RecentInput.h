@@ -9,6 +9,7 @@
 #include <memory>
 
 class RingBuffer;
+class SampleDelay;
 
 /** The chain's input of the last seconds while the transport plays, as the first module of the chain hears it: kept so
     that a Time module joining the chain with a document switch starts with the history it would hold had its
@@ -88,6 +89,12 @@ public:
         the look-ahead that joined (`setLookAhead`) is read from its delay earlier. False, with nothing copied, when
         any of them is not kept. Audio thread (the writer itself). */
     bool copyAsHeard (std::int64_t from, std::int64_t to, float* left, float* right) const noexcept;
+
+    /** Feeds frames [from, to) of the current stretch (as the modules hear them now with `asHeard`, see
+        `copyAsHeard`) into `delay`'s rings as its writes would have taken them, through `scratch`: false, with the
+        rings cleared, when any of them is not kept. Audio thread (the writer itself). */
+    bool
+    feed (SampleDelay& delay, std::int64_t from, std::int64_t to, bool asHeard, StereoPort& scratch) const noexcept;
 
 private:
     struct Storage

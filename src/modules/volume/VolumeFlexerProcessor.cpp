@@ -137,17 +137,7 @@ void VolumeFlexerProcessor::resumeLookAhead (int latency) noexcept
         return;
     const auto end = recent->getChunkStart() + m_rangeStart;
     const auto from = std::max (recent->getStart(), end - std::min (latency, m_signalDelay->getCapacity()));
-    for (auto at = from; at < end; at += maxBlockSize)
-    {
-        const auto count = (int) std::min<std::int64_t> (maxBlockSize, end - at);
-        if (! recent->copyAsHeard (at, at + count, m_history.getChannel (0), m_history.getChannel (1)))
-        {
-            m_signalDelay->clear();
-            return;
-        }
-        m_history.setVarying (true);
-        LatencyCompensationDelay::feed (*m_signalDelay, m_history, count);
-    }
+    recent->feed (*m_signalDelay, from, end, true, m_history);
 }
 
 void VolumeFlexerProcessor::resetModule() noexcept
