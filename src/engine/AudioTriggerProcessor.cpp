@@ -2,11 +2,14 @@
 
 #include "engine/AbstractInputMonitoringProcessor.h"
 #include "engine/AudioMath.h"
+#include "engine/KestrelonContext.h"
+#include "engine/RecentInput.h"
 #include "model/PluginState.h"
 #include "tables/OversamplingTables.h"
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
 
 namespace AudioTriggerProcessorDetail
 {
@@ -35,6 +38,8 @@ AudioTriggerProcessor::AudioTriggerProcessor (const AudioNode* parent,
     const auto& services = getServiceProvider();
     m_audioMath = services.getService<AudioMath> (ServiceDomain::shared);
     m_inputMonitoring = services.findService<AbstractInputMonitoringProcessor> (ServiceDomain::audio);
+    if (auto* context = services.findService<KestrelonContext> (ServiceDomain::shared))
+        m_recentInput = &context->getRecentInput();
 
     const auto rate = m_audioMath->getSampleRate();
     SampleDelay::Ports ports;
@@ -112,6 +117,32 @@ void AudioTriggerProcessor::reset() noexcept
     m_detector.reset();
     m_inputDelay->clear();
     m_sidechainDelay->clear();
+    // What the chain keeps from here on it hears without the look-ahead; what it kept before it heard without it too,
+    // unless the delays ran until now (a document that turns the trigger off and on again resets it on the way).
+    if (std::exchange (m_delaying, false) && m_recentInput != nullptr)
+    {
+        m_undelayedFrom = m_recentInput->getEnd();
+        m_recentInput->setLookAhead (0, 0);
+    }
+}
+
+void AudioTriggerProcessor::resumeInputDelay() noexcept
+{
+    // The chain kept its input undelayed while the trigger rested: the newest of it (from the current stretch, since
+    // the trigger last delayed it), as much as the look-ahead's ring holds, is what the ring would hold now had it been
+    // playing. All of it, not only the current look-ahead: a document's take may settle the detector's algorithm, and
+    // with it a longer look-ahead, a few chunks after the trigger began. A play from a stop, whose stretch begins anew,
+    // starts empty as before; so does the sidechain's, which the chain does not keep.
+    m_inputDelay->clear();
+    const auto* recent = m_recentInput;
+    if (recent == nullptr)
+        return;
+    m_delayingFrom = recent->getEnd();
+    if (recent->isInterrupted())
+        return;
+    const auto end = recent->getEnd();
+    const auto from = std::max ({ recent->getStart(), m_undelayedFrom, end - m_inputDelay->getCapacity() });
+    recent->feed (*m_inputDelay, from, end, false, m_history);
 }
 
 void AudioTriggerProcessor::runPrefilter (std::array<std::array<float, 4>, 2>& states,
@@ -208,8 +239,20 @@ void AudioTriggerProcessor::process (juce::MidiBuffer& midiOut, int offset, int 
         const auto delay = getDetectionLatency() + getAlignmentDelay();
         for (auto* portDelay : { m_inputDelay.get(), m_sidechainDelay.get() })
             portDelay->setDelays (delay, delay);
+        if (! std::exchange (m_delaying, true))
+            resumeInputDelay();
+        // What the chain kept before the look-ahead joined, the modules hear its delay later from then on.
+        if (m_recentInput != nullptr)
+            m_recentInput->setLookAhead (m_delayingFrom, delay);
         LatencyCompensationDelay::processPort (*m_inputDelay, *m_inputs[0], n);
         LatencyCompensationDelay::processPort (*m_sidechainDelay, *m_inputs[1], n);
+    }
+
+    else if (n > 0 && std::exchange (m_delaying, false) && m_recentInput != nullptr)
+    {
+        // The chain hears its input undelayed from this chunk on.
+        m_undelayedFrom = m_recentInput->getEnd();
+        m_recentInput->setLookAhead (0, 0);
     }
 
     writeMidi (midiOut, offset, n);

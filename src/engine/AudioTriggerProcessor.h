@@ -18,12 +18,15 @@
 class AbstractInputMonitoringProcessor;
 class AudioMath;
 class PluginState;
+class RecentInput;
 
 /** The plug-in's audio trigger. Once per chunk, before the modules run, it takes the main input or the sidechain,
     pre-filters it, finds onsets and turns each into a trigger event (kind 0, note 60, flag 1) in the plug-in
     processor's event list; delays both input ports by its look-ahead so that the triggers line up with what the
-    modules hear; optionally sends a MIDI note per trigger (channel 1, note-off 0.1 s later); can route its filtered
-    signal to input monitoring; and feeds the trigger panel's two graph streams while an editor is open.
+    modules hear (a look-ahead that joins while the transport plays, a document switch turning the trigger on, starts
+    with the chain's recent input in it, as if it had been playing, not empty); optionally sends a MIDI note per
+    trigger (channel 1, note-off 0.1 s later); can route its filtered signal to input monitoring; and feeds the
+    trigger panel's two graph streams while an editor is open.
 
     Built with the audio services (message thread); everything else runs on the audio thread. */
 class AudioTriggerProcessor final : public AbstractAudioTriggerProcessor,
@@ -81,6 +84,9 @@ private:
     void feedGraphs (int numSamples) noexcept;
     void writeMidi (juce::MidiBuffer& midiOut, int offset, int numSamples) noexcept;
     void removeSounding (int index) noexcept;
+    /** The main input's look-ahead joins the chain: its ring is filled with the chain's recent input (what it would
+        hold had it been playing), so that the modules do not hear it empty for its look-ahead. */
+    void resumeInputDelay() noexcept;
 
     std::array<StereoPort*, 2> m_inputs;
     AudioMath* m_audioMath = nullptr;
@@ -113,6 +119,14 @@ private:
 
     double m_sampleRate = 44100.0;
     int m_alignment = 0;
+
+    /** The chain's recent input (null without a product context), whether the last chunk ran the delays, the first
+        frame of it that the chain heard without them, and the first it heard through them. */
+    RecentInput* m_recentInput = nullptr;
+    bool m_delaying = false;
+    std::int64_t m_undelayedFrom = 0;
+    std::int64_t m_delayingFrom = 0;
+    StereoPort m_history;
 
     std::unique_ptr<LatencyCompensationDelay> m_inputDelay;
     std::unique_ptr<LatencyCompensationDelay> m_sidechainDelay;

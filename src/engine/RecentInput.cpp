@@ -1,5 +1,6 @@
 #include "engine/RecentInput.h"
 
+#include "dsp/LatencyCompensationDelay.h"
 #include "dsp/RingBuffer.h"
 
 #include <algorithm>
@@ -156,15 +157,71 @@ int RecentInput::fill (RingBuffer& ring) const
     return ring.validFrames;
 }
 
-bool RecentInput::append (RingBuffer& ring, std::int64_t from, std::int64_t to) const noexcept
+bool RecentInput::keeps (std::int64_t from, std::int64_t to) const noexcept
 {
     const auto* storage = m_written;
     if (storage == nullptr || from > to || to - from > catchUpFrames)
         return false;
     const auto end = m_end.load (std::memory_order_relaxed);
     const auto start = m_start.load (std::memory_order_relaxed);
-    if (from < start || to > end || from < end - storage->size)
+    return from >= start && to <= end && from >= end - storage->size;
+}
+
+bool RecentInput::copy (std::int64_t from, std::int64_t to, float* left, float* right) const noexcept
+{
+    if (! keeps (from, to))
         return false;
+    const auto* storage = m_written;
+    float* targets[2] = { left, right };
+    const std::atomic<float>* sources[2] = { storage->left.get(), storage->right.get() };
+    for (int c = 0; c < 2; ++c)
+        if (targets[c] != nullptr)
+            for (std::int64_t f = from; f < to; ++f)
+                targets[c][f - from] = sources[c][(size_t) (f & storage->mask)].load (std::memory_order_relaxed);
+    return true;
+}
+
+bool RecentInput::copyAsHeard (std::int64_t from, std::int64_t to, float* left, float* right) const noexcept
+{
+    // The frames before the look-ahead joined come from its delay earlier; the later ones as they were kept.
+    const auto split = std::clamp (m_lookAheadFrom, from, to);
+    const auto shift = (std::int64_t) m_lookAhead;
+    if (split > from && ! keeps (from - shift, split - shift))
+        return false;
+    if (to > split && ! keeps (split, to))
+        return false;
+    if (split > from)
+        copy (from - shift, split - shift, left, right);
+    const auto done = (size_t) (split - from);
+    if (to > split)
+        copy (split, to, left != nullptr ? left + done : nullptr, right != nullptr ? right + done : nullptr);
+    return true;
+}
+
+bool RecentInput::feed (
+    SampleDelay& delay, std::int64_t from, std::int64_t to, bool asHeard, StereoPort& scratch) const noexcept
+{
+    for (auto at = from; at < to; at += maxBlockSize)
+    {
+        const auto count = (int) std::min<std::int64_t> (maxBlockSize, to - at);
+        auto* left = scratch.getChannel (0);
+        auto* right = scratch.getChannel (1);
+        if (! (asHeard ? copyAsHeard (at, at + count, left, right) : copy (at, at + count, left, right)))
+        {
+            delay.clear();
+            return false;
+        }
+        scratch.setVarying (true);
+        LatencyCompensationDelay::feed (delay, scratch, count);
+    }
+    return true;
+}
+
+bool RecentInput::append (RingBuffer& ring, std::int64_t from, std::int64_t to) const noexcept
+{
+    if (! keeps (from, to))
+        return false;
+    const auto* storage = m_written;
 
     const int count = (int) (to - from);
     const int mask = ring.getMask();

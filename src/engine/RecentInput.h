@@ -3,11 +3,13 @@
 #include "core/JuceHeaders.h"
 #include "dsp/Port.h"
 
+#include <algorithm>
 #include <atomic>
 #include <cstdint>
 #include <memory>
 
 class RingBuffer;
+class SampleDelay;
 
 /** The chain's input of the last seconds while the transport plays, as the first module of the chain hears it: kept so
     that a Time module joining the chain with a document switch starts with the history it would hold had its
@@ -67,6 +69,33 @@ public:
         not all kept any more or the gap is over `catchUpFrames`. Audio thread (the writer itself). */
     bool append (RingBuffer& ring, std::int64_t from, std::int64_t to) const noexcept;
 
+    /** Copies frames [from, to) of the current stretch into `left` and `right` (either may be null), as many as
+        `to - from`: false, with nothing copied, when those frames are not all kept any more or are over
+        `catchUpFrames`. Audio thread (the writer itself). */
+    bool copy (std::int64_t from, std::int64_t to, float* left, float* right) const noexcept;
+
+    /** The modules hear the chain's input `delay` frames later from frame `at` on (the audio trigger's look-ahead
+        joined there; 0: no look-ahead joined while this stretch played). What was kept before `at` the modules would
+        now hear `delay` frames later. Audio thread. */
+    void setLookAhead (std::int64_t at, int delay) noexcept
+    {
+        m_lookAheadFrom = at;
+        m_lookAhead = std::max (0, delay);
+    }
+    /** Where the look-ahead joined, and its delay (`setLookAhead`). Audio thread. */
+    std::int64_t getLookAheadFrom() const noexcept { return m_lookAheadFrom; }
+    int getLookAhead() const noexcept { return m_lookAhead; }
+    /** Copies frames [from, to) of the chain's input as the modules hear it now, as `copy` does: a frame kept before
+        the look-ahead that joined (`setLookAhead`) is read from its delay earlier. False, with nothing copied, when
+        any of them is not kept. Audio thread (the writer itself). */
+    bool copyAsHeard (std::int64_t from, std::int64_t to, float* left, float* right) const noexcept;
+
+    /** Feeds frames [from, to) of the current stretch (as the modules hear them now with `asHeard`, see
+        `copyAsHeard`) into `delay`'s rings as its writes would have taken them, through `scratch`: false, with the
+        rings cleared, when any of them is not kept. Audio thread (the writer itself). */
+    bool
+    feed (SampleDelay& delay, std::int64_t from, std::int64_t to, bool asHeard, StereoPort& scratch) const noexcept;
+
 private:
     struct Storage
     {
@@ -77,6 +106,8 @@ private:
     };
 
     std::shared_ptr<const Storage> currentStorage() const;
+    /** Whether frames [from, to) of the current stretch are all kept and within the catch-up. Audio thread. */
+    bool keeps (std::int64_t from, std::int64_t to) const noexcept;
 
     /** Guards only the exchange of the storage between a preparation and a reader; the audio thread never takes it. */
     juce::SpinLock m_storageLock;
@@ -90,6 +121,8 @@ private:
     std::atomic<std::int64_t> m_claimed{ 0 };
     std::int64_t m_chunkStart = 0;
     bool m_interrupted = true;
+    std::int64_t m_lookAheadFrom = 0;
+    int m_lookAhead = 0;
 
     JUCE_DECLARE_NON_COPYABLE (RecentInput)
 };

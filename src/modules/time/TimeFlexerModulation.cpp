@@ -210,7 +210,13 @@ void TimeFlexerModulation::process (int numSamples) noexcept
     m_numSegments = 0;
     if (m_state.stepMode.getValueIndex() != 0)
         return;
+    // The reads of the wave as it stands and the cross-fades' reads each go on from where their own last sample left
+    // the reader, whichever chunk that was in, so that a fade across a chunk's end sounds as one within a chunk.
+    auto& reader = m_delay->getReader();
+    const std::pair<double, double> read{ reader.lastLeftDelay, reader.lastRightDelay };
     crossFadeSteps (n, t);
+    reader.lastLeftDelay = read.first;
+    reader.lastRightDelay = read.second;
 }
 
 void TimeFlexerModulation::findSegments (int n) noexcept
@@ -256,10 +262,13 @@ void TimeFlexerModulation::findSegments (int n) noexcept
         return -1;
     };
 
-    auto position = (std::int64_t) (waveUnits * phase);
+    // A looping wave's steps are looked for from a fade's length before the chunk: a fade that began in an earlier
+    // chunk ends in this one as it would have in one chunk.
+    const double back = oneShot ? 0.0 : (double) (fadeLength + 2) * f / rate;
+    auto position = (std::int64_t) std::floor (waveUnits * (phase - back));
     while (m_numSegments < maxSegments)
     {
-        const std::int64_t cycle = waveUnits * (position / waveUnits);
+        const std::int64_t cycle = waveUnits * (std::int64_t) std::floor ((double) position / waveUnits);
         std::int64_t event = -1;
         if (! oneShot)
         {
@@ -293,8 +302,14 @@ void TimeFlexerModulation::findSegments (int n) noexcept
         const int start = end - fadeLength;
         if (start >= n)
             return;
+        if (end <= 0)
+        {
+            // Its fade ended before this chunk.
+            position = event;
+            continue;
+        }
 
-        const int unit = (int) (event % waveUnits);
+        const int unit = (int) (((event % waveUnits) + waveUnits) % waveUnits);
         const bool isEnd = oneShot && unit == endUnit;
         float u = 1.0f;
         float v = 1.0f;
@@ -304,7 +319,7 @@ void TimeFlexerModulation::findSegments (int n) noexcept
             v = table != nullptr ? table[(unit + 1) % waveUnits] : wave.constantValue;
         }
         const auto slope = (float) ((double) (v - u) * f * waveUnits / rate);
-        const auto value = u + slope * (float) (2.0 - (q - std::trunc (q)));
+        const auto value = u + slope * (float) (2.0 - (q - std::floor (q)));
         m_segments[(std::size_t) m_numSegments++] = Segment{ start, end, value, slope };
         if (isEnd)
             return;
@@ -340,8 +355,17 @@ void TimeFlexerModulation::crossFadeSteps (int n, float t) noexcept
         m_hold.setVarying (true);
 
         // Only the samples whose read changed are read again: the cross-fade's, and the one after it, whose read
-        // rate follows the changed delay before it; the others read as before.
+        // rate follows the changed delay before it; the others read as before. A fade that began in an earlier chunk
+        // reads on from its own last read there.
+        auto& reader = m_delay->getReader();
+        if (s0 == 0 && segment.start < 0)
+        {
+            reader.lastLeftDelay = m_fadeRead.first;
+            reader.lastRightDelay = m_fadeRead.second;
+        }
         m_delay->processRange (n, s0, std::min (e0 + 1, n));
+        if (segment.end >= n)
+            m_fadeRead = { reader.lastLeftDelay, reader.lastRightDelay };
 
         if (e0 >= 1)
         {

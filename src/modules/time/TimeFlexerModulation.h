@@ -6,6 +6,7 @@
 
 #include <array>
 #include <memory>
+#include <utility>
 #include <vector>
 
 class AudioMath;
@@ -121,5 +122,7 @@ private:
     StereoPort m_hold;
     std::array<Segment, maxSegments> m_segments{};
     int m_numSegments = 0;
+    /** The reader's last delays after the last cross-fade's read that ran to the end of its chunk. */
+    std::pair<double, double> m_fadeRead{ 0.0, 0.0 };
     std::vector<std::unique_ptr<StateModel::Broadcaster::Listener>> m_listeners;
 };

@@ -3,10 +3,14 @@
 #include "engine/AbstractFlexerStateAccess.h"
 #include "engine/AllPorts.h"
 #include "engine/AudioMath.h"
+#include "engine/KestrelonContext.h"
+#include "engine/RecentInput.h"
 #include "model/PluginState.h"
 #include "model/VolumeFlexerState.h"
 
+#include <algorithm>
 #include <cmath>
+#include <utility>
 
 VolumeFlexerProcessor::VolumeFlexerProcessor (const AudioNode* parent,
                                               const Ports& ports,
@@ -32,6 +36,8 @@ VolumeFlexerProcessor::VolumeFlexerProcessor (const AudioNode* parent,
         std::make_unique<LatencyCompensationDelay> (this, SampleDelay::Ports{ ports.rangeSignal }, this, rate);
     m_scopeDelay =
         std::make_unique<LatencyCompensationDelay> (this, SampleDelay::Ports{ ports.rangeSidechain }, this, rate);
+    if (auto* context = getServiceProvider().findService<KestrelonContext> (ServiceDomain::shared))
+        m_recentInput = &context->getRecentInput();
 }
 
 VolumeFlexerProcessor::~VolumeFlexerProcessor()
@@ -90,6 +96,12 @@ void VolumeFlexerProcessor::processAudio (int numSamples) noexcept
     {
         const auto& ports = getModulePorts();
         m_signalDelay->setDelays (latency, latency);
+        // Also when the audio trigger's look-ahead joined or left since: what the module hears moved in time.
+        const bool moved = m_recentInput != nullptr
+                           && (m_recentInput->getLookAheadFrom() != m_filledAs.first
+                               || m_recentInput->getLookAhead() != m_filledAs.second);
+        if (! std::exchange (m_lookingAhead, true) || moved)
+            resumeLookAhead (latency);
         LatencyCompensationDelay::processPort (*m_signalDelay, *ports.rangeSignal, numSamples);
         if (ports.rangeSidechain != nullptr)
         {
@@ -97,7 +109,35 @@ void VolumeFlexerProcessor::processAudio (int numSamples) noexcept
             LatencyCompensationDelay::processPort (*m_scopeDelay, *ports.rangeSidechain, numSamples);
         }
     }
+    else
+    {
+        m_lookingAhead = false;
+    }
     processBandChain (numSamples);
+}
+
+void VolumeFlexerProcessor::processRange (int start, int numSamples) noexcept
+{
+    m_rangeStart = start;
+    FlexerProcessor::processRange (start, numSamples);
+}
+
+void VolumeFlexerProcessor::resumeLookAhead (int latency) noexcept
+{
+    // A look-ahead that joins while the transport plays (a switch brings the module in, or an event-driven lane)
+    // holds the chain's input of the last moments, as the module would hear it now, had it been playing: the module
+    // does not fall silent for its look-ahead. A play from a stop, whose stretch begins anew, starts empty as before.
+    // The scope copy, which no one hears, starts empty.
+    m_signalDelay->clear();
+    const auto* recent = m_recentInput;
+    if (recent == nullptr)
+        return;
+    m_filledAs = { recent->getLookAheadFrom(), recent->getLookAhead() };
+    if (recent->isInterrupted())
+        return;
+    const auto end = recent->getChunkStart() + m_rangeStart;
+    const auto from = std::max (recent->getStart(), end - std::min (latency, m_signalDelay->getCapacity()));
+    recent->feed (*m_signalDelay, from, end, true, m_history);
 }
 
 void VolumeFlexerProcessor::resetModule() noexcept
@@ -106,4 +146,5 @@ void VolumeFlexerProcessor::resetModule() noexcept
         chain->reset();
     m_signalDelay->clear();
     m_scopeDelay->clear();
+    m_lookingAhead = false;
 }
