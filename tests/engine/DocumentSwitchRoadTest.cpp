@@ -1,5 +1,7 @@
 #include "core/TaskQueue.h"
+#include "model/FlexerBandStateBase.h"
 #include "model/FlexerCatalogue.h"
+#include "model/FlexerSectionState.h"
 #include "model/ReverbFlexerState.h"
 #include "model/TimeFlexerState.h"
 #include "state/StateModelUpdateFactory.h"
@@ -241,6 +243,37 @@ std::vector<std::pair<juce::String, juce::MemoryBlock>> factoryDocuments()
     for (const auto& document : FactoryDocuments::all())
         documents.emplace_back (document.name, document.state);
     return documents;
+}
+
+/** The factory documents that draw the most waves: the `count` with the most section waves rendered into tables (not a
+    constant) in lanes in use, most first. */
+std::vector<std::pair<juce::String, juce::MemoryBlock>> documentsDrawingMostWaves (size_t count)
+{
+    auto documents = factoryDocuments();
+    ProductTestInstance instance;
+    std::vector<std::pair<int, size_t>> drawn;
+    for (size_t d = 0; d < documents.size(); ++d)
+    {
+        instance.processor->setStateInformation (documents[d].second.getData(), (int) documents[d].second.getSize());
+        int waves = 0;
+        for (int id = 0; id < numFlexerIds; ++id)
+            for (const auto& row : getFlexerConfig (static_cast<FlexerId> (id)).sections)
+                for (int band = 0; band < 3; ++band)
+                    if (auto* bandState = instance.message()
+                                              .getFlexerState (static_cast<FlexerId> (id))
+                                              ->getBandState (static_cast<Defs::Band> (band)))
+                        if (auto* section = bandState->getSection (row.sectionId.localSectionIndex))
+                        {
+                            const auto& data = section->lfo.waveData.getData();
+                            waves += data.inUse && data.rendered ? 1 : 0;
+                        }
+        drawn.emplace_back (waves, d);
+    }
+    std::stable_sort (drawn.begin(), drawn.end(), [] (auto& a, auto& b) { return a.first > b.first; });
+    std::vector<std::pair<juce::String, juce::MemoryBlock>> most;
+    for (size_t k = 0; k < std::min (count, drawn.size()); ++k)
+        most.push_back (documents[drawn[k].second]);
+    return most;
 }
 
 // The cases live in the namespace with their helpers: the helpers' names go before the same names of other cases
@@ -579,6 +612,47 @@ TEST (DocumentSwitchRoad, EightInstancesSwitchedTogetherEachTakeTheRoad)
         EXPECT_GE (underFloor, referenceFloor - 96);
         EXPECT_LE ((double) underFloor / rate, 0.050);
         EXPECT_LE (largestStep (*instance, before, instance->output[0].size()), 4.0f * 0.0075f);
+    }
+}
+// A host's scene recall of factory documents that draw many waves, at the blocks people play live at: eight instances
+// switched in the same block each take the road (into the dry signal, the take-over at the floor, back into the new
+// sound) and are over within 50 ms of the block that took the switch, every one of them.
+TEST (DocumentSwitchRoad, EightInstancesRecalledTogetherIntoDocumentsOfManyWavesAreEachOverWithin50Ms)
+{
+    const auto documents = documentsDrawingMostWaves (4);
+    ASSERT_EQ (documents.size(), 4u);
+    for (const int block : { 32, 64, 128 })
+    {
+        std::vector<std::unique_ptr<PlayingInstance>> instances;
+        for (int k = 0; k < 8; ++k)
+        {
+            instances.push_back (std::make_unique<PlayingInstance> (block));
+            ASSERT_TRUE (instances.back()->settleOn (documents.back().second, 4800));
+        }
+        for (const auto& document : documents)
+        {
+            SCOPED_TRACE ("into " + document.first + " in blocks of " + juce::String (block));
+            for (auto& instance : instances)
+                instance->restore (document.second);
+            std::vector<int> blocksUntilTaken (instances.size(), -1);
+            for (int b = 0; b * block < 2 * (int) rate; ++b)
+            {
+                for (size_t k = 0; k < instances.size(); ++k)
+                    if (blocksUntilTaken[k] < 0 && instances[k]->hasTakenEverySwitch())
+                        blocksUntilTaken[k] = b;
+                if (std::find (blocksUntilTaken.begin(), blocksUntilTaken.end(), -1) == blocksUntilTaken.end())
+                    break;
+                for (auto& instance : instances)
+                    instance->play();
+            }
+            for (size_t k = 0; k < instances.size(); ++k)
+            {
+                SCOPED_TRACE ("instance " + std::to_string (k));
+                ASSERT_GT (blocksUntilTaken[k], 0) << "taken over at the floor, not at once";
+                // The blocks from the restore to the take, then the fade back into the new sound.
+                EXPECT_LE ((double) (blocksUntilTaken[k] * block) / rate + DocumentSwitchFade::fadeSeconds, 0.050);
+            }
+        }
     }
 }
 // A host reads the latency once its restore returns and compensates by it from then on. Every factory document in turn
