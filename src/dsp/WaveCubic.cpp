@@ -73,8 +73,8 @@ void WaveCubic::publishKeptTable (std::span<const WavePoint> points) noexcept
 
 std::uint32_t WaveCubic::renderVariant() const noexcept
 {
-    // Segments, with or without the steps' rewrite.
-    return m_computesJumpPositions ? 2u : 1u;
+    // Segments, with or without the steps' rewrite (which needs the list).
+    return m_computesJumpPositions && m_target.jumpPositions != nullptr ? 2u : 1u;
 }
 
 void WaveCubic::publishConstant (float) noexcept
