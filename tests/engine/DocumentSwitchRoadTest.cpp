@@ -619,7 +619,7 @@ TEST (DocumentSwitchRoad, EightInstancesSwitchedTogetherEachTakeTheRoad)
 // switched in the same block each take the road (into the dry signal, the take-over at the floor, back into the new
 // sound) and are over within 50 ms of the block that took the switch, every one of them.
 // Off: with the waves kept as the load rendered them the longest road of the 96 is 30 to 34 ms at a load of 4.5, but 38
-// to 59 ms at loads of 9 to 14 (3 of 12 runs over 50 ms); with the waves rendered at the take 15 to 17 of the 96 are
+// to 59 ms at loads of 9 to 14 (3 of 12 runs over 50 ms); with the waves rendered at the take 8 to 15 of the 96 are
 // over 50 ms, the longest 74 to 99 ms. The eight share one block's 15 % of time, which the take's parts measure by the
 // clock, and take their switches one after another; each take's tree (its band arrays assigned whole) costs about
 // 0.45 ms: the last one waits for the other seven.
