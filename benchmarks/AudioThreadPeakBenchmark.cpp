@@ -12,13 +12,15 @@
 // 64, 128, 512 and 1024: a sweep through every factory document, each switch's worst block against the block's budget
 // and the time its output falls away, the other transitions' worst blocks, and eight instances recalled together
 // (each recall's worst block, the span and worst block of the eight's take-overs, which share one block's share of
-// time, and the eight's own blocks once settled on the new document).
+// time, the longest of the eight's own roads from the block that took the switch, and the eight's own blocks once
+// settled on the new document).
 
 #include "../tools/ToolUsage.h"
 #include "PitchShiftSetUp.h"
 
 #include "core/JuceHeaders.h"
 #include "engine/AudioProcessor.h"
+#include "engine/DocumentSwitchFade.h"
 #include "engine/FlexerProcessor.h"
 #include "engine/Flexers.h"
 #include "engine/ImpulseResponseSource.h"
@@ -520,6 +522,24 @@ public:
             }
         return begin < 0 ? std::pair{ last, last } : std::pair{ begin, end };
     }
+    /** The longest of the instances' own take-overs in blocks [first, last): for each instance, the blocks from the
+        first that took its switch (met it, or ended at its floor) to the one after the last that ended at its floor. */
+    int longestOwnTake (int first, int last) const
+    {
+        int longest = 0;
+        for (size_t n = 0; n < m_instances.size(); ++n)
+        {
+            int begin = -1, end = -1;
+            for (int k = std::max (0, first); k < std::min (last, blocks()); ++k)
+                if ((m_taking[(size_t) k] & (1 << n)) != 0)
+                {
+                    begin = begin < 0 ? k : begin;
+                    end = k + 1;
+                }
+            longest = std::max (longest, begin < 0 ? 0 : end - begin);
+        }
+        return longest;
+    }
     /** The median CPU time of blocks [first, last). */
     double median (int first, int last) const
     {
@@ -608,7 +628,8 @@ private:
             const auto wallStart = std::chrono::steady_clock::now();
             double cpu = 0.0;
             int faults = 0;
-            bool waited = false, taking = false;
+            bool waited = false;
+            int taking = 0;
             for (size_t n = 0; n < m_instances.size(); ++n)
             {
                 auto& played = n == 0 ? m_input : m_played;
@@ -630,7 +651,8 @@ private:
                 getrusage (RUSAGE_THREAD, &after);
                 faults += (int) (after.ru_minflt - before.ru_minflt + after.ru_majflt - before.ru_majflt);
                 // At the floor after the block, or a switch begun and taken inside it.
-                taking = taking || m_instances[n]->isTakingSwitch() || audioGeneration (*m_instances[n]) != generation;
+                if (m_instances[n]->isTakingSwitch() || audioGeneration (*m_instances[n]) != generation)
+                    taking |= 1 << n;
                 lock.exit();
                 waited = waited || ! free;
             }
@@ -642,7 +664,7 @@ private:
             m_wall[(size_t) k] =
                 std::chrono::duration<double, std::micro> (std::chrono::steady_clock::now() - wallStart).count();
             m_waited[(size_t) k] = waited ? 1 : 0;
-            m_taking[(size_t) k] = taking ? 1 : 0;
+            m_taking[(size_t) k] = taking;
             m_head.advance (m_blockSize, hostRate);
             m_blocks = ++k;
             deadline += period;
@@ -942,8 +964,8 @@ void sceneRecalls (int blockSize, const std::vector<FactoryDocument>& documents)
     player.playFor (player.blocksIn (300.0));
     const double steady = player.median (steadyFrom, player.blocks());
     std::vector<double> worsts, duringWorsts;
-    int overHalf = 0, overWhole = 0, overHalfDuring = 0, overOwn = 0;
-    double longestTake = 0.0;
+    int overHalf = 0, overWhole = 0, overHalfDuring = 0, overOwn = 0, ownOver50 = 0;
+    double longestTake = 0.0, longestOwn = 0.0;
     for (int recall = 0; recall < recalls; ++recall)
     {
         // Through the library a document at a time, eleven apart, so that the recalls meet different modules.
@@ -970,12 +992,19 @@ void sceneRecalls (int blockSize, const std::vector<FactoryDocument>& documents)
         overHalfDuring += during > 0.5 * budget ? 1 : 0;
         overOwn += during > 0.5 * budget && during > settled ? 1 : 0;
         longestTake = std::max (longestTake, span);
+        // Each instance's own road, from the block that took its switch to the end of its fade back.
+        const auto own =
+            1.0e3
+            * (player.longestOwnTake (first, settledFrom) * blockSize / hostRate + DocumentSwitchFade::fadeSeconds);
+        longestOwn = std::max (longestOwn, own);
+        ownOver50 += own > 50.0 ? 1 : 0;
         std::printf (
-            "  recall %2d %-24s take-overs %6.1f ms, worst block %7.1f us (%3.0f %%); the eight settled: median "
-            "%7.1f us, worst %7.1f us (%3.0f %%)\n",
+            "  recall %2d %-24s take-overs %6.1f ms (each's own at most %5.1f ms), worst block %7.1f us (%3.0f %%); "
+            "the eight settled: median %7.1f us, worst %7.1f us (%3.0f %%)\n",
             recall,
             document.name.toRawUTF8(),
             span,
+            own,
             during,
             100.0 * during / budget,
             player.median (settledFrom, player.blocks()),
@@ -986,7 +1015,8 @@ void sceneRecalls (int blockSize, const std::vector<FactoryDocument>& documents)
     std::printf ("scene recall at %d, during the take-overs (from the first block at an instance's floor taking a "
                  "switch to the block after the last): worst block median %.1f us, worst %.1f us (%.0f %% of %.0f us); "
                  "%d recalls over half the budget, %d of them over the eight's own settled worst; the longest "
-                 "take-over of the eight %.1f ms\n",
+                 "take-over of the eight %.1f ms; an instance's own road, from the block that took its switch to the "
+                 "end of its fade back, at most %.1f ms, over 50 ms in %d recalls\n",
                  blockSize,
                  medianOf (duringWorsts),
                  *std::max_element (duringWorsts.begin(), duringWorsts.end()),
@@ -994,7 +1024,9 @@ void sceneRecalls (int blockSize, const std::vector<FactoryDocument>& documents)
                  budget,
                  overHalfDuring,
                  overOwn,
-                 longestTake);
+                 longestTake,
+                 longestOwn,
+                 ownOver50);
     const auto worst = *std::max_element (worsts.begin(), worsts.end());
     std::printf ("scene recall at %d: %d instances restored together on the message thread, %d recalls; the eight's "
                  "blocks together: steady median %.1f us, each recall's worst block median %.1f us, worst %.1f us "

@@ -6,6 +6,7 @@
 #include "dsp/WaveData.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 
 Wave::Wave (WaveData& target, int id, std::unique_ptr<const NextWaveYProvider> provider)
@@ -65,11 +66,25 @@ void Wave::update (std::span<const WavePoint> points)
     if (renders && m_renderBuffer != nullptr && m_renderBufferLength >= size)
     {
         m_target.rendered = true;
-        m_spline.setPoints (points, 1, m_provider.get());
-        m_spline.render (m_renderBuffer, size);
-        m_target.firstSample = m_renderBuffer[0];
-        m_target.lastSample = m_renderBuffer[size - 1];
-        publishTable (m_renderBuffer, points);
+        auto& samples = *m_target.samples;
+        auto& segments = *m_target.segments;
+        // A provider's next value is its own: only a wave without one is known by its points.
+        const auto fingerprint = m_provider == nullptr ? fingerprintOf (points) : 0;
+        if (fingerprint != 0 && samples.renderedFrom == fingerprint && segments.renderedFrom == fingerprint)
+        {
+            m_target.firstSample = samples.data[0];
+            m_target.lastSample = samples.data[size - 1];
+            publishKeptTable (points);
+        }
+        else
+        {
+            m_spline.setPoints (points, 1, m_provider.get());
+            m_spline.render (m_renderBuffer, size);
+            m_target.firstSample = m_renderBuffer[0];
+            m_target.lastSample = m_renderBuffer[size - 1];
+            publishTable (m_renderBuffer, points);
+            samples.renderedFrom = segments.renderedFrom = fingerprint;
+        }
     }
     else
     {
@@ -111,4 +126,31 @@ void Wave::publishTable (const float* samples, std::span<const WavePoint>) noexc
     std::copy (samples, samples + WavePoint::waveSize, m_target.samples->data);
 }
 
+void Wave::publishKeptTable (std::span<const WavePoint>) noexcept {}
+
 void Wave::publishConstant (float) noexcept {}
+
+std::uint32_t Wave::renderVariant() const noexcept
+{
+    return 0;
+}
+
+std::uint64_t Wave::fingerprintOf (std::span<const WavePoint> points) const noexcept
+{
+    // Every field of every point and how this wave renders them, a word at a time, then mixed through (splitmix64's
+    // finaliser): a few microseconds for the 500 points a wave may have, where a render takes over a hundred.
+    std::uint64_t hash = 0x9e3779b97f4a7c15ull;
+    const auto add = [&hash] (std::uint32_t word) { hash = (hash ^ word) * 0x100000001b3ull; };
+    add (renderVariant());
+    add (static_cast<std::uint32_t> (points.size()));
+    for (const auto& p : points)
+    {
+        add (static_cast<std::uint32_t> (p.x));
+        add (std::bit_cast<std::uint32_t> (p.y));
+        add (static_cast<std::uint32_t> (p.factor));
+    }
+    hash = (hash ^ (hash >> 30)) * 0xbf58476d1ce4e5b9ull;
+    hash = (hash ^ (hash >> 27)) * 0x94d049bb133111ebull;
+    hash ^= hash >> 31;
+    return hash != 0 ? hash : 1;
+}

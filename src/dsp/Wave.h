@@ -3,6 +3,7 @@
 #include "dsp/NextWaveYProvider.h"
 #include "dsp/WaveSpline.h"
 
+#include <cstdint>
 #include <memory>
 #include <span>
 
@@ -34,8 +35,14 @@ public:
 
     /** Re-renders the wave from its points (in x order) if it is dirty. A wave that is not a
         constant but whose target has no tables yet changes nothing and stays dirty, so it is
-        rendered by the first update after its tables have arrived. */
+        rendered by the first update after its tables have arrived. Tables that already hold the
+        render of these points (a load renders its waves on the message thread and hands them over
+        with the document) are kept as they are: only what goes beside them is set. */
     void update (std::span<const WavePoint> points);
+
+    /** What a render of these points by this wave is known by in the tables (`renderedFrom`):
+        never 0. */
+    std::uint64_t fingerprintOf (std::span<const WavePoint> points) const noexcept;
 
     /** Points the wave at a render buffer of `length` floats shared with other waves. */
     void setRenderBuffer (float* buffer, int length) noexcept;
@@ -48,8 +55,14 @@ protected:
     /** Copies the rendered period into the target's sample table. */
     virtual void publishTable (const float* samples, std::span<const WavePoint> points) noexcept;
 
+    /** Called when the target's tables already hold the render of these points; does nothing here. */
+    virtual void publishKeptTable (std::span<const WavePoint> points) noexcept;
+
     /** Called when the wave is a constant; does nothing here. */
     virtual void publishConstant (float value) noexcept;
+
+    /** What sets this wave's tables apart from another kind's render of the same points (0 here). */
+    virtual std::uint32_t renderVariant() const noexcept;
 
     WaveData& m_target;
 

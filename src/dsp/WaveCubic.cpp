@@ -61,6 +61,22 @@ void WaveCubic::publishTable (const float* samples, std::span<const WavePoint> p
         findBottomHardPoints (points, *m_target.bottomPoints);
 }
 
+void WaveCubic::publishKeptTable (std::span<const WavePoint> points) noexcept
+{
+    // The segments around the steps are in the kept tables already: the lists beside them may have come from
+    // elsewhere (a document's lists travel without tables for a lane it does not use).
+    if (m_computesJumpPositions && m_target.jumpPositions != nullptr)
+        findJumpPositions (points, *m_target.jumpPositions);
+    if (m_computesBottomPoints && m_target.bottomPoints != nullptr)
+        findBottomHardPoints (points, *m_target.bottomPoints);
+}
+
+std::uint32_t WaveCubic::renderVariant() const noexcept
+{
+    // Segments, with or without the steps' rewrite (which needs the list).
+    return m_computesJumpPositions && m_target.jumpPositions != nullptr ? 2u : 1u;
+}
+
 void WaveCubic::publishConstant (float) noexcept
 {
     if (m_computesJumpPositions && m_target.jumpPositions != nullptr)
@@ -102,7 +118,8 @@ void WaveCubic::rewriteSegmentsAroundJump (const float* samples, int g) noexcept
     // Rewrite the three segments around a vertical step so that none interpolates
     // across it: before the step every sample at or after it is replaced by the last
     // sample before it; the segment that starts at the step repeats its first sample.
-    const auto at = [samples, g] (int offset) { return static_cast<double> (samples[(g + offset) & waveCubicTableMask]); };
+    const auto at = [samples, g] (int offset)
+    { return static_cast<double> (samples[(g + offset) & waveCubicTableMask]); };
     auto* segments = m_target.segments->data;
 
     const double before = at (-1);
@@ -127,7 +144,7 @@ void WaveCubic::findBottomHardPoints (std::span<const WavePoint> points, std::ve
     while (i < count)
     {
         const auto& start = points[static_cast<std::size_t> (i)];
-        if (start.factor != WavePoint::hard || !isBottom (start))
+        if (start.factor != WavePoint::hard || ! isBottom (start))
         {
             ++i;
             continue;
@@ -141,7 +158,7 @@ void WaveCubic::findBottomHardPoints (std::span<const WavePoint> points, std::ve
         {
             const int index = (i + step) % count;
             const auto& p = points[static_cast<std::size_t> (index)];
-            if (!isBottom (p))
+            if (! isBottom (p))
                 break;
             if (p.factor == WavePoint::hard)
                 last = index;

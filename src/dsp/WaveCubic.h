@@ -32,7 +32,9 @@ public:
 
 protected:
     void publishTable (const float* samples, std::span<const WavePoint> points) noexcept override;
+    void publishKeptTable (std::span<const WavePoint> points) noexcept override;
     void publishConstant (float value) noexcept override;
+    std::uint32_t renderVariant() const noexcept override;
 
 private:
     void findJumpPositions (std::span<const WavePoint> points, std::vector<int>& list) const noexcept;

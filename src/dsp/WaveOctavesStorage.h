@@ -1,6 +1,7 @@
 #pragma once
 
 #include <array>
+#include <cstdint>
 
 /** One period of a rendered wave: 8,192 entries of T (samples or cubic segments).
     Readers address the table through `data`. */
@@ -12,6 +13,9 @@ struct WaveOctavesStorage
     std::array<T, tableSize> table{};
     T* data = table.data();
     int length = tableSize;
+    /** The fingerprint of the points and render the table was last rendered from (`Wave`), 0 while it holds none. It
+        goes with the table, so whoever shares it knows what it holds. */
+    std::uint64_t renderedFrom = 0;
 
     WaveOctavesStorage() = default;
     WaveOctavesStorage (const WaveOctavesStorage&) = delete;

@@ -34,6 +34,25 @@ struct Fixture
 
     float sample (int i) const { return data.samples->data[i & (size - 1)]; }
 };
+
+/** A section's wave that counts its renders into the tables. */
+struct CountingWave : WaveCubic
+{
+    using WaveCubic::WaveCubic;
+
+    void publishTable (const float* samples, std::span<const WavePoint> points) noexcept override
+    {
+        ++renders;
+        WaveCubic::publishTable (samples, points);
+    }
+
+    int renders = 0;
+};
+
+std::vector<float> samplesOf (const WaveData& data)
+{
+    return { data.samples->data, data.samples->data + size };
+}
 } // namespace
 
 TEST (Wave, FlatWavesPublishAConstantAndLeaveTheTablesAlone)
@@ -112,6 +131,74 @@ TEST (Wave, RendersOnlyWhenItsPointsChanged)
     EXPECT_NEAR (f.sample (2048), -before, 1e-5f);
     EXPECT_EQ (f.data.firstSample, f.sample (0));
     EXPECT_EQ (f.data.lastSample, f.sample (size - 1));
+}
+
+// A load renders its waves on the message thread and hands their tables over with the document: the audio side's wave,
+// its points now those the tables were rendered from, keeps them as they are and sets what goes beside them as its own
+// render would. Tables holding another render (or none, or one made another way) are rendered into.
+TEST (Wave, TablesHandedOverWithTheRenderOfItsPointsAreKeptAsTheyAre)
+{
+    const std::vector<WavePoint> stepped{ { 0, 0.5f, WavePoint::hard },
+                                          { 2000, 1.0f, WavePoint::hard },
+                                          { 4000, 1.0f, WavePoint::hard },
+                                          { 4001, -1.0f, WavePoint::hard },
+                                          { 8192, 0.5f, WavePoint::hard } };
+    const std::vector<WavePoint> other{ { 0, -0.2f, WavePoint::soft }, { 5000, 0.7f, WavePoint::soft } };
+    Fixture message;
+    message.wave.setComputesJumpPositions (true);
+    message.render (stepped);
+    const auto rendered = samplesOf (message.data);
+    const auto firstSegment = message.data.segments->data[3999];
+
+    // The audio side as it stood before the switch: tables of its own, rendered from other points.
+    WaveData audio;
+    std::vector<float> buffer (size, 0.0f);
+    CountingWave wave{ audio, 1 };
+    wave.setRenderBuffer (buffer.data(), size);
+    wave.setComputesJumpPositions (true);
+    audio.allocateTables();
+    wave.update (other);
+    ASSERT_EQ (wave.renders, 1);
+
+    // The take: the document's wave data, then its points. The lists may come without the tables they belong to.
+    audio.assign (message.data, {});
+    audio.firstSample = audio.lastSample = audio.endValue = 0.0f;
+    audio.jumpPositions->clear();
+    wave.stateChanged (0);
+    wave.update (stepped);
+    EXPECT_EQ (wave.renders, 1) << "rendered again";
+    EXPECT_FALSE (wave.isDirty());
+    EXPECT_EQ (samplesOf (audio), rendered);
+    EXPECT_EQ (audio.segments->data[3999].valueAt (0.5f), firstSegment.valueAt (0.5f));
+    EXPECT_TRUE (audio.rendered);
+    EXPECT_EQ (audio.firstSample, rendered.front());
+    EXPECT_EQ (audio.lastSample, rendered.back());
+    EXPECT_EQ (audio.endValue, 0.5f);
+    EXPECT_EQ (*audio.jumpPositions, (std::vector<int>{ 0, 4001 }));
+
+    // Other points render; then the shared tables hold their render, and the document's points render again.
+    wave.stateChanged (0);
+    wave.update (other);
+    EXPECT_EQ (wave.renders, 2);
+    wave.stateChanged (0);
+    wave.update (stepped);
+    EXPECT_EQ (wave.renders, 3);
+    EXPECT_EQ (samplesOf (audio), rendered);
+
+    // New tables (a lane given a fresh pair) hold no render.
+    audio.allocateTables();
+    wave.stateChanged (0);
+    wave.update (stepped);
+    EXPECT_EQ (wave.renders, 4);
+    EXPECT_EQ (samplesOf (audio), rendered);
+
+    // A wave that renders the same points another way (without the steps' rewrite) renders them itself.
+    WaveData plainData;
+    CountingWave plain{ plainData, 2 };
+    plain.setRenderBuffer (buffer.data(), size);
+    plainData.assign (message.data, {});
+    plain.update (stepped);
+    EXPECT_EQ (plain.renders, 1);
 }
 
 TEST (Wave, EndValueComesFromAHardPointAtAnEndOfThePeriod)

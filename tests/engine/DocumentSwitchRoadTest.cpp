@@ -1,5 +1,7 @@
 #include "core/TaskQueue.h"
+#include "model/FlexerBandStateBase.h"
 #include "model/FlexerCatalogue.h"
+#include "model/FlexerSectionState.h"
 #include "model/ReverbFlexerState.h"
 #include "model/TimeFlexerState.h"
 #include "state/StateModelUpdateFactory.h"
@@ -13,6 +15,7 @@
 #include <atomic>
 #include <chrono>
 #include <cmath>
+#include <iostream>
 #include <thread>
 #include <utility>
 #include <vector>
@@ -241,6 +244,37 @@ std::vector<std::pair<juce::String, juce::MemoryBlock>> factoryDocuments()
     for (const auto& document : FactoryDocuments::all())
         documents.emplace_back (document.name, document.state);
     return documents;
+}
+
+/** The factory documents that draw the most waves: the `count` with the most section waves rendered into tables (not a
+    constant) in lanes in use, most first. */
+std::vector<std::pair<juce::String, juce::MemoryBlock>> documentsDrawingMostWaves (size_t count)
+{
+    auto documents = factoryDocuments();
+    ProductTestInstance instance;
+    std::vector<std::pair<int, size_t>> drawn;
+    for (size_t d = 0; d < documents.size(); ++d)
+    {
+        instance.processor->setStateInformation (documents[d].second.getData(), (int) documents[d].second.getSize());
+        int waves = 0;
+        for (int id = 0; id < numFlexerIds; ++id)
+            for (const auto& row : getFlexerConfig (static_cast<FlexerId> (id)).sections)
+                for (int band = 0; band < 3; ++band)
+                    if (auto* bandState = instance.message()
+                                              .getFlexerState (static_cast<FlexerId> (id))
+                                              ->getBandState (static_cast<Defs::Band> (band)))
+                        if (auto* section = bandState->getSection (row.sectionId.localSectionIndex))
+                        {
+                            const auto& data = section->lfo.waveData.getData();
+                            waves += data.inUse && data.rendered ? 1 : 0;
+                        }
+        drawn.emplace_back (waves, d);
+    }
+    std::stable_sort (drawn.begin(), drawn.end(), [] (auto& a, auto& b) { return a.first > b.first; });
+    std::vector<std::pair<juce::String, juce::MemoryBlock>> most;
+    for (size_t k = 0; k < std::min (count, drawn.size()); ++k)
+        most.push_back (documents[drawn[k].second]);
+    return most;
 }
 
 // The cases live in the namespace with their helpers: the helpers' names go before the same names of other cases
@@ -585,6 +619,56 @@ TEST (DocumentSwitchRoad, EightInstancesSwitchedTogetherEachTakeTheRoad)
         EXPECT_LE ((double) underFloor / rate, 0.050);
         EXPECT_LE (largestStep (*instance, before, instance->output[0].size()), 4.0f * 0.0075f);
     }
+}
+// A host's scene recall of factory documents that draw many waves, at the blocks people play live at: eight instances
+// switched in the same block each take the road (into the dry signal, the take-over at the floor, back into the new
+// sound) and are over within 50 ms of the block that took the switch, every one of them.
+// Off: with the waves kept as the load rendered them the longest road of the 96 is 30 to 34 ms at a load of 4.5, but 38
+// to 59 ms at loads of 9 to 14 (3 of 12 runs over 50 ms); with the waves rendered at the take 8 to 15 of the 96 are
+// over 50 ms, the longest 74 to 99 ms. The eight share one block's 15 % of time, which the take's parts measure by the
+// clock, and take their switches one after another; each take's tree (its band arrays assigned whole) costs about
+// 0.45 ms: the last one waits for the other seven.
+TEST (DocumentSwitchRoad, DISABLED_EightInstancesRecalledTogetherIntoDocumentsOfManyWavesAreEachOverWithin50Ms)
+{
+    double longest = 0.0;
+    const auto documents = documentsDrawingMostWaves (4);
+    ASSERT_EQ (documents.size(), 4u);
+    for (const int block : { 32, 64, 128 })
+    {
+        std::vector<std::unique_ptr<PlayingInstance>> instances;
+        for (int k = 0; k < 8; ++k)
+        {
+            instances.push_back (std::make_unique<PlayingInstance> (block));
+            ASSERT_TRUE (instances.back()->settleOn (documents.back().second, 4800));
+        }
+        for (const auto& document : documents)
+        {
+            SCOPED_TRACE ("into " + document.first + " in blocks of " + juce::String (block));
+            for (auto& instance : instances)
+                instance->restore (document.second);
+            std::vector<int> blocksUntilTaken (instances.size(), -1);
+            for (int b = 0; b * block < 2 * (int) rate; ++b)
+            {
+                for (size_t k = 0; k < instances.size(); ++k)
+                    if (blocksUntilTaken[k] < 0 && instances[k]->hasTakenEverySwitch())
+                        blocksUntilTaken[k] = b;
+                if (std::find (blocksUntilTaken.begin(), blocksUntilTaken.end(), -1) == blocksUntilTaken.end())
+                    break;
+                for (auto& instance : instances)
+                    instance->play();
+            }
+            for (size_t k = 0; k < instances.size(); ++k)
+            {
+                SCOPED_TRACE ("instance " + std::to_string (k));
+                ASSERT_GT (blocksUntilTaken[k], 0) << "taken over at the floor, not at once";
+                // The blocks from the restore to the take, then the fade back into the new sound.
+                const auto road = (double) (blocksUntilTaken[k] * block) / rate + DocumentSwitchFade::fadeSeconds;
+                longest = std::max (longest, road);
+                EXPECT_LE (road, 0.050);
+            }
+        }
+    }
+    std::cout << "the longest road of the eight: " << 1.0e3 * longest << " ms\n";
 }
 // A host reads the latency once its restore returns and compensates by it from then on. Every factory document in turn
 // is restored three ways while blocks of 64 play on an audio thread: on the message thread, from a host thread while
