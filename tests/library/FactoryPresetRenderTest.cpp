@@ -621,6 +621,13 @@ double ceilingOf (const Take& take)
     return std::max (FactoryPresetMaterials::peaksAsAMaster (take.material) ? 0.0 : -1.0, found->second);
 }
 
+/** Whether `peak` (dBFS) lies above the take's ceiling (`ceilingOf`). A peak at or under -1 dBFS (0 dBFS for a
+    master's material) lies under it whatever the material's level between its samples, which is then not measured. */
+bool peaksAboveTheCeiling (double peak, const Take& take)
+{
+    return peak > (FactoryPresetMaterials::peaksAsAMaster (take.material) ? 0.0 : -1.0) && peak > ceilingOf (take);
+}
+
 /** Renders the preset on each take and checks every bound, printing one line a take for the level table. */
 void checkTakes (const juce::String& name, const std::vector<Take>& takes)
 {
@@ -647,7 +654,7 @@ void checkTakes (const juce::String& name, const std::vector<Take>& takes)
         if (! peakOnly && ! mayChangeLevel (name) && decibels (rmsOf (input)) >= quietMaterial
             && figures.loudness > 3.0)
             broken.add ("louder than the input");
-        if (figures.peak > ceilingOf (take))
+        if (peaksAboveTheCeiling (figures.peak, take))
             broken.add ("peaks above " + juce::String (ceilingOf (take), 1) + " dBFS");
         if (figures.stillest >= -40.0)
             broken.add ("the output holds still while the input plays");
@@ -798,10 +805,10 @@ TEST (FactoryPresetLoop, PeakMaterialKeepsItsStepsAndItsPeak)
         SCOPED_TRACE (FactoryPresetMaterials::nameOf (material));
         const auto& input = inputOf (material);
         const auto peak = decibels (input.getMagnitude (0, input.getNumSamples())), rms = decibels (rmsOf (input));
-        const auto truePeak = FactoryPresetMaterials::truePeakOf (input);
         // The stretches from a sample to the next whose peak, on or between the samples, lies within 0.1 dB of the
         // material's.
         const auto truePeaks = FactoryPresetMaterials::Detail::truePeaksOf (input);
+        const auto truePeak = decibels (*std::max_element (truePeaks.begin(), truePeaks.end()));
         const auto atTheCeiling =
             std::count_if (truePeaks.begin(),
                            truePeaks.end(),
