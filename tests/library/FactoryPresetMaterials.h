@@ -686,7 +686,8 @@ inline const juce::AudioBuffer<float>& materialAt (Material material, double rat
             buffer = Detail::subKick (rate, material == Material::subKick ? -3.0f : -6.0f);
             break;
         case Material::quietBass:
-            buffer = Detail::bassLine (rate);
+            // The bass line as made for its loud take (the same samples), only scaled.
+            buffer = materialAt (Material::bass, rate);
             Detail::scaleToPeak (buffer, -11.0f);
             break;
     }
