@@ -17,29 +17,29 @@ constexpr double seconds = 16.0;
 
 enum class Material
 {
-    loop,       ///< drums over a pad at 120 BPM, peaking at -2.9 dBFS
-    pad,        ///< the pad alone, held, -6 dBFS
-    sine,       ///< a 440 Hz sine held, -6 dBFS
-    bass,       ///< a plucked mono bass line at 100 BPM, -3 dBFS
-    quietBass,  ///< the same bass line at an ordinary level (RMS about -23 dBFS), -11 dBFS
-    lowTone,    ///< a 110 Hz sine held, -6 dBFS
-    vowel,      ///< a sung vowel gliding in pitch and formants, -6 dBFS
-    drums,      ///< drums with sharp attacks at 120 BPM, -3 dBFS
-    quietDrums, ///< the same drums 30 dB down
-    wide,       ///< a pad and hats whose side outweighs their mid, -3 dBFS
-    lead,       ///< a bright saw lead with vibrato, -3 dBFS
-    softLead,   ///< the same lead at -6 dBFS
-    dense,      ///< a dense, limited mix loop with a low crest factor, -3 dBFS
-    softDense,  ///< the same loop at -6 dBFS
-    stepped,    ///< the dense loop with its saws' full sample steps (not low-passed), -3 dBFS
-    stepped60,  ///< the same loop played at 60 BPM
-    stepped174, ///< the same loop played at 174 BPM
-    mastered,   ///< a mastered full mix (drums, pad, bass and lead through a limiter), -1 dBFS, crest 7.6 dB
+    loop,          ///< drums over a pad at 120 BPM, peaking at -2.9 dBFS
+    pad,           ///< the pad alone, held, -6 dBFS
+    sine,          ///< a 440 Hz sine held, -6 dBFS
+    bass,          ///< a plucked mono bass line at 100 BPM, -3 dBFS
+    quietBass,     ///< the same bass line at an ordinary level (RMS about -23 dBFS), -11 dBFS
+    lowTone,       ///< a 110 Hz sine held, -6 dBFS
+    vowel,         ///< a sung vowel gliding in pitch and formants, -6 dBFS
+    drums,         ///< drums with sharp attacks at 120 BPM, -3 dBFS
+    quietDrums,    ///< the same drums 30 dB down
+    wide,          ///< a pad and hats whose side outweighs their mid, -3 dBFS
+    lead,          ///< a bright saw lead with vibrato, -3 dBFS
+    softLead,      ///< the same lead at -6 dBFS
+    dense,         ///< a dense, limited mix loop with a low crest factor, -3 dBFS
+    softDense,     ///< the same loop at -6 dBFS
+    stepped,       ///< the dense loop with its saws' full sample steps (not low-passed), -3 dBFS
+    stepped60,     ///< the same loop played at 60 BPM
+    stepped174,    ///< the same loop played at 174 BPM
+    mastered,      ///< a mastered full mix (drums, pad, bass and lead through a limiter), -1 dBFS, crest 7.6 dB
     steppedMaster, ///< the full-step dense loop at a master's peak, -1 dBFS
-    strum,      ///< a bright strummed guitar, -3 dBFS
-    softStrum,  ///< the same strums at -6 dBFS
-    subKick,    ///< a kick with a long sub tail, -3 dBFS
-    softSubKick ///< the same kick at -6 dBFS
+    strum,         ///< a bright strummed guitar, -3 dBFS
+    softStrum,     ///< the same strums at -6 dBFS
+    subKick,       ///< a kick with a long sub tail, -3 dBFS
+    softSubKick    ///< the same kick at -6 dBFS
 };
 
 constexpr Material allMaterials[] = { Material::loop,      Material::pad,         Material::sine,
@@ -52,11 +52,9 @@ constexpr Material allMaterials[] = { Material::loop,      Material::pad,       
 /** Material that shows what a preset adds to a peak: a dense loop whose saws step from sample to sample as they are
     drawn, at three tempos and again at a master's -1 dBFS peak, and a mastered mix whose limiter holds its peaks at
     -1 dBFS. */
-constexpr Material peakMaterials[] = { Material::stepped,
-                                       Material::stepped60,
-                                       Material::stepped174,
-                                       Material::mastered,
-                                       Material::steppedMaster };
+constexpr Material peakMaterials[] = {
+    Material::stepped, Material::stepped60, Material::stepped174, Material::mastered, Material::steppedMaster
+};
 
 /** Material peaking at a master's -1 dBFS, which may come out at 0 dBFS. */
 inline bool peaksAsAMaster (Material material)
@@ -172,54 +170,9 @@ inline void scaleToPeak (juce::AudioBuffer<float>& buffer, float decibels)
 /** The largest magnitude of each sample's stretch up to the next one, either channel, as a converter plays the
     signal between its samples: the sample and seven points between it and the next, read through a windowed sinc of
     32 zero crossings either side (Blackman-Harris). What a read between samples, a filter or a resampler gives back of
-    a signal whose peaks lie between its samples. */
-inline std::vector<double> truePeaksOf (const juce::AudioBuffer<float>& buffer)
-{
-    constexpr int phases = 8, crossings = 32;
-    const int length = buffer.getNumSamples();
-    // kernel[p][k]: the weight of sample i + k - crossings + 1 at i + p / phases.
-    std::vector<std::vector<double>> kernel ((size_t) phases, std::vector<double> (2 * crossings, 0.0));
-    for (int p = 1; p < phases; ++p)
-    {
-        double sum = 0.0;
-        for (int k = 0; k < 2 * crossings; ++k)
-        {
-            const double x = (double) (k - crossings + 1) - (double) p / phases;
-            const double sinc = std::sin (juce::MathConstants<double>::pi * x) / (juce::MathConstants<double>::pi * x);
-            const double w = (x + crossings) / (2.0 * crossings);
-            const double window = 0.35875 - 0.48829 * std::cos (twoPi * w) + 0.14128 * std::cos (2.0 * twoPi * w)
-                                  - 0.01168 * std::cos (3.0 * twoPi * w);
-            kernel[(size_t) p][(size_t) k] = sinc * window;
-            sum += sinc * window;
-        }
-        for (auto& weight : kernel[(size_t) p])
-            weight /= sum;
-    }
-    std::vector<double> peaks ((size_t) length, 0.0);
-    // Each channel with silence either side, as far as the kernel reaches.
-    std::vector<double> padded ((size_t) (length + 2 * crossings), 0.0);
-    for (int channel = 0; channel < buffer.getNumChannels(); ++channel)
-    {
-        const auto* samples = buffer.getReadPointer (channel);
-        for (int i = 0; i < length; ++i)
-            padded[(size_t) (i + crossings)] = samples[i];
-        for (int i = 0; i < length; ++i)
-        {
-            double peak = std::abs ((double) samples[i]);
-            const double* around = padded.data() + i + 1;
-            for (int p = 1; p < phases; ++p)
-            {
-                double value = 0.0;
-                const double* weights = kernel[(size_t) p].data();
-                for (int k = 0; k < 2 * crossings; ++k)
-                    value += weights[k] * around[k];
-                peak = std::max (peak, std::abs (value));
-            }
-            peaks[(size_t) i] = std::max (peaks[(size_t) i], peak);
-        }
-    }
-    return peaks;
-}
+    a signal whose peaks lie between its samples. (In FactoryPresetMaterials.cpp, compiled with optimisation: the
+    render tests measure every take they play with it.) */
+std::vector<double> truePeaksOf (const juce::AudioBuffer<float>& buffer);
 
 /** The signal's peak between its samples as well as on them (dBFS). */
 inline double truePeakOf (const juce::AudioBuffer<float>& buffer)
@@ -560,43 +513,9 @@ inline juce::AudioBuffer<float> dense (double rate, float peak, double tempo = 1
 
 /** The mastered mix's summed material `hot` times as loud into a look-ahead limiter (1.5 ms ahead, 80 ms release)
     whose gain never lets the signal over full scale between its samples either (`peaks`: the sum's `truePeaksOf`), as
-    a master's true-peak limiter holds it. */
-inline juce::AudioBuffer<float>
-    limited (const juce::AudioBuffer<float>& sum, const std::vector<double>& peaks, double hot, double rate)
-{
-    juce::AudioBuffer<float> buffer (sum);
-    buffer.applyGain ((float) hot);
-    const int length = buffer.getNumSamples();
-    // The gain each sample needs, the least of it over the look-ahead either side (so that the mean below, over a
-    // look-ahead either side, stays under what each sample needs), then a release that only slows the gain's rise.
-    const int ahead = (int) std::lround (0.0015 * rate);
-    std::vector<double> needed ((size_t) length), least ((size_t) length);
-    for (int i = 0; i < length; ++i)
-        needed[(size_t) i] = std::min (1.0, 1.0 / std::max (hot * peaks[(size_t) i], 1.0e-9));
-    for (int i = 0; i < length; ++i)
-    {
-        double value = 1.0;
-        for (int j = std::max (0, i - ahead); j <= std::min (length - 1, i + ahead); ++j)
-            value = std::min (value, needed[(size_t) j]);
-        least[(size_t) i] = value;
-    }
-    const double release = 1.0 - std::exp (-1.0 / (0.08 * rate));
-    double gain = 1.0, total = 0.0;
-    for (int i = -ahead; i < length; ++i)
-    {
-        if (i + ahead < length)
-            total += least[(size_t) (i + ahead)];
-        if (i - ahead - 1 >= 0)
-            total -= least[(size_t) (i - ahead - 1)];
-        if (i < 0)
-            continue;
-        const int count = std::min (length - 1, i + ahead) - std::max (0, i - ahead) + 1;
-        gain = std::min (total / count, gain + (1.0 - gain) * release);
-        for (int channel = 0; channel < 2; ++channel)
-            buffer.setSample (channel, i, (float) (buffer.getSample (channel, i) * gain));
-    }
-    return buffer;
-}
+    a master's true-peak limiter holds it. (FactoryPresetMaterials.cpp: the master is made with a dozen of them.) */
+juce::AudioBuffer<float>
+limited (const juce::AudioBuffer<float>& sum, const std::vector<double>& peaks, double hot, double rate);
 
 /** The crest factor of an ordinary modern master (dB): true peaks at -1 dBFS over an RMS of -8.6 dBFS. */
 constexpr double masterCrest = 7.6;
@@ -767,7 +686,8 @@ inline const juce::AudioBuffer<float>& materialAt (Material material, double rat
             buffer = Detail::subKick (rate, material == Material::subKick ? -3.0f : -6.0f);
             break;
         case Material::quietBass:
-            buffer = Detail::bassLine (rate);
+            // The bass line as made for its loud take (the same samples), only scaled.
+            buffer = materialAt (Material::bass, rate);
             Detail::scaleToPeak (buffer, -11.0f);
             break;
     }

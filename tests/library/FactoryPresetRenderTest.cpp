@@ -1,5 +1,6 @@
 #include "FactoryLibrary.h"
 #include "FactoryPresetMaterials.h"
+#include "FactoryPresetMeasures.h"
 #include "FactorySoundHomes.h"
 #include "LibraryTestSupport.h"
 #include "ResponseSpectrum.h"
@@ -158,62 +159,8 @@ double decibels (double gain)
     return juce::Decibels::gainToDecibels (gain, -200.0);
 }
 
-/** What `output` leaves beyond a gain and a lag of `reference` (both of one length), as a fraction of its RMS: the RMS
-    of the output less the reference at the lag (within 50 ms either way) and the gain that match it best, over the
-    output's RMS; sqrt (1 - r^2) for their best correlation r. A preset that only changes the level, or delays the
-    sound, leaves nothing. The lag is found from the cross-correlation of both channels (by transform), the fraction
-    then computed exactly at that lag. */
-double beyondAGainOf (const juce::AudioBuffer<float>& output, const juce::AudioBuffer<float>& reference)
-{
-    const int length = output.getNumSamples();
-    const int reach = (int) (0.05 * renderRate);
-    int size = 32;
-    while (size < 2 * length)
-        size <<= 1;
-    FftPffft fft (size);
-    auto a = FftPffft::allocate (size), b = FftPffft::allocate (size), product = FftPffft::allocate (size),
-         sum = FftPffft::allocate (size);
-    std::fill_n (sum.get(), size, 0.0f);
-    for (int channel = 0; channel < 2; ++channel)
-    {
-        // The output against the reference reversed: their convolution is the cross-correlation, lag l at
-        // l + length - 1.
-        std::fill_n (a.get(), size, 0.0f);
-        std::fill_n (b.get(), size, 0.0f);
-        std::copy_n (output.getReadPointer (channel), length, a.get());
-        for (int i = 0; i < length; ++i)
-            b[(size_t) i] = reference.getSample (channel, length - 1 - i);
-        fft.forwardOrdered (a.get(), a.get());
-        fft.forwardOrdered (b.get(), b.get());
-        fft.multiplySpectra (a.get(), b.get(), product.get(), FftPffft::ordered);
-        for (int i = 0; i < size; ++i)
-            sum[(size_t) i] += product[(size_t) i];
-    }
-    fft.transform (sum.get(), sum.get(), true, FftPffft::ordered);
-    int lag = 0;
-    float best = 0.0f;
-    for (int l = -reach; l <= reach; ++l)
-        if (std::abs (sum[(size_t) (l + length - 1)]) > best)
-        {
-            best = std::abs (sum[(size_t) (l + length - 1)]);
-            lag = l;
-        }
-    double cross = 0.0, referenceEnergy = 0.0, outputEnergy = 0.0;
-    for (int channel = 0; channel < 2; ++channel)
-        for (int i = 0; i < length; ++i)
-        {
-            const double y = output.getSample (channel, i);
-            const double x = i - lag >= 0 && i - lag < length ? reference.getSample (channel, i - lag) : 0.0;
-            cross += x * y;
-            referenceEnergy += x * x;
-            outputEnergy += y * y;
-        }
-    if (! (outputEnergy > 0.0))
-        return 0.0;
-    if (! (referenceEnergy > 0.0))
-        return 1.0;
-    return std::sqrt (std::max (0.0, 1.0 - cross * cross / (referenceEnergy * outputEnergy)));
-}
+using FactoryPresetMeasures::beyondAGainOf;
+using FactoryPresetMeasures::standingStill;
 
 /** Where the presets' sound files are: installed in the user's library, or not (a fresh installation). */
 enum class Sounds
@@ -352,60 +299,6 @@ struct Figures
     double fromNeighbour = 1.0; ///< the same from the preset before it in the library (1 for the first)
     double stillest = 0.0;      ///< the largest level where the output stands still (see standingStill), dBFS
 };
-
-/** A stretch whose output stands still (a frozen read point holds one sample): the largest mean of windows, 5 ms
-    apart, where the output holds a level while nothing moves around it. A 45 ms window that barely moves at all (under
-    0.3 % of its level: a held sample) counts at once, so a read point stuck for 50 ms or more is caught; 50 ms windows
-    that move under a tenth of their level count only where they run on for more than 120 ms. A tape stop's or a
-    spin's approach to rest and its brief halt at the bar line (under 30 ms, under 100 ms with the approach, at 120
-    BPM) are the effect itself, and at a slower `tempo` they last as much longer: the run counts beyond 120 ms times
-    120 / tempo there. A read point that lingers near standstill for longer is heard as a held tone. */
-double standingStill (const juce::AudioBuffer<float>& output, double rate, double tempo = 120.0)
-{
-    const int hop = (int) (0.005 * rate);
-    const int held = (int) (0.045 * rate);
-    const int window = (int) (0.05 * rate);
-    const int longest = (int) (0.12 * std::max (1.0, 120.0 / tempo) * rate);
-    // The mean and the RMS of the motion around it of `length` samples of a channel from `start`.
-    const auto measure = [&output] (int channel, int start, int length)
-    {
-        const auto* samples = output.getReadPointer (channel, start);
-        double mean = 0.0;
-        for (int i = 0; i < length; ++i)
-            mean += samples[i];
-        mean /= length;
-        double motion = 0.0;
-        for (int i = 0; i < length; ++i)
-            motion += (samples[i] - mean) * (samples[i] - mean);
-        return std::pair{ mean, std::sqrt (motion / length) };
-    };
-    double worst = 0.0;
-    for (int channel = 0; channel < 2; ++channel)
-    {
-        int runStart = -1;
-        double runLevel = 0.0;
-        for (int start = 0; start + window <= output.getNumSamples(); start += hop)
-        {
-            if (const auto [mean, motion] = measure (channel, start, held); motion < 0.003 * std::abs (mean))
-                worst = juce::jmax (worst, std::abs (mean));
-            const auto [mean, motion] = measure (channel, start, window);
-            if (motion >= 0.1 * std::abs (mean))
-            {
-                runStart = -1;
-                continue;
-            }
-            if (runStart < 0)
-            {
-                runStart = start;
-                runLevel = 0.0;
-            }
-            runLevel = juce::jmax (runLevel, std::abs (mean));
-            if (start + window - runStart > longest)
-                worst = juce::jmax (worst, runLevel);
-        }
-    }
-    return worst;
-}
 
 /** The design before this one in the library's order (none for the first). */
 const FactoryLibrary::Design* neighbourOf (const juce::String& name)
@@ -621,6 +514,13 @@ double ceilingOf (const Take& take)
     return std::max (FactoryPresetMaterials::peaksAsAMaster (take.material) ? 0.0 : -1.0, found->second);
 }
 
+/** Whether `peak` (dBFS) lies above the take's ceiling (`ceilingOf`). A peak at or under -1 dBFS (0 dBFS for a
+    master's material) lies under it whatever the material's level between its samples, which is then not measured. */
+bool peaksAboveTheCeiling (double peak, const Take& take)
+{
+    return peak > (FactoryPresetMaterials::peaksAsAMaster (take.material) ? 0.0 : -1.0) && peak > ceilingOf (take);
+}
+
 /** Renders the preset on each take and checks every bound, printing one line a take for the level table. */
 void checkTakes (const juce::String& name, const std::vector<Take>& takes)
 {
@@ -647,7 +547,7 @@ void checkTakes (const juce::String& name, const std::vector<Take>& takes)
         if (! peakOnly && ! mayChangeLevel (name) && decibels (rmsOf (input)) >= quietMaterial
             && figures.loudness > 3.0)
             broken.add ("louder than the input");
-        if (figures.peak > ceilingOf (take))
+        if (peaksAboveTheCeiling (figures.peak, take))
             broken.add ("peaks above " + juce::String (ceilingOf (take), 1) + " dBFS");
         if (figures.stillest >= -40.0)
             broken.add ("the output holds still while the input plays");
@@ -798,10 +698,10 @@ TEST (FactoryPresetLoop, PeakMaterialKeepsItsStepsAndItsPeak)
         SCOPED_TRACE (FactoryPresetMaterials::nameOf (material));
         const auto& input = inputOf (material);
         const auto peak = decibels (input.getMagnitude (0, input.getNumSamples())), rms = decibels (rmsOf (input));
-        const auto truePeak = FactoryPresetMaterials::truePeakOf (input);
         // The stretches from a sample to the next whose peak, on or between the samples, lies within 0.1 dB of the
         // material's.
         const auto truePeaks = FactoryPresetMaterials::Detail::truePeaksOf (input);
+        const auto truePeak = decibels (*std::max_element (truePeaks.begin(), truePeaks.end()));
         const auto atTheCeiling =
             std::count_if (truePeaks.begin(),
                            truePeaks.end(),

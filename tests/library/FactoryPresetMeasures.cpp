@@ -1,0 +1,108 @@
+#include "FactoryPresetMeasures.h"
+
+#include "dsp/FftPffft.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace FactoryPresetMeasures
+{
+double beyondAGainOf (const juce::AudioBuffer<float>& output, const juce::AudioBuffer<float>& reference)
+{
+    const int length = output.getNumSamples();
+    const int reach = (int) (0.05 * 48000.0); // 50 ms at the renders' own rate
+    int size = 32;
+    while (size < 2 * length)
+        size <<= 1;
+    FftPffft fft (size);
+    auto a = FftPffft::allocate (size), b = FftPffft::allocate (size), product = FftPffft::allocate (size),
+         sum = FftPffft::allocate (size);
+    std::fill_n (sum.get(), size, 0.0f);
+    for (int channel = 0; channel < 2; ++channel)
+    {
+        // The output against the reference reversed: their convolution is the cross-correlation, lag l at
+        // l + length - 1.
+        std::fill_n (a.get(), size, 0.0f);
+        std::fill_n (b.get(), size, 0.0f);
+        std::copy_n (output.getReadPointer (channel), length, a.get());
+        for (int i = 0; i < length; ++i)
+            b[(size_t) i] = reference.getSample (channel, length - 1 - i);
+        fft.forwardOrdered (a.get(), a.get());
+        fft.forwardOrdered (b.get(), b.get());
+        fft.multiplySpectra (a.get(), b.get(), product.get(), FftPffft::ordered);
+        for (int i = 0; i < size; ++i)
+            sum[(size_t) i] += product[(size_t) i];
+    }
+    fft.transform (sum.get(), sum.get(), true, FftPffft::ordered);
+    int lag = 0;
+    float best = 0.0f;
+    for (int l = -reach; l <= reach; ++l)
+        if (std::abs (sum[(size_t) (l + length - 1)]) > best)
+        {
+            best = std::abs (sum[(size_t) (l + length - 1)]);
+            lag = l;
+        }
+    double cross = 0.0, referenceEnergy = 0.0, outputEnergy = 0.0;
+    for (int channel = 0; channel < 2; ++channel)
+        for (int i = 0; i < length; ++i)
+        {
+            const double y = output.getSample (channel, i);
+            const double x = i - lag >= 0 && i - lag < length ? reference.getSample (channel, i - lag) : 0.0;
+            cross += x * y;
+            referenceEnergy += x * x;
+            outputEnergy += y * y;
+        }
+    if (! (outputEnergy > 0.0))
+        return 0.0;
+    if (! (referenceEnergy > 0.0))
+        return 1.0;
+    return std::sqrt (std::max (0.0, 1.0 - cross * cross / (referenceEnergy * outputEnergy)));
+}
+
+double standingStill (const juce::AudioBuffer<float>& output, double rate, double tempo)
+{
+    const int hop = (int) (0.005 * rate);
+    const int held = (int) (0.045 * rate);
+    const int window = (int) (0.05 * rate);
+    const int longest = (int) (0.12 * std::max (1.0, 120.0 / tempo) * rate);
+    // The mean and the RMS of the motion around it of `length` samples of a channel from `start`.
+    const auto measure = [&output] (int channel, int start, int length)
+    {
+        const auto* samples = output.getReadPointer (channel, start);
+        double mean = 0.0;
+        for (int i = 0; i < length; ++i)
+            mean += samples[i];
+        mean /= length;
+        double motion = 0.0;
+        for (int i = 0; i < length; ++i)
+            motion += (samples[i] - mean) * (samples[i] - mean);
+        return std::pair{ mean, std::sqrt (motion / length) };
+    };
+    double worst = 0.0;
+    for (int channel = 0; channel < 2; ++channel)
+    {
+        int runStart = -1;
+        double runLevel = 0.0;
+        for (int start = 0; start + window <= output.getNumSamples(); start += hop)
+        {
+            if (const auto [mean, motion] = measure (channel, start, held); motion < 0.003 * std::abs (mean))
+                worst = juce::jmax (worst, std::abs (mean));
+            const auto [mean, motion] = measure (channel, start, window);
+            if (motion >= 0.1 * std::abs (mean))
+            {
+                runStart = -1;
+                continue;
+            }
+            if (runStart < 0)
+            {
+                runStart = start;
+                runLevel = 0.0;
+            }
+            runLevel = juce::jmax (runLevel, std::abs (mean));
+            if (start + window - runStart > longest)
+                worst = juce::jmax (worst, runLevel);
+        }
+    }
+    return worst;
+}
+} // namespace FactoryPresetMeasures
