@@ -464,7 +464,17 @@ void KestrelonContext::createImpulseResponseLoaders (const StateView& state)
     const auto preparations = std::make_shared<ImpulseResponsePreparations>();
     for (auto* band : bandsOf<ReverbFlexerBandState> (reverb))
     {
+        // A split at 0 (the low one) or at 1 (the high one) leaves its outer band out: only the mid band plays.
+        const auto index = band == reverb->getBand (Defs::Band::low)    ? 0
+                           : band == reverb->getBand (Defs::Band::high) ? 2
+                                                                        : 1;
         ThreadedImpulseResponseLoader::Parameters parameters;
+        parameters.heard = [reverb, index]
+        {
+            const auto low = std::min (reverb->split.lowFrequencyParameter.getValue(), 0.95f);
+            return index == 1
+                   || (index == 0 ? low > 0.0f : reverb->split.highFrequencyParameter.getValue() < 1.0f && low < 0.95f);
+        };
         parameters.preparations = preparations;
         parameters.band = band;
         parameters.file = &band->impulseResponseFile;

@@ -698,7 +698,8 @@ ThreadedImpulseResponseLoader::ringOverRecentInput (const juce::AudioBuffer<floa
     // Only a preparation on the message side (a host's restore, a preset loaded) is soon enough for the band that
     // joins with it: one from the worker comes after the band has begun to play.
     const auto* recent = m_parameters.recentInput;
-    if (recent == nullptr || length <= 0 || ! isOnMessageSide())
+    if (recent == nullptr || length <= 0 || ! isOnMessageSide()
+        || (m_parameters.heard != nullptr && ! m_parameters.heard()))
         return nullptr;
     RingBuffer history (ConvolutionWarmTail::lead + length);
     if (recent->fill (history) <= 0)

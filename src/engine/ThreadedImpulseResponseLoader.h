@@ -9,6 +9,7 @@
 #include "state/SimpleStateModel.h"
 
 #include <atomic>
+#include <functional>
 #include <map>
 #include <mutex>
 #include <optional>
@@ -116,6 +117,9 @@ public:
         /** The instance's recent input: a response prepared on the message side while it plays carries the room's
             ringing over it (`ConvolutionWarmTail`), for a band that joins. Null: none. */
         const RecentInput* recentInput = nullptr;
+        /** Whether the band is heard under its module's split (the ringing is made only for a band that is); empty:
+            always. Message thread. */
+        std::function<bool()> heard;
     };
 
     /** Texts of the reasons a file gives no response. */
