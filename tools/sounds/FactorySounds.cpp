@@ -1895,6 +1895,14 @@ void evenOut (juce::AudioBuffer<float>& audio, double fs, bool keepingLevels)
     // Where a held tone is heard: from the third of an octave at 25 Hz to the one at 20 kHz.
     const int heardFrom = (int) std::floor (25.0 * below * size / fs);
     const int heardTo = juce::jmin (bins - 1, (int) std::ceil (20000.0 * above * size / fs));
+    // The bins of the third of an octave around each bin: the same for every spectrum of this response (a response
+    // takes dozens of transforms of a million points, and each reads them all).
+    std::vector<std::pair<int, int>> thirds ((size_t) bins, { 0, 0 });
+    for (int bin = 1; bin < bins; ++bin)
+    {
+        const int from = juce::jmax (1, (int) std::floor (bin * below));
+        thirds[(size_t) bin] = { from, juce::jmin (bins - 1, juce::jmax (from + 2, (int) std::ceil (bin * above))) };
+    }
     // The mean power of the third of an octave around each bin of the spectrum in the buffer.
     const auto meansOfTheBuffer = [&]
     {
@@ -1907,8 +1915,7 @@ void evenOut (juce::AudioBuffer<float>& audio, double fs, bool keepingLevels)
         std::vector<double> means ((size_t) bins, 0.0);
         for (int bin = 1; bin < bins; ++bin)
         {
-            const int from = juce::jmax (1, (int) std::floor (bin * below));
-            const int to = juce::jmin (bins - 1, juce::jmax (from + 2, (int) std::ceil (bin * above)));
+            const auto [from, to] = thirds[(size_t) bin];
             means[(size_t) bin] = (sums[(size_t) to + 1] - sums[(size_t) from]) / (to - from + 1);
         }
         return means;
