@@ -59,11 +59,12 @@ inline Excess largestExcessOf (const Power& power)
     for (size_t bin = 0; bin < power.bins.size(); ++bin)
         sums[bin + 1] = sums[bin] + power.bins[bin];
     const int last = (int) power.bins.size() - 1;
+    const double below = std::pow (2.0, -1.0 / 6.0), above = std::pow (2.0, 1.0 / 6.0);
     Excess largest;
     for (int bin = std::max (1, power.binOf (lowest)); bin <= std::min (last, power.binOf (highest)); ++bin)
     {
-        const int from = std::max (1, (int) std::floor (bin * std::pow (2.0, -1.0 / 6.0)));
-        const int to = std::min (last, (int) std::ceil (bin * std::pow (2.0, 1.0 / 6.0)));
+        const int from = std::max (1, (int) std::floor (bin * below));
+        const int to = std::min (last, (int) std::ceil (bin * above));
         const double mean = (sums[(size_t) to + 1] - sums[(size_t) from]) / (to - from + 1);
         if (! (mean > 0.0))
             continue;
