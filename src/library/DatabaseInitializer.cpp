@@ -355,22 +355,22 @@ juce::Result DatabaseInitializer::unpackFactoryLibrary (const juce::File& folder
         ~Cleanup() { staging.deleteRecursively(); }
     } cleanup{ staging };
 
-    // Everything is written in the hidden folder first; only complete files are moved into place.
-    std::vector<juce::String> names;
+    // Everything is written in the hidden folder first; only complete files are moved into place. The hidden folder
+    // holds them side by side, each named by its place in the archive: a start makes no folder there that it must
+    // remove again (a file system that discards freed blocks waits for each).
+    std::vector<std::pair<juce::String, juce::File>> names;
     for (int i = 0; i < archive.getNumEntries(); ++i)
     {
         const auto* entry = archive.getEntry (i);
         if (entry->filename.endsWithChar ('/'))
             continue;
-        const auto staged = staging.getChildFile (entry->filename);
+        const auto staged = staging.getChildFile (juce::String (i));
         const auto target = folder.getChildFile (entry->filename);
-        if (! staged.isAChildOf (staging) || ! target.isAChildOf (folder) || leadsThroughLink (folder, target))
+        if (! target.isAChildOf (folder) || leadsThroughLink (folder, target))
             return juce::Result::fail ("the factory library leads outside its folder: " + entry->filename);
         std::unique_ptr<juce::InputStream> input (archive.createStreamForEntry (i));
         if (input == nullptr)
             return juce::Result::fail ("the factory library is damaged: " + entry->filename);
-        if (const auto made = staged.getParentDirectory().createDirectory(); made.failed())
-            return made;
         juce::FileOutputStream output (staged);
         if (! output.openedOk())
             return output.getStatus();
@@ -380,15 +380,15 @@ juce::Result DatabaseInitializer::unpackFactoryLibrary (const juce::File& folder
             return output.getStatus();
         if (written != entry->uncompressedSize)
             return juce::Result::fail ("the factory library is damaged: " + entry->filename);
-        names.push_back (entry->filename);
+        names.emplace_back (entry->filename, staged);
     }
 
     // The database goes last: until it is in place the library counts as missing and the next start unpacks again.
     const auto& databaseName = getFileName();
     std::stable_partition (names.begin(),
                            names.end(),
-                           [&databaseName] (const auto& name) { return name != databaseName; });
-    for (const auto& name : names)
+                           [&databaseName] (const auto& name) { return name.first != databaseName; });
+    for (const auto& [name, staged] : names)
     {
         const auto target = folder.getChildFile (name);
         if (name == databaseName)
@@ -396,7 +396,7 @@ juce::Result DatabaseInitializer::unpackFactoryLibrary (const juce::File& folder
                 journal.deleteFile();
         if (const auto made = target.getParentDirectory().createDirectory(); made.failed())
             return made;
-        if (! renameOver (staging.getChildFile (name), target))
+        if (! renameOver (staged, target))
             return juce::Result::fail (systemReason());
     }
     return juce::Result::ok();
