@@ -1920,50 +1920,63 @@ void evenOut (juce::AudioBuffer<float>& audio, double fs, bool keepingLevels)
         }
         return means;
     };
-    const auto transformed = [&] (const std::function<float (int)>& read)
+    // The ears, then (in stereo) their sum and their difference, as their spectra are read and written: signal c below
+    // the channel count is that ear, the next the sum, the last the difference.
+    const int channels = audio.getNumChannels();
+    const size_t signals = (size_t) channels + (channels == 2 ? 2 : 0);
+    const auto signOf = [channels] (size_t signal) { return signal == (size_t) channels ? 1.0f : -1.0f; };
+    const auto transformed = [&] (size_t signal)
     {
         std::fill_n (buffer.get(), size, 0.0f);
-        for (int i = 0; i < n; ++i)
-            buffer[(size_t) i] = read (i);
+        if (signal < (size_t) channels)
+            std::copy_n (audio.getReadPointer ((int) signal), n, buffer.get());
+        else
+        {
+            const float sign = signOf (signal);
+            const float* left = audio.getReadPointer (0);
+            const float* right = audio.getReadPointer (1);
+            for (int i = 0; i < n; ++i)
+                buffer[(size_t) i] = 0.5f * (left[i] + sign * right[i]);
+        }
         fft.forwardOrdered (buffer.get(), buffer.get());
     };
-    // The ears, their sum and their difference, as their spectra are read and written.
-    const auto sumOrDifference = [&audio] (float sign)
-    { return [&audio, sign] (int i) { return 0.5f * (audio.getSample (0, i) + sign * audio.getSample (1, i)); }; };
-    std::vector<std::function<float (int)>> reads;
-    std::vector<std::function<void (int, float)>> writes;
-    for (int c = 0; c < audio.getNumChannels(); ++c)
+    // Writes the buffer's inverse transform, scaled and kept within the span, as the signal's new samples: the sum's
+    // (or the difference's) own part changes, the other is kept.
+    const auto written = [&] (size_t signal)
     {
-        reads.push_back ([&audio, c] (int i) { return audio.getSample (c, i); });
-        writes.push_back ([&audio, c] (int i, float x) { audio.setSample (c, i, x); });
-    }
-    if (audio.getNumChannels() == 2)
-        for (const float sign : { 1.0f, -1.0f })
+        const auto valueAt = [&] (int i) { return i >= first && i <= last ? buffer[(size_t) i] / (float) size : 0.0f; };
+        if (signal < (size_t) channels)
         {
-            reads.push_back (sumOrDifference (sign));
-            // The sum's (or the difference's) own part changes; the other is kept.
-            writes.push_back (
-                [&audio, sign] (int i, float x)
-                {
-                    const auto other = 0.5f * (audio.getSample (0, i) - sign * audio.getSample (1, i));
-                    audio.setSample (0, i, x + other);
-                    audio.setSample (1, i, sign * (x - other));
-                });
+            float* samples = audio.getWritePointer ((int) signal);
+            for (int i = 0; i < n; ++i)
+                samples[i] = valueAt (i);
+            return;
         }
+        const float sign = signOf (signal);
+        float* left = audio.getWritePointer (0);
+        float* right = audio.getWritePointer (1);
+        for (int i = 0; i < n; ++i)
+        {
+            const auto x = valueAt (i);
+            const auto other = 0.5f * (left[i] - sign * right[i]);
+            left[i] = x + other;
+            right[i] = sign * (x - other);
+        }
+    };
     // Each keeps the level of its every third of an octave as it was made: the cuts take away the peaks' energy, which
     // a smooth gain over the spectrum gives back to the frequencies around them.
     std::vector<std::vector<double>> levels;
-    for (const auto& read : reads)
+    for (size_t signal = 0; signal < signals; ++signal)
         if (keepingLevels)
         {
-            transformed (read);
+            transformed (signal);
             levels.push_back (meansOfTheBuffer());
         }
     // Cuts one signal's peaks (or, `restoring`, gives it back its levels); the largest power over its third of an
     // octave's mean it found where a tone is heard.
     const auto cut = [&] (size_t signal, bool restoring)
     {
-        transformed (reads[signal]);
+        transformed (signal);
         double largest = 0.0;
         const auto means = meansOfTheBuffer();
         for (int bin = 1; bin < bins; ++bin)
@@ -1978,8 +1991,7 @@ void evenOut (juce::AudioBuffer<float>& audio, double fs, bool keepingLevels)
             buffer[(size_t) (2 * bin + 1)] *= (float) gain;
         }
         fft.transform (buffer.get(), buffer.get(), true, FftPffft::ordered);
-        for (int i = 0; i < n; ++i)
-            writes[signal](i, i >= first && i <= last ? buffer[(size_t) i] / (float) size : 0.0f);
+        written (signal);
         return largest;
     };
     // Each ear, then their sum and their difference, round after round until every one was found within the figure
@@ -1991,7 +2003,7 @@ void evenOut (juce::AudioBuffer<float>& audio, double fs, bool keepingLevels)
         for (int round = 0; round < evenOutRounds; ++round)
         {
             double largest = 0.0;
-            for (size_t signal = 0; signal < reads.size(); ++signal)
+            for (size_t signal = 0; signal < signals; ++signal)
                 largest = juce::jmax (largest, cut (signal, false));
             if (largest <= enough)
                 break;
@@ -2000,7 +2012,7 @@ void evenOut (juce::AudioBuffer<float>& audio, double fs, bool keepingLevels)
     rounds();
     if (! keepingLevels)
         return;
-    for (size_t signal = 0; signal < reads.size(); ++signal)
+    for (size_t signal = 0; signal < signals; ++signal)
         cut (signal, true);
     rounds();
 }
