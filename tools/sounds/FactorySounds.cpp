@@ -1903,8 +1903,10 @@ void evenOut (juce::AudioBuffer<float>& audio, double fs, bool keepingLevels)
         const int from = juce::jmax (1, (int) std::floor (bin * below));
         thirds[(size_t) bin] = { from, juce::jmin (bins - 1, juce::jmax (from + 2, (int) std::ceil (bin * above))) };
     }
-    // The mean power of the third of an octave around each bin of the spectrum in the buffer.
-    const auto meansOfTheBuffer = [&]
+    // The mean power of the third of an octave around each bin of the spectrum in the buffer, into `means` (made once:
+    // a response's every transform fills it again).
+    std::vector<double> means ((size_t) bins, 0.0);
+    const auto meansOfTheBuffer = [&]() -> const std::vector<double>&
     {
         sums[0] = 0.0;
         sums[1] = 0.0;
@@ -1912,7 +1914,6 @@ void evenOut (juce::AudioBuffer<float>& audio, double fs, bool keepingLevels)
             sums[(size_t) bin + 1] = sums[(size_t) bin]
                                      + (double) buffer[(size_t) (2 * bin)] * buffer[(size_t) (2 * bin)]
                                      + (double) buffer[(size_t) (2 * bin + 1)] * buffer[(size_t) (2 * bin + 1)];
-        std::vector<double> means ((size_t) bins, 0.0);
         for (int bin = 1; bin < bins; ++bin)
         {
             const auto [from, to] = thirds[(size_t) bin];
@@ -1978,10 +1979,10 @@ void evenOut (juce::AudioBuffer<float>& audio, double fs, bool keepingLevels)
     {
         transformed (signal);
         double largest = 0.0;
-        const auto means = meansOfTheBuffer();
+        const auto& meanOf = meansOfTheBuffer();
         for (int bin = 1; bin < bins; ++bin)
         {
-            const auto mean = means[(size_t) bin];
+            const auto mean = meanOf[(size_t) bin];
             const auto power = sums[(size_t) bin + 1] - sums[(size_t) bin];
             if (bin >= heardFrom && bin <= heardTo && mean > 0.0)
                 largest = juce::jmax (largest, power / mean);
