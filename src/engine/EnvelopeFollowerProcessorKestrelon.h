@@ -103,7 +103,7 @@ public:
     static float releaseSeconds (float release, bool analog) noexcept;
 
     /** The longest history a joining follower is warmed over (a release of 0.87 s settles to a hundredth in it); the
-        frames of it a chunk takes per frame it plays (about 2 % of the chunk's time), a frame through a hold counting
+        frames of it a chunk takes per frame it plays (about 2.5 % of the chunk's time), a frame through a hold counting
         `heldWarmCost` frames. */
     static constexpr double warmSeconds = 2.0;
     static constexpr int warmRate = 48, heldWarmCost = 10;
