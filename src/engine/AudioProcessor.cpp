@@ -600,7 +600,7 @@ void AudioProcessor::updateLatency() noexcept
 
     // Each module learns the latency of the active modules before it.
     m_processingOrderSize = ProcessingOrder::fillProcessingOrder (*m_state, m_processingOrder);
-    int before = 0;
+    int before = 0, modulesBefore = 0;
     for (int index = 0; index < m_processingOrderSize; ++index)
     {
         const auto id = m_processingOrder[static_cast<size_t> (index)];
@@ -608,9 +608,13 @@ void AudioProcessor::updateLatency() noexcept
         if (processor == nullptr)
             continue;
         processor->setLatencyBefore (before);
+        processor->setModulesBefore (modulesBefore);
         processor->setTriggerLatency (triggerLatency);
         if (isActive (*m_state, id))
+        {
             before += processor->getLatency();
+            ++modulesBefore;
+        }
     }
 
     // The pad keeps Drive's share of the latency at exactly 16 samples: 16 less Drive's own latency while it is

@@ -4,6 +4,7 @@
 #include "dsp/LatencyCompensationDelay.h"
 #include "engine/AbstractFlexerStateAccess.h"
 #include "engine/OscilloscopeProcessor.h"
+#include "engine/RecentInput.h"
 #include "tables/SharedConstants.h"
 
 #include "engine/AbstractInputMonitoringProcessor.h"
@@ -197,6 +198,19 @@ bool EnvelopeFollowerProcessorKestrelon::beginChunk (int n, const StereoPort* ba
     if (bandInput != nullptr)
         m_setup.bandInput = bandInput;
     const bool active = isActive();
+    // A follower switched on starts where it would stand, as one that joins with its module does.
+    if (active && ! m_wasActive)
+        m_joining = true;
+    m_wasActive = active;
+    if (const auto* recent = m_setup.recentInput;
+        recent == nullptr || recent->isInterrupted() || recent->getChunkStart() != m_chunkSeen)
+    {
+        m_chunkSeen = recent != nullptr && ! recent->isInterrupted() ? recent->getChunkStart() : -1;
+        m_rangeOffset = 0;
+    }
+    const bool joined = active && std::exchange (m_joining, false) && startWarming (n);
+    const bool warming = active && (joined || m_warmedUpTo >= 0) && continueWarming (n);
+    m_rangeOffset += n;
     const bool monitored = isMonitored();
     const bool shown = isDisplayed();
     if (active || monitored || shown)
@@ -214,6 +228,11 @@ bool EnvelopeFollowerProcessorKestrelon::beginChunk (int n, const StereoPort* ba
     }
 
     m_setup.lane->expand (n);
+    if (warming)
+    {
+        applyWarmingLevel (n);
+        return false;
+    }
     m_coreOutput.setVarying (true);
     // The analog cores take the input peaks in their own pass (runAnalogCores); the detector is the same.
     if (! m_analog)
@@ -515,8 +534,128 @@ void EnvelopeFollowerProcessorKestrelon::resetMeters() noexcept
         m_setup.meters->reset();
 }
 
+int EnvelopeFollowerProcessorKestrelon::warmFrames() const noexcept
+{
+    // The release takes a core's level down by e^(ln 2 k / m) per release time: ln 100 of it is a hundredth.
+    const auto k = m_analog ? EnvelopeFollowerCoreAnalog::k : EnvelopeFollowerCoreProportional::k;
+    const auto m = m_analog ? EnvelopeFollowerCoreAnalog::m : EnvelopeFollowerCoreProportional::m;
+    const auto perRelease = -k * std::log (2.0f) / m;
+    // With auto release the slow release is half a second longer.
+    const auto release = m_releaseSeconds + (m_autoRelease ? 0.5f : 0.0f);
+    const auto seconds = m_holdSeconds + m_attackSeconds + release * std::log (100.0f) / perRelease;
+    return (int) std::ceil (std::clamp ((double) seconds, 0.0, warmSeconds) * m_sampleRate);
+}
+
+bool EnvelopeFollowerProcessorKestrelon::startWarming (int n) noexcept
+{
+    const auto* recent = m_setup.recentInput;
+    const auto& state = *m_setup.state;
+    // A play from a stop starts from silence, as before; the sidechain is not kept.
+    if (recent == nullptr || recent->isInterrupted() || (m_setup.sidechain != nullptr && state.useSidechain.getValue()))
+        return false;
+    // The recent input is what the first module hears: a later one hears the modules before it (an echo's repeats
+    // behind a Time module), which the chain's input would only stand in for.
+    if (m_setup.modulesBefore != nullptr && *m_setup.modulesBefore > 0)
+        return false;
+    // The recent input is the whole signal: a band of a split module hears only its part of it.
+    if (! state.filterSetupIsFree.getValue() && (Bandsplit::isLowOn (m_crossover) || Bandsplit::isHighOn (m_crossover)))
+        return false;
+    prepareCore (n);
+    const auto end = recent->getChunkStart() + m_rangeOffset;
+    const auto from = std::max (recent->getStart(), end - warmFrames());
+    if (from >= end)
+        return false;
+    // The core starts over from silence where the history it follows begins.
+    for (auto& filter : m_filters)
+        for (auto& channel : filter)
+            std::fill (std::begin (channel), std::end (channel), 0.0f);
+    m_core->reset();
+    m_warmedUpTo = from;
+    return true;
+}
+
+bool EnvelopeFollowerProcessorKestrelon::continueWarming (int n) noexcept
+{
+    const auto* recent = m_setup.recentInput;
+    const auto& state = *m_setup.state;
+    const auto end = recent->getChunkStart() + m_rangeOffset;
+
+    // The settings as they stand at this chunk's start hold for the past too.
+    prepareCore (n);
+    const auto threshold = m_coreThreshold[0];
+    const auto slope = m_coreSlope[0];
+    const auto gate = m_setup.envelopePorts[0].buffer[0];
+    const bool gated = usesThresholdGate();
+    // A hold's window costs the core ten times a plain step: the core holds only the frames its window still sees at
+    // the end, and the older past goes through it unheld (its peaks are then released up to a hold's time sooner).
+    const auto hold = m_holdSeconds;
+    const auto holdFrames = (std::int64_t) (hold * m_sampleRate);
+    const auto heldFrom = holdFrames >= 1 ? end - holdFrames - 1 : end;
+    auto budget = (std::int64_t) n * warmRate;
+    while (m_warmedUpTo < end)
+    {
+        const auto at = m_warmedUpTo;
+        const bool held = at >= heldFrom;
+        const auto cost = held ? heldWarmCost : 1;
+        const auto count = (int) std::min<std::int64_t> ({ maxBlockSize, (held ? end : heldFrom) - at, budget / cost });
+        if (count <= 0)
+            break;
+        if (! recent->copyAsHeard (at, at + count, m_detector.getChannel (0), m_detector.getChannel (1)))
+        {
+            // The history went (a stop, a preparation): the follower goes on from where it stands.
+            m_holdSeconds = hold;
+            m_warmedUpTo = -1;
+            return false;
+        }
+        m_detector.setVarying (true);
+        if (state.filterSetupIsFree.getValue())
+            filterInput (count);
+        if (gated)
+            for (int c = 0; c < 2; ++c)
+            {
+                auto* samples = m_detector.getChannel (c);
+                for (int i = 0; i < count; ++i)
+                {
+                    const auto x = std::abs (samples[i]);
+                    samples[i] = x >= gate ? x : 0.0f;
+                }
+            }
+        m_coreThreshold.setConstant (threshold);
+        m_coreSlope.setConstant (slope);
+        m_coreOutput.setVarying (true);
+        m_holdSeconds = held ? hold : 0.0f;
+        m_core->process (count);
+        m_warmedUpTo = at + count;
+        budget -= count * cost;
+    }
+    m_holdSeconds = hold;
+    if (m_warmedUpTo < end)
+        return true;
+    m_warmedUpTo = -1;
+    return false;
+}
+
+void EnvelopeFollowerProcessorKestrelon::applyWarmingLevel (int n) noexcept
+{
+    // Until the core has caught up with the chunk, the lane takes the level it has reached.
+    const auto level = m_core->getOutputLevel();
+    if (m_analog)
+    {
+        const auto gain = std::exp2 (-level / 6.0f);
+        auto* lane = m_setup.lane->data();
+        for (int i = 0; i < n; ++i)
+            lane[i] *= gain;
+        return;
+    }
+    m_coreOutput.setConstant (level);
+    m_coreOutput.expand (n);
+    applyToLane (n);
+}
+
 void EnvelopeFollowerProcessorKestrelon::reset() noexcept
 {
+    m_joining = true;
+    m_warmedUpTo = -1;
     for (auto& filter : m_filters)
         for (auto& channel : filter)
             std::fill (std::begin (channel), std::end (channel), 0.0f);

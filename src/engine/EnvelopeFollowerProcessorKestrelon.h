@@ -17,6 +17,7 @@ class AudioClient;
 class LatencyCompensationDelay;
 class OscilloscopeProcessor;
 class EnvelopeFollowerKestrelonState;
+class RecentInput;
 class InputMonitoringStateModel;
 struct EnvelopeFollowerSharedObjects;
 struct FlexerSectionConfig;
@@ -56,6 +57,11 @@ public:
         OscilloscopeProcessor* oscilloscope = nullptr;
         const AbstractFlexerStateAccess* selection = nullptr;
         const AudioClient* module = nullptr;
+        /** Optional: the chain's recent input, and how many active modules come before this one: a follower of the
+            first module, which hears the chain's input, starts where it would stand had it been following that input
+            when it joins while the transport plays. */
+        const RecentInput* recentInput = nullptr;
+        const int* modulesBefore = nullptr;
     };
 
     EnvelopeFollowerProcessorKestrelon (const AudioNode* parent, const Setup& setup);
@@ -96,6 +102,12 @@ public:
     static float attackSeconds (float attack) noexcept { return 0.19999f * attack * attack * attack + 0.00001f; }
     static float releaseSeconds (float release, bool analog) noexcept;
 
+    /** The longest history a joining follower is warmed over (a release of 0.87 s settles to a hundredth in it); the
+        frames of it a chunk takes per frame it plays (about 2.5 % of the chunk's time), a frame through a hold counting
+        `heldWarmCost` frames. */
+    static constexpr double warmSeconds = 2.0;
+    static constexpr int warmRate = 48, heldWarmCost = 10;
+
 private:
     const StereoPort& getInputSource() const noexcept;
     void fetchInput (int n) noexcept;
@@ -113,6 +125,16 @@ private:
     void prepareCore (int n) noexcept;
     void applyToLane (int n) noexcept;
     void resetMeters() noexcept;
+    /** The frames of recent input a core with the current settings needs to forget where it started: its hold, its
+        attack and its release down to a hundredth, at most `warmSeconds`. */
+    int warmFrames() const noexcept;
+    /** A follower that joined (reset, or switched on) while the transport plays and hears the chain's input starts its
+        core over from silence that many frames back; false when it starts where it stands (see `Setup`). */
+    bool startWarming (int n) noexcept;
+    /** Runs the core over the next frames of the recent input, `warmRate` times the chunk's length, towards the frame
+        the chunk begins at; true while it has not reached it (its chunk then plays `applyWarmingLevel`). */
+    bool continueWarming (int n) noexcept;
+    void applyWarmingLevel (int n) noexcept;
     bool isMonitored() const noexcept;
     bool isDisplayed() const noexcept;
     void writeTraces (int n) noexcept;
@@ -139,6 +161,15 @@ private:
     Bandsplit::Ports m_crossover;
     StereoPort m_trace;
     std::unique_ptr<LatencyCompensationDelay> m_traceDelay;
+    /** The follower joined since its last chunk: its next active chunk warms it over the recent input. */
+    bool m_joining = true;
+    bool m_wasActive = false;
+    /** Where this chunk's next range begins among the recent input's frames (the chunk's start plus the ranges the
+        follower ran in it). */
+    std::int64_t m_chunkSeen = -1;
+    std::int64_t m_rangeOffset = 0;
+    /** The next frame of the recent input the warming core takes; -1 while it follows the chunks. */
+    std::int64_t m_warmedUpTo = -1;
 };
 
 /** The follower slot of a module's band chain: holds the module's followers per band and runs a band's followers on

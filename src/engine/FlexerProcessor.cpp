@@ -6,6 +6,7 @@
 #include "engine/AbstractFlexerStateAccess.h"
 #include "engine/AbstractInputMonitoringProcessor.h"
 #include "engine/AudioMath.h"
+#include "engine/KestrelonContext.h"
 #include "engine/OscilloscopeProcessor.h"
 #include "engine/SharedObjects.h"
 #include "model/EnvelopeFollowerKestrelonState.h"
@@ -882,6 +883,9 @@ void FlexerProcessor::addEnvelopeFollower (int band,
     setup.oscilloscope = getServiceProvider().findService<OscilloscopeProcessor> (ServiceDomain::audio);
     setup.selection = m_pluginState;
     setup.module = this;
+    if (auto* context = getServiceProvider().findService<KestrelonContext> (ServiceDomain::shared))
+        setup.recentInput = &context->getRecentInput();
+    setup.modulesBefore = &m_modulesBefore;
     if (auto* shared = getServiceProvider().findService<SharedObjects> (ServiceDomain::shared))
         setup.meters = &shared->getEnvelopeFollowerMeter (setup.flexerId, band, row.sectionId.localSectionIndex);
 

@@ -231,6 +231,9 @@ public:
     /** Summed latency of the active modules before this one; set by the product's latency computation. */
     void setLatencyBefore (int samples) noexcept { m_latencyBefore = samples; }
     int getLatencyBefore() const noexcept { return m_latencyBefore; }
+    /** How many active modules come before this one in the chain (0: it hears the chain's input); set with the
+        latency. */
+    void setModulesBefore (int count) noexcept { m_modulesBefore = count; }
 
     /** The audio trigger's detection latency, added to MIDI-sourced events only. */
     void setTriggerLatency (int samples) noexcept { m_triggerLatency = samples; }
@@ -281,6 +284,7 @@ protected:
     const FlexerConfig* m_config;
     FlexerStateBase& m_state;
     int m_latencyBefore = 0;
+    int m_modulesBefore = 0;
     int m_triggerLatency = 0;
     std::vector<std::unique_ptr<SectionLfos>> m_sections;
     std::unique_ptr<TriggerSmootherAudio> m_outputTriggerSmoother;

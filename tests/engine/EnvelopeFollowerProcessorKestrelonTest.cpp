@@ -3,6 +3,7 @@
 #include "dsp/BandPortOps.h"
 #include "engine/AllPorts.h"
 #include "engine/AudioProcessor.h"
+#include "engine/RecentInput.h"
 #include "engine/SharedObjects.h"
 #include "model/EnvelopeFollowerKestrelonState.h"
 #include "model/FlexerCatalogue.h"
@@ -13,6 +14,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <memory>
 #include <vector>
 
@@ -22,7 +24,9 @@ namespace
     through its band input; env ports hold constant threshold 0, amount, offset 0.5 and makeup 0. */
 struct FollowerRig
 {
-    explicit FollowerRig (FlexerId module = PanFlexerId)
+    explicit FollowerRig (FlexerId module = PanFlexerId,
+                          const RecentInput* recentInput = nullptr,
+                          const int* modulesBefore = nullptr)
         : row (getFlexerConfig (module).sections[0])
         , state (row)
     {
@@ -44,6 +48,8 @@ struct FollowerRig
         setup.flexerId = static_cast<int> (module);
         setup.band = 1;
         setup.sampleRate = 48000.0;
+        setup.recentInput = recentInput;
+        setup.modulesBefore = modulesBefore;
         follower = std::make_unique<EnvelopeFollowerProcessorKestrelon> (testRoot(), setup);
 
         state.attack.set (0.0f); // 10 microseconds: the envelope reaches the level within a few samples
@@ -470,4 +476,113 @@ TEST (EnvelopeFollower, InputMonitoringListensToTheChosenFollowersDetector)
     };
     EXPECT_GT (monitoredPeak (0), 0.3f);
     EXPECT_LT (monitoredPeak (2), 0.05f);
+}
+
+namespace
+{
+/** A 1 kHz tone at 0.8 for half a second, then at 0.05: a follower with a slow release still stands high a while after
+    the tone has fallen. */
+float fallingTone (int i)
+{
+    const auto level = i < 24000 ? 0.8f : 0.05f;
+    return level * std::sin (2.0f * 3.14159265f * 1000.0f * (float) i / 48000.0f);
+}
+
+/** How a follower joins the chain while the transport plays. */
+enum class Join
+{
+    /** Its module joins with a switch (a reset). */
+    moduleJoins,
+    /** Its section's follower is switched on. */
+    switchedOn,
+    /** As `moduleJoins`, after the transport stopped and started again just before. */
+    afterAStop,
+    /** As `moduleJoins`, in a module that another active module comes before. */
+    behindAModule
+};
+} // namespace
+
+// A follower that joins while the transport plays starts where it would stand had it been following the chain's input
+// all along (the history a Time module or a room that joins is given, `RecentInput`), with the Pan row's proportional
+// core and the Dynamics compressor's analog one, on a tone that fell from 0.8 to 0.05 three quarters of a second before
+// the join (a release of 0.57 s, or 0.33 s, still holds the loud part there): in blocks of 480 its lane is the lane of
+// a follower that ran from the start from its first block after the join; in blocks of 32, where each block takes a
+// bounded part of the history, once it has taken it all (the 1.25 s it holds at 47 frames for each frame played, at
+// most 40 blocks). A play from a stop starts from silence as before, and so does a follower behind another module,
+// which hears that module rather than the chain's input.
+TEST (EnvelopeFollowerProcessor, AFollowerThatJoinsWhilePlayingStartsWhereItWouldStand)
+{
+    constexpr int joinAt = 60000, followed = 4800;
+    for (const int block : { 480, 32 })
+        for (const auto module : { PanFlexerId, DynamicsFlexerId })
+            for (const auto join : { Join::moduleJoins, Join::switchedOn, Join::afterAStop, Join::behindAModule })
+            {
+                SCOPED_TRACE (testing::Message()
+                              << "blocks of " << block << ", " << (module == PanFlexerId ? "proportional" : "analog")
+                              << ", join " << static_cast<int> (join));
+                RecentInput recent;
+                recent.prepare (48000.0);
+                const int oneBefore = 1;
+                FollowerRig along (module),
+                    joining (module, &recent, join == Join::behindAModule ? &oneBefore : nullptr), fresh (module);
+                for (auto* rig : { &along, &joining, &fresh })
+                {
+                    rig->state.active.set (true);
+                    rig->state.release.set (0.4f);
+                    // The proportional row's lane moves with the level at any amount but a half.
+                    rig->state.amount.set (1.0f);
+                }
+                joining.state.active.set (join != Join::switchedOn);
+                const bool warmed = join == Join::moduleJoins || join == Join::switchedOn;
+                const int catchUp = (joinAt + (EnvelopeFollowerProcessorKestrelon::warmRate - 1) * block - 1)
+                                    / ((EnvelopeFollowerProcessorKestrelon::warmRate - 1) * block);
+
+                StereoPort chain;
+                for (int start = 0; start < joinAt + followed; start += block)
+                {
+                    for (int i = 0; i < block; ++i)
+                    {
+                        chain.getChannel (0)[i] = fallingTone (start + i);
+                        chain.getChannel (1)[i] = -chain.getChannel (0)[i];
+                    }
+                    chain.setVarying (true);
+                    if (start == joinAt)
+                    {
+                        if (join == Join::switchedOn)
+                            joining.state.active.set (true);
+                        else
+                            joining.follower->reset();
+                        fresh.follower->reset();
+                        if (join == Join::afterAStop)
+                            recent.interrupt();
+                    }
+                    recent.write (chain, block);
+                    for (auto* rig : { &along, &joining, &fresh })
+                    {
+                        rig->bandInput = chain;
+                        rig->moduleInput = chain;
+                        rig->lane.setConstant (0.5f);
+                        rig->follower->process (block);
+                    }
+                    if (start < joinAt)
+                        continue;
+                    // The tone's loud past still holds a follower that ran all along, so the two starts are apart.
+                    if (start == joinAt)
+                        EXPECT_GT (std::abs (along.lane[0] - fresh.lane[0]), 0.02f);
+                    const int after = (start - joinAt) / block;
+                    if (warmed && after < catchUp)
+                        continue;
+
+                    float fromAlong = 0.0f, fromFresh = 0.0f;
+                    for (int i = 0; i < block; ++i)
+                    {
+                        fromAlong = std::max (fromAlong, std::abs (joining.lane[i] - along.lane[i]));
+                        fromFresh = std::max (fromFresh, std::abs (joining.lane[i] - fresh.lane[i]));
+                    }
+                    if (warmed)
+                        ASSERT_LT (fromAlong, 1.0e-5f) << "block " << after << " after the join";
+                    else
+                        ASSERT_EQ (fromFresh, 0.0f) << "block " << after << " after the join";
+                }
+            }
 }

@@ -861,9 +861,9 @@ TEST_P (PresetSwitchWrapper, ALookAheadThatJoinsNeitherFallsSilentNorSteps)
 // module joins or changes its settings without silence beyond the preset's own, without a step over four times
 // either preset's own, and at the new preset's own level within 50 ms of the block that took the switch.
 // Not run by default, as the sweep above. What it still finds (13 to 17 of 50 switches through the VST3, 16 and 17
-// through the LV2, in three runs each): the WSOLA grains of a switched engine differ from its own render's for a while (see the test
-// above), so on the dense mix, the saw lead and the noise bursts windows stay over 3 dB off the own level for up to
-// 0.74 s (Extreme Pitch), and on the dense mix a window falls 6.2 to 9.4 dB under the quieter preset's (which
+// through the LV2, in three runs each): the WSOLA grains of a switched engine differ from its own render's for a while
+// (see the test above), so on the dense mix, the saw lead and the noise bursts windows stay over 3 dB off the own level
+// for up to 0.74 s (Extreme Pitch), and on the dense mix a window falls 6.2 to 9.4 dB under the quieter preset's (which
 // switches these are moves from run to run: Arpeggiator -> Pitch Glide on the saw lead at 64 stays off for 250 ms in
 // four of six runs now that the new ratios play from the take, in none of five before); Pitch-Up
 // Shimmer's Reverb joins empty (656 to 680 samples of exact silence in a gap of the noise bursts where its own render
@@ -1404,5 +1404,27 @@ TEST_P (PresetSwitchWrapper, EverySteppedTimePresetPlaysAlikeAtEveryBlockSize)
                  formatName (GetParam()).c_str(),
                  unlike,
                  renders);
+}
+} // namespace PresetSwitchSweepDetail
+
+namespace PresetSwitchSweepDetail
+{
+// A room that joins mid-play makes way for what it hears as it would had its preset been playing: its Send and return
+// followers start where they would stand on the chain's recent input, not from silence. Deep Space switched to from
+// Init and from a preset without a room 10 ms before a burst of the noise bursts ends, at every block size: its return,
+// whose follower holds the burst and releases over 0.4 s, keeps the tail in the gap that follows as low as its own
+// does, and within 50 ms of the take the output is its own level. Followers that started from silence let the room out
+// whole: each of the ten switches reached its own level only 90 to 100 ms after the take, in either wrapper.
+TEST_P (PresetSwitchWrapper, AFollowerThatJoinsMidPlayStartsWhereItWouldStand)
+{
+    Wrapper wrapper (GetParam());
+    ASSERT_NE (wrapper.plugin, nullptr);
+    const int gapStart = switchAt + (int) (0.12 * rate);
+    std::vector<SwitchCase> cases;
+    for (const auto* from : { "Init", "Velvet Morph" })
+        for (const int block : blockSizes)
+            cases.push_back (
+                { from, "Deep Space", Input::noiseBursts, block, (gapStart - levelWindow) / block * block });
+    expectSwitchesUnheard (wrapper, cases);
 }
 } // namespace PresetSwitchSweepDetail
