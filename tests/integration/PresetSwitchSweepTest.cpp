@@ -861,9 +861,9 @@ TEST_P (PresetSwitchWrapper, ALookAheadThatJoinsNeitherFallsSilentNorSteps)
 // module joins or changes its settings without silence beyond the preset's own, without a step over four times
 // either preset's own, and at the new preset's own level within 50 ms of the block that took the switch.
 // Not run by default, as the sweep above. What it still finds (13 to 17 of 50 switches through the VST3, 16 and 17
-// through the LV2, in three runs each): the WSOLA grains of a switched engine differ from its own render's for a while (see the test
-// above), so on the dense mix, the saw lead and the noise bursts windows stay over 3 dB off the own level for up to
-// 0.74 s (Extreme Pitch), and on the dense mix a window falls 6.2 to 9.4 dB under the quieter preset's (which
+// through the LV2, in three runs each): the WSOLA grains of a switched engine differ from its own render's for a while
+// (see the test above), so on the dense mix, the saw lead and the noise bursts windows stay over 3 dB off the own level
+// for up to 0.74 s (Extreme Pitch), and on the dense mix a window falls 6.2 to 9.4 dB under the quieter preset's (which
 // switches these are moves from run to run: Arpeggiator -> Pitch Glide on the saw lead at 64 stays off for 250 ms in
 // four of six runs now that the new ratios play from the take, in none of five before); Pitch-Up
 // Shimmer's Reverb joins empty (656 to 680 samples of exact silence in a gap of the noise bursts where its own render
@@ -1404,5 +1404,32 @@ TEST_P (PresetSwitchWrapper, EverySteppedTimePresetPlaysAlikeAtEveryBlockSize)
                  formatName (GetParam()).c_str(),
                  unlike,
                  renders);
+}
+
+// A room that plays on through a switch into another preset's room plays the new room as if its preset had been
+// playing: with the new response's ringing of what was playing and the new Send, from the block that took the switch.
+// Before, the room rang the new response over what the old one had heard, through the old Send: Pitch-Up Shimmer to
+// Deep Space stayed 3 dB under its own level for 70 ms on the sine, Rhythmic Verb to Deep Space for 190-260 ms, Echo
+// Throws to Space Echo for 590 ms. Left out: Swelling Hall to Reverb Hits, whose Send and Volume follow the input's
+// level and start without its history, and Echo Throws to Space Echo on the dense mix, whose room behind the Time
+// module rings over the chain's input rather than over the echo it hears.
+TEST_P (PresetSwitchWrapper, ARoomThatPlaysOnIntoAnotherRoomPlaysTheNewPresetsOwnRoomFromTheTake)
+{
+    Wrapper wrapper (GetParam());
+    ASSERT_NE (wrapper.plugin, nullptr);
+    std::vector<SwitchCase> cases{ { "Pitch-Up Shimmer", "Deep Space", Input::sine, 1024 },
+                                   { "Pitch-Up Shimmer", "Deep Space", Input::denseMix, 64 },
+                                   { "Rhythmic Verb", "Deep Space", Input::sine, 64 },
+                                   { "Rhythmic Verb", "Deep Space", Input::denseMix, 1024 },
+                                   { "Echo Throws", "Space Echo", Input::sine, 64 } };
+    // Room to room where the room already rang as its own.
+    for (const auto& [from, to] : { std::pair{ "Gated Hall", "Pumping Verb" },
+                                    std::pair{ "Pumping Verb", "Swelling Hall" },
+                                    std::pair{ "Reverb Hits", "Rhythmic Verb" },
+                                    std::pair{ "Deep Space", "Gated Hall" },
+                                    std::pair{ "Deep Space", "Swelling Hall" },
+                                    std::pair{ "Space Echo", "Echo Throws" } })
+        cases.push_back ({ from, to, cases.size() % 2 == 0 ? Input::sine : Input::denseMix, 512 });
+    expectSwitchesUnheard (wrapper, cases);
 }
 } // namespace PresetSwitchSweepDetail

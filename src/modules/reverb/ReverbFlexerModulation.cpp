@@ -38,11 +38,16 @@ ReverbFlexerModulation::ReverbFlexerModulation (const AudioNode* parent,
     m_responseListener = band.impulseResponse.createFunctionListener (
         [this]
         {
-            const void* response = m_band.impulseResponse.getValue().get();
-            if (response == m_lastResponse)
+            const auto& shared = m_band.impulseResponse.getValue();
+            if (shared.get() == m_lastResponse)
                 return;
-            m_lastResponse = response;
+            m_lastResponse = shared.get();
             restartDisplay();
+            // A room that plays on into the response of a switch plays it as if its document had been playing: the
+            // response comes with the ringing of what was playing, and the band takes the past up as a joining band
+            // does (its convolution would ring the new response over what the old one heard, through the old Send).
+            if (shared != nullptr && shared->getWarmTail() != nullptr && ! m_joinPending)
+                m_rejoinPending = true;
         });
 
     m_width.setConstant (0.5f);
@@ -132,6 +137,22 @@ void ReverbFlexerModulation::process (int numSamples) noexcept
     if (n == 0)
         return;
 
+    const bool takingSwitch = m_bandPorts.takingSwitch != nullptr && *m_bandPorts.takingSwitch;
+    if (m_rejoinPending && ! takingSwitch)
+    {
+        m_rejoinPending = false;
+        // Stopped, the ring plays out what it holds, as before.
+        if (m_bandPorts.recentInput != nullptr && ! m_bandPorts.recentInput->isInterrupted())
+            reset();
+    }
+    if (m_joinPending && takingSwitch)
+    {
+        // A band that joins with a switch hears the chain's past once the switch is taken whole: until then its Send
+        // and the modules before it are partly the old document's, and a fill scaled now would keep their level. It
+        // plays nothing meanwhile, at the switch's floor.
+        band->setConstant (0.0f);
+        return;
+    }
     if (m_joinPending)
         takeRecentInput();
     if (m_bandPorts.send != nullptr)
@@ -199,6 +220,7 @@ void ReverbFlexerModulation::reset() noexcept
     m_heldWithoutSend = 0;
     m_warmTail = nullptr;
     m_joinPending = true;
+    m_rejoinPending = false;
 }
 
 void ReverbFlexerModulation::takeRecentInput() noexcept

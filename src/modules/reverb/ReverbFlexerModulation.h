@@ -39,6 +39,9 @@ public:
         const int* rangeStart = nullptr;
         /** The latency of the active modules before this one: the band hears the chain's input that much later. */
         const int* latencyBefore = nullptr;
+        /** Whether the chunk lies inside a switch's take-over (the chain before the band, its latency and the band's
+            Send partly the old document's). */
+        const bool* takingSwitch = nullptr;
     };
 
     /** disposer: where the convolutions' dropped buffers go; it must outlive this client. */
@@ -100,6 +103,9 @@ private:
     int m_heldWithoutSend = 0;
     /** A reset was the band's last call: its next block looks for the input of the last moments. */
     bool m_joinPending = false;
+    /** The band plays on into a response that brings the ringing of what was playing: its next block outside a
+        switch's take-over starts it afresh as a joining band. */
+    bool m_rejoinPending = false;
     /** The room's ringing over the input before what the ring was given, waiting for the block's send (see
         `ConvolutionReverb::warmUp`). */
     std::shared_ptr<const ConvolutionWarmTail> m_warmTail;
