@@ -4,7 +4,9 @@
 #include "dsp/analysis/OscilloscopeLayerProcessor.h"
 #include "engine/ConvolutionReverbTransfers.h"
 
+#include <cstdint>
 #include <memory>
+#include <optional>
 
 class BandSplitState;
 class BoolState;
@@ -76,6 +78,17 @@ private:
     void feedDisplay (int numSamples) noexcept;
     void restartDisplay() noexcept;
     void takeRecentInput() noexcept;
+    /** The frame of the chain's input the band hears next, at the range's start. Audio thread. */
+    std::int64_t getInputEnd() const noexcept;
+    /** Where the bound response's ringing of what was playing takes over for a band whose input goes on from frame
+        `end` (see `ConvolutionReverb::warmUp`): the ringing's cut, the sample of it that sounds first and the frames
+        the convolution takes at once. None when it does not reach that far or comes from another stretch. */
+    struct WarmFit
+    {
+        std::int64_t cut = 0;
+        int offset = 0, missed = 0;
+    };
+    std::optional<WarmFit> fitWarmTail (std::int64_t end) const noexcept;
     int getShownBand() const noexcept;
 
     BandPorts m_bandPorts;
