@@ -176,6 +176,9 @@ public:
     /** A document switch has been taken over whole (its tree and its waves): the chunk that follows is the first to
         play it. Nothing in the base. Audio thread, before that chunk's modules run. */
     virtual void switchTaken() noexcept {}
+    /** Carries out at once what the module's last reset left for its next blocks (a large history zeroed a slice per
+        block), where no block plays: a preparation. Nothing in the base. */
+    virtual void finishRestart() noexcept {}
 
     /** True when the module may be suspended on silent input: every active follower's core is silent and the
         module has no tail. */

@@ -861,9 +861,9 @@ TEST_P (PresetSwitchWrapper, ALookAheadThatJoinsNeitherFallsSilentNorSteps)
 // module joins or changes its settings without silence beyond the preset's own, without a step over four times
 // either preset's own, and at the new preset's own level within 50 ms of the block that took the switch.
 // Not run by default, as the sweep above. What it still finds (13 to 17 of 50 switches through the VST3, 16 and 17
-// through the LV2, in three runs each): the WSOLA grains of a switched engine differ from its own render's for a while (see the test
-// above), so on the dense mix, the saw lead and the noise bursts windows stay over 3 dB off the own level for up to
-// 0.74 s (Extreme Pitch), and on the dense mix a window falls 6.2 to 9.4 dB under the quieter preset's (which
+// through the LV2, in three runs each): the WSOLA grains of a switched engine differ from its own render's for a while
+// (see the test above), so on the dense mix, the saw lead and the noise bursts windows stay over 3 dB off the own level
+// for up to 0.74 s (Extreme Pitch), and on the dense mix a window falls 6.2 to 9.4 dB under the quieter preset's (which
 // switches these are moves from run to run: Arpeggiator -> Pitch Glide on the saw lead at 64 stays off for 250 ms in
 // four of six runs now that the new ratios play from the take, in none of five before); Pitch-Up
 // Shimmer's Reverb joins empty (656 to 680 samples of exact silence in a gap of the noise bursts where its own render
@@ -1401,6 +1401,117 @@ TEST_P (PresetSwitchWrapper, EverySteppedTimePresetPlaysAlikeAtEveryBlockSize)
         }
     }
     std::printf ("%s: %d of %d Time renders unlike at another block size\n",
+                 formatName (GetParam()).c_str(),
+                 unlike,
+                 renders);
+}
+} // namespace PresetSwitchSweepDetail
+
+namespace PresetSwitchSweepDetail
+{
+/** The first sample in [start, end) where either channel of `buffer` is not exactly 0; -1 when there is none. */
+int firstSound (const juce::AudioBuffer<float>& buffer, int start, int end)
+{
+    for (int i = start; i < end; ++i)
+        if (buffer.getSample (0, i) != 0.0f || buffer.getSample (1, i) != 0.0f)
+            return i;
+    return -1;
+}
+
+/** Plays the first `length` samples of `input` in blocks of `block` through the instance as it stands (no restore,
+    no preparation), with a transport playing from the start. */
+juce::AudioBuffer<float> playFromStart (Wrapper& wrapper, const juce::AudioBuffer<float>& input, int block, int length)
+{
+    juce::AudioBuffer<float> output (2, length);
+    RunningPlayHead transport;
+    wrapper.plugin->setPlayHead (&transport);
+    for (int start = 0; start < length; start += block)
+        wrapper.play (&input, output, start, std::min (block, length - start), transport);
+    wrapper.plugin->setPlayHead (nullptr);
+    return output;
+}
+
+/** How much of the start of a track the tests below follow: beyond the first block at every block size. */
+constexpr int trackStart = 4 * largestBlock;
+
+// A track played from its first sample through a fresh instance, and through one the host released and prepared again
+// (a project reopened, a render started), at blocks of 32 to 1024: the output is the input delayed by the latency the
+// host was told, processed, from the first block on. The start-up document plays the input through, so its output is
+// exactly silent for the told latency and the input's own level from there, in the first block as in the later ones.
+// (The first chunk after a preparation was silent while the modules started afresh: the sound began at 48, 80, 144,
+// 528 and 528 samples.)
+TEST_P (PresetSwitchWrapper, ATrackPlaysFromItsFirstBlockAfterTheToldLatency)
+{
+    const auto& input = inputOf (Input::sine);
+    const int inputStart = firstSound (input, 0, trackStart);
+    ASSERT_GE (inputStart, 0);
+    const double inputLevel = rmsOf (input, 0, trackStart);
+    for (const int block : blockSizes)
+        for (const bool preparedAgain : { false, true })
+        {
+            Wrapper wrapper (GetParam());
+            ASSERT_NE (wrapper.plugin, nullptr);
+            if (preparedAgain)
+            {
+                wrapper.playSilence (0.1);
+                wrapper.plugin->releaseResources();
+                wrapper.plugin->prepareToPlay (rate, largestBlock);
+            }
+            const auto output = playFromStart (wrapper, input, block, trackStart);
+            // An LV2 host reads the latency with the blocks.
+            const int latency = PluginLoader::toldLatency (*wrapper.plugin);
+            const auto what =
+                juce::String (preparedAgain ? "prepared again" : "fresh") + ", blocks of " + juce::String (block);
+            EXPECT_EQ (firstSound (output, 0, trackStart), inputStart + latency)
+                << what << ": the told latency is " << latency;
+            // The first block after the latency, and the rest, at the input's own level.
+            const int firstBlockEnd = std::min (trackStart, latency + std::max (block, 256));
+            EXPECT_NEAR (rmsOf (output, latency, firstBlockEnd) / rmsOf (input, 0, firstBlockEnd - latency), 1.0, 0.1)
+                << what;
+            EXPECT_NEAR (rmsOf (output, latency, trackStart) / inputLevel, 1.0, 0.1) << what;
+        }
+}
+
+// Every factory document, restored and prepared as a host does before it plays from the start, plays the start of the
+// noise bursts alike at blocks of 64 to 1024 as at blocks of 32, from the first block: the same first sound, and no
+// sample more than 1e-4 from the render in blocks of 32 over the first 85 ms. With 528 samples of silence at blocks
+// of 1024 where blocks of 32 had 48, a preset that plays the track's start again later (Backspin, a bar back) played
+// that silence again as well; the Pitch presets lost three chunks of input at the start, and sounded from 1,799 to
+// 3,239 samples by block size. Only asked to sound from the same sample: the two presets that draw noise of their
+// own, and the three smooth wows (Tape Wobble, Worn Cassette, Vinyl Dust), which read between samples otherwise at
+// another block size and differ by up to 0.08 from their first few hundred samples on (not the start's: see the
+// stepped Time presets above).
+TEST_P (PresetSwitchWrapper, EveryFactoryDocumentPlaysAlikeAtEveryBlockSizeFromTheFirstBlock)
+{
+    Wrapper wrapper (GetParam());
+    ASSERT_NE (wrapper.plugin, nullptr);
+    constexpr float tolerance = 1.0e-4f;
+    const auto& input = inputOf (Input::noiseBursts);
+    int unlike = 0, renders = 0;
+    for (const auto& document : FactoryDocuments::all())
+    {
+        const bool onlyItsStart = document.name == "Noise Riser" || document.name == "Noise Hits"
+                                  || document.name == "Tape Wobble" || document.name == "Worn Cassette"
+                                  || document.name == "Vinyl Dust";
+        wrapper.startWith (document);
+        const auto reference = playFromStart (wrapper, input, blockSizes[0], trackStart);
+        const int start = firstSound (reference, 0, trackStart);
+        for (size_t k = 1; k < std::size (blockSizes); ++k)
+        {
+            ++renders;
+            wrapper.startWith (document);
+            const auto output = playFromStart (wrapper, input, blockSizes[k], trackStart);
+            const int first = firstSound (output, 0, trackStart);
+            const auto [largest, at] = sampleDifference (output, reference, tolerance);
+            if (first == start && (onlyItsStart || at < 0))
+                continue;
+            ++unlike;
+            ADD_FAILURE() << document.name << " in blocks of " << blockSizes[k] << " sounds from sample " << first
+                          << " (in blocks of " << blockSizes[0] << ": " << start << ") and differs by up to " << largest
+                          << (at >= 0 ? ", first at sample " + std::to_string (at) : std::string());
+        }
+    }
+    std::printf ("%s: %d of %d starts unlike the start in blocks of 32\n",
                  formatName (GetParam()).c_str(),
                  unlike,
                  renders);
