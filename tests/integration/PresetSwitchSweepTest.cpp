@@ -1366,9 +1366,7 @@ sampleDifference (const juce::AudioBuffer<float>& a, const juce::AudioBuffer<flo
 // samples at a speed taken from the other read, so each stutter differed by 0.11 to 0.39 around its steps between
 // block sizes. What remains (up to 0.08, Stutter Pitch) is where the lane stands still for a whole chunk: the read
 // takes whole samples there, and reads between samples in a chunk where the lane moves. The input begins with 2,048
-// samples of digital silence: the first chunk after a preparation is silent (the modules start afresh over it), a
-// chunk as long as the host's first block, and a preset that reads the track's start again later (Backspin, a bar
-// back) plays that chunk back too. (Tape Wobble, Worn Cassette and Vinyl Dust, whose wows glide, differ by up to 0.11
+// samples of digital silence. (Tape Wobble, Worn Cassette and Vinyl Dust, whose wows glide, differ by up to 0.11
 // from their first burst on: not looked into.)
 TEST_P (PresetSwitchWrapper, EverySteppedTimePresetPlaysAlikeAtEveryBlockSize)
 {
@@ -1515,5 +1513,33 @@ TEST_P (PresetSwitchWrapper, EveryFactoryDocumentPlaysAlikeAtEveryBlockSizeFromT
                  formatName (GetParam()).c_str(),
                  unlike,
                  renders);
+}
+} // namespace PresetSwitchSweepDetail
+
+namespace PresetSwitchSweepDetail
+{
+// A switch at blocks of 1024 on the noise bursts comes 512 samples before a burst, in the input's digital silence,
+// into a preset whose modules join the chain (Drive, the Crush beside the Time module, the Liquid, the Filter): no run
+// of exact silence beyond the new preset's own, whose modules still ring with the last burst there.
+// Not run by default: the joining module starts empty (its reset as it joins) and the leaving modules stop at the
+// take, so from the take (192 to 336 samples into the block) to the burst's arrival, 16 samples after it begins, the
+// output is exactly 0 where the new preset's own render holds the last burst's tail (Pumped Drive about -3e-5, Worn
+// Cassette -7e-6, Wide Chorus 1e-23, Filter Sweep 5e-33): 208 to 336 samples of exact silence through the VST3. They
+// pass once a joining module holds what it would have heard had its preset been playing.
+TEST_P (PresetSwitchWrapper, DISABLED_AJoiningModuleInTheInputsSilenceRingsWithTheLastBurst)
+{
+    Wrapper wrapper (GetParam());
+    ASSERT_NE (wrapper.plugin, nullptr);
+    std::vector<SwitchCase> cases;
+    for (const auto& [from, to] : { std::pair{ "Pumping Verb", "Pumped Drive" },
+                                    std::pair{ "It's Warm", "Worn Cassette" },
+                                    std::pair{ "Space Echo", "Wide Chorus" },
+                                    std::pair{ "Creative Liquid", "Filter Sweep" } })
+    {
+        SwitchCase c{ from, to, Input::noiseBursts, 1024 };
+        c.levels = false;
+        cases.push_back (c);
+    }
+    expectSwitchesUnheard (wrapper, cases);
 }
 } // namespace PresetSwitchSweepDetail
