@@ -1524,8 +1524,9 @@ namespace PresetSwitchSweepDetail
 // Not run by default: the joining module starts empty (its reset as it joins) and the leaving modules stop at the
 // take, so from the take (192 to 336 samples into the block) to the burst's arrival, 16 samples after it begins, the
 // output is exactly 0 where the new preset's own render holds the last burst's tail (Pumped Drive about -3e-5, Worn
-// Cassette -7e-6, Wide Chorus 1e-23, Filter Sweep 5e-33): 208 to 336 samples of exact silence through the VST3. They
-// pass once a joining module holds what it would have heard had its preset been playing.
+// Cassette -7e-6, Wide Chorus 1e-23, Filter Sweep 5e-33): 208 to 336 samples of exact silence through the VST3,
+// 236 to 336 through the LV2. They pass once a joining module holds what it would have heard had its preset been
+// playing.
 TEST_P (PresetSwitchWrapper, DISABLED_AJoiningModuleInTheInputsSilenceRingsWithTheLastBurst)
 {
     Wrapper wrapper (GetParam());
