@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <limits>
 
 /** Fills a few arrays with a value a slice at a time, so that starting a large history afresh (about a megabyte per
     band for the Pitch engines at 192 kHz) spreads over several blocks instead of taking one block's whole time.
@@ -49,6 +50,9 @@ public:
         }
         return ! isPending();
     }
+
+    /** Fills everything still pending at once. */
+    void finish() noexcept { step (std::numeric_limits<int>::max()); }
 
 private:
     struct Span

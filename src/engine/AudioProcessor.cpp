@@ -327,6 +327,9 @@ void AudioProcessor::prepareToPlay (double sampleRate, int maximumBlockSize)
     if (auto* monitoring = dynamic_cast<InputMonitoringProcessor*> (getReferences().inputMonitoring))
         monitoring->prepare (getBusesLayout(), sampleRate, maximumBlockSize);
     updateLatency();
+    // No block plays during a preparation: what a reset (a release, a host's reset) left for the chunks is carried
+    // out here at once, so that the first block plays from its first sample, alike at every block size.
+    finishModuleRestarts();
 }
 
 void AudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi)
@@ -418,12 +421,7 @@ bool AudioProcessor::continueModuleRestarts (int length) noexcept
     // The engine's own histories first: the output pad, the scope traces, the audio trigger's look-ahead delays.
     if (m_engineResetPending)
     {
-        m_engineResetPending = false;
-        m_pad.clear();
-        if (m_oscilloscope != nullptr)
-            m_oscilloscope->clearTraces();
-        if (m_audioTrigger != nullptr)
-            m_audioTrigger->reset();
+        restartEngine();
         doneAny = true;
     }
 
@@ -450,6 +448,36 @@ bool AudioProcessor::continueModuleRestarts (int length) noexcept
     // A chunk that carried resets out stays silent as well, so that no block has both the resets and the modules'
     // processing.
     return activeWaiting || doneAny;
+}
+
+void AudioProcessor::restartEngine() noexcept
+{
+    m_engineResetPending = false;
+    m_pad.clear();
+    if (m_oscilloscope != nullptr)
+        m_oscilloscope->clearTraces();
+    if (m_audioTrigger != nullptr)
+        m_audioTrigger->reset();
+}
+
+void AudioProcessor::finishModuleRestarts() noexcept
+{
+    if (m_engineResetPending)
+        restartEngine();
+    if (m_restartsPending)
+    {
+        for (int index = 0; index < m_processingOrderSize; ++index)
+            if (const auto id = m_processingOrder[static_cast<size_t> (index)];
+                m_pendingRestarts[static_cast<size_t> (id)] != PendingRestart::none && isActive (*m_state, id))
+                restartModule (id);
+        // As in the chunks: a module out of the chain is reset as it joins.
+        m_pendingRestarts.fill (PendingRestart::none);
+        m_restartsPending = false;
+    }
+    // What those resets, or a module's own restart (a new rate, a new mode), left for the modules' next blocks.
+    for (int id = 0; id < numFlexerIds; ++id)
+        if (auto* processor = m_flexers->get (id))
+            processor->finishRestart();
 }
 
 void AudioProcessor::reset()

@@ -147,6 +147,11 @@ private:
         as the chunk's share of time allows (at least one); true when the chunk is to be silent: an active module
         still waits, or the chunk carried resets out. Audio thread. */
     bool continueModuleRestarts (int length) noexcept;
+    /** Carries out every pending reset at once, the engine's own and the active modules' in processing order, and
+        what the modules' restarts left for their next blocks: where no block plays (a preparation). */
+    void finishModuleRestarts() noexcept;
+    /** The engine's own histories cleared: the output pad, the scope traces, the audio trigger's look-ahead delays. */
+    void restartEngine() noexcept;
     /** Carries out one module's pending reset and notes how long it took. */
     void restartModule (FlexerId id) noexcept;
     /** The time a module's reset is expected to take, in seconds. */

@@ -180,6 +180,9 @@ public:
        latencies and processing order not yet told): set by the product before the chunk's modules run. */
     void setTakingSwitch (bool taking) noexcept { m_takingSwitch = taking; }
     bool isTakingSwitch() const noexcept { return m_takingSwitch; }
+    /** Carries out at once what the module's last reset left for its next blocks (a large history zeroed a slice per
+        block), where no block plays: a preparation. Nothing in the base. */
+    virtual void finishRestart() noexcept {}
 
     /** True when the module may be suspended on silent input: every active follower's core is silent and the
         module has no tail. */

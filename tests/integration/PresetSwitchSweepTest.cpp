@@ -1367,9 +1367,7 @@ sampleDifference (const juce::AudioBuffer<float>& a, const juce::AudioBuffer<flo
 // samples at a speed taken from the other read, so each stutter differed by 0.11 to 0.39 around its steps between
 // block sizes. What remains (up to 0.08, Stutter Pitch) is where the lane stands still for a whole chunk: the read
 // takes whole samples there, and reads between samples in a chunk where the lane moves. The input begins with 2,048
-// samples of digital silence: the first chunk after a preparation is silent (the modules start afresh over it), a
-// chunk as long as the host's first block, and a preset that reads the track's start again later (Backspin, a bar
-// back) plays that chunk back too. (Tape Wobble, Worn Cassette and Vinyl Dust, whose wows glide, differ by up to 0.11
+// samples of digital silence. (Tape Wobble, Worn Cassette and Vinyl Dust, whose wows glide, differ by up to 0.11
 // from their first burst on: not looked into.)
 TEST_P (PresetSwitchWrapper, EverySteppedTimePresetPlaysAlikeAtEveryBlockSize)
 {
@@ -1453,6 +1451,146 @@ TEST_P (PresetSwitchWrapper, AFollowerThatJoinsMidPlayStartsWhereItWouldStand)
         for (const int block : blockSizes)
             cases.push_back (
                 { from, "Deep Space", Input::noiseBursts, block, (gapStart - levelWindow) / block * block });
+    expectSwitchesUnheard (wrapper, cases);
+}
+} // namespace PresetSwitchSweepDetail
+
+namespace PresetSwitchSweepDetail
+{
+/** The first sample in [start, end) where either channel of `buffer` is not exactly 0; -1 when there is none. */
+int firstSound (const juce::AudioBuffer<float>& buffer, int start, int end)
+{
+    for (int i = start; i < end; ++i)
+        if (buffer.getSample (0, i) != 0.0f || buffer.getSample (1, i) != 0.0f)
+            return i;
+    return -1;
+}
+
+/** Plays the first `length` samples of `input` in blocks of `block` through the instance as it stands (no restore,
+    no preparation), with a transport playing from the start. */
+juce::AudioBuffer<float> playFromStart (Wrapper& wrapper, const juce::AudioBuffer<float>& input, int block, int length)
+{
+    juce::AudioBuffer<float> output (2, length);
+    RunningPlayHead transport;
+    wrapper.plugin->setPlayHead (&transport);
+    for (int start = 0; start < length; start += block)
+        wrapper.play (&input, output, start, std::min (block, length - start), transport);
+    wrapper.plugin->setPlayHead (nullptr);
+    return output;
+}
+
+/** How much of the start of a track the tests below follow: beyond the first block at every block size. */
+constexpr int trackStart = 4 * largestBlock;
+
+// A track played from its first sample through a fresh instance, and through one the host released and prepared again
+// (a project reopened, a render started), at blocks of 32 to 1024: the output is the input delayed by the latency the
+// host was told, processed, from the first block on. The start-up document plays the input through, so its output is
+// exactly silent for the told latency and the input's own level from there, in the first block as in the later ones.
+// (The first chunk after a preparation was silent while the modules started afresh: the sound began at 48, 80, 144,
+// 528 and 528 samples.)
+TEST_P (PresetSwitchWrapper, ATrackPlaysFromItsFirstBlockAfterTheToldLatency)
+{
+    const auto& input = inputOf (Input::sine);
+    const int inputStart = firstSound (input, 0, trackStart);
+    ASSERT_GE (inputStart, 0);
+    const double inputLevel = rmsOf (input, 0, trackStart);
+    for (const int block : blockSizes)
+        for (const bool preparedAgain : { false, true })
+        {
+            Wrapper wrapper (GetParam());
+            ASSERT_NE (wrapper.plugin, nullptr);
+            if (preparedAgain)
+            {
+                wrapper.playSilence (0.1);
+                wrapper.plugin->releaseResources();
+                wrapper.plugin->prepareToPlay (rate, largestBlock);
+            }
+            const auto output = playFromStart (wrapper, input, block, trackStart);
+            // An LV2 host reads the latency with the blocks.
+            const int latency = PluginLoader::toldLatency (*wrapper.plugin);
+            const auto what =
+                juce::String (preparedAgain ? "prepared again" : "fresh") + ", blocks of " + juce::String (block);
+            EXPECT_EQ (firstSound (output, 0, trackStart), inputStart + latency)
+                << what << ": the told latency is " << latency;
+            // The first block after the latency, and the rest, at the input's own level.
+            const int firstBlockEnd = std::min (trackStart, latency + std::max (block, 256));
+            EXPECT_NEAR (rmsOf (output, latency, firstBlockEnd) / rmsOf (input, 0, firstBlockEnd - latency), 1.0, 0.1)
+                << what;
+            EXPECT_NEAR (rmsOf (output, latency, trackStart) / inputLevel, 1.0, 0.1) << what;
+        }
+}
+
+// Every factory document, restored and prepared as a host does before it plays from the start, plays the start of the
+// noise bursts alike at blocks of 64 to 1024 as at blocks of 32, from the first block: the same first sound, and no
+// sample more than 1e-4 from the render in blocks of 32 over the first 85 ms. With 528 samples of silence at blocks
+// of 1024 where blocks of 32 had 48, a preset that plays the track's start again later (Backspin, a bar back) played
+// that silence again as well; the Pitch presets lost three chunks of input at the start, and sounded from 1,799 to
+// 3,239 samples by block size. Only asked to sound from the same sample: the two presets that draw noise of their
+// own, and the three smooth wows (Tape Wobble, Worn Cassette, Vinyl Dust), which read between samples otherwise at
+// another block size and differ by up to 0.08 from their first few hundred samples on (not the start's: see the
+// stepped Time presets above).
+TEST_P (PresetSwitchWrapper, EveryFactoryDocumentPlaysAlikeAtEveryBlockSizeFromTheFirstBlock)
+{
+    Wrapper wrapper (GetParam());
+    ASSERT_NE (wrapper.plugin, nullptr);
+    constexpr float tolerance = 1.0e-4f;
+    const auto& input = inputOf (Input::noiseBursts);
+    int unlike = 0, renders = 0;
+    for (const auto& document : FactoryDocuments::all())
+    {
+        const bool onlyItsStart = document.name == "Noise Riser" || document.name == "Noise Hits"
+                                  || document.name == "Tape Wobble" || document.name == "Worn Cassette"
+                                  || document.name == "Vinyl Dust";
+        wrapper.startWith (document);
+        const auto reference = playFromStart (wrapper, input, blockSizes[0], trackStart);
+        const int start = firstSound (reference, 0, trackStart);
+        for (size_t k = 1; k < std::size (blockSizes); ++k)
+        {
+            ++renders;
+            wrapper.startWith (document);
+            const auto output = playFromStart (wrapper, input, blockSizes[k], trackStart);
+            const int first = firstSound (output, 0, trackStart);
+            const auto [largest, at] = sampleDifference (output, reference, tolerance);
+            if (first == start && (onlyItsStart || at < 0))
+                continue;
+            ++unlike;
+            ADD_FAILURE() << document.name << " in blocks of " << blockSizes[k] << " sounds from sample " << first
+                          << " (in blocks of " << blockSizes[0] << ": " << start << ") and differs by up to " << largest
+                          << (at >= 0 ? ", first at sample " + std::to_string (at) : std::string());
+        }
+    }
+    std::printf ("%s: %d of %d starts unlike the start in blocks of 32\n",
+                 formatName (GetParam()).c_str(),
+                 unlike,
+                 renders);
+}
+} // namespace PresetSwitchSweepDetail
+
+namespace PresetSwitchSweepDetail
+{
+// A switch at blocks of 1024 on the noise bursts comes 512 samples before a burst, in the input's digital silence,
+// into a preset whose modules join the chain (Drive, the Crush beside the Time module, the Liquid, the Filter): no run
+// of exact silence beyond the new preset's own, whose modules still ring with the last burst there.
+// Not run by default: the joining module starts empty (its reset as it joins) and the leaving modules stop at the
+// take, so from the take (192 to 336 samples into the block) to the burst's arrival, 16 samples after it begins, the
+// output is exactly 0 where the new preset's own render holds the last burst's tail (Pumped Drive about -3e-5, Worn
+// Cassette -7e-6, Wide Chorus 1e-23, Filter Sweep 5e-33): 208 to 336 samples of exact silence through the VST3,
+// 236 to 336 through the LV2. They pass once a joining module holds what it would have heard had its preset been
+// playing.
+TEST_P (PresetSwitchWrapper, DISABLED_AJoiningModuleInTheInputsSilenceRingsWithTheLastBurst)
+{
+    Wrapper wrapper (GetParam());
+    ASSERT_NE (wrapper.plugin, nullptr);
+    std::vector<SwitchCase> cases;
+    for (const auto& [from, to] : { std::pair{ "Pumping Verb", "Pumped Drive" },
+                                    std::pair{ "It's Warm", "Worn Cassette" },
+                                    std::pair{ "Space Echo", "Wide Chorus" },
+                                    std::pair{ "Creative Liquid", "Filter Sweep" } })
+    {
+        SwitchCase c{ from, to, Input::noiseBursts, 1024 };
+        c.levels = false;
+        cases.push_back (c);
+    }
     expectSwitchesUnheard (wrapper, cases);
 }
 } // namespace PresetSwitchSweepDetail

@@ -29,6 +29,7 @@ void PitchShifterCyclic::sampleRateChanged (double sampleRate)
     // The smallest power of two above twice the longest window plus the interpolation's span.
     const int size = PitchShifterMath::powerOfTwoAtLeast (2 * (int) (0.1 * sampleRate) + 6 + 1);
     m_spreadFill.reset(); // its spans were the old history
+    m_historiesSilent = true;
     m_history = std::make_unique<RingBuffer> (size, 2);
     m_history->taps = 15;
     m_history->gain = RingBuffer::computeGain (15);
@@ -39,21 +40,34 @@ void PitchShifterCyclic::reset() noexcept
     m_spreadFill.reset();
     if (m_history != nullptr)
         m_history->clear();
+    m_historiesSilent = true;
     m_position = 0.0f;
     m_window = -1.0f;
 }
 
 void PitchShifterCyclic::restartSpread() noexcept
 {
+    // A history that nothing was written into since it was zeroed is left as it is: the engine plays at once.
     m_spreadFill.reset();
     if (m_history != nullptr)
     {
-        m_spreadFill.add (m_history->getLeft(), m_history->getSize(), 0.0f);
-        m_spreadFill.add (m_history->getRight(), m_history->getSize(), 0.0f);
+        if (! m_historiesSilent)
+        {
+            m_spreadFill.add (m_history->getLeft(), m_history->getSize(), 0.0f);
+            m_spreadFill.add (m_history->getRight(), m_history->getSize(), 0.0f);
+        }
         m_history->restart();
     }
     m_position = 0.0f;
     m_window = -1.0f;
+}
+
+void PitchShifterCyclic::finishRestart() noexcept
+{
+    if (! m_spreadFill.isPending())
+        return;
+    m_spreadFill.finish();
+    m_historiesSilent = true;
 }
 
 void PitchShifterCyclic::listen (int numSamples) noexcept
@@ -63,10 +77,11 @@ void PitchShifterCyclic::listen (int numSamples) noexcept
         return;
     if (m_spreadFill.isPending())
     {
-        m_spreadFill.step();
+        m_historiesSilent = m_spreadFill.step();
         return;
     }
     m_band.expand (n);
+    m_historiesSilent = false;
     m_history->write (m_band, n);
 }
 
@@ -94,7 +109,7 @@ void PitchShifterCyclic::process (int numSamples) noexcept
         return;
     if (m_spreadFill.isPending())
     {
-        m_spreadFill.step();
+        m_historiesSilent = m_spreadFill.step();
         m_band.setConstant (0.0f);
         return;
     }
@@ -117,6 +132,7 @@ void PitchShifterCyclic::process (int numSamples) noexcept
         }
     }
 
+    m_historiesSilent = false;
     m_history->write (m_band, n);
     const auto rate = (float) m_rate;
     for (int i = 0; i < n; ++i)

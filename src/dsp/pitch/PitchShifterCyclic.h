@@ -29,6 +29,8 @@ public:
     void restartSpread() noexcept;
     /** Whether the histories are still being zeroed. */
     bool isRestarting() const noexcept { return m_spreadFill.isPending(); }
+    /** Zeroes at once what a restart left for the next blocks, where no block plays (a preparation). */
+    void finishRestart() noexcept;
 
     /** n samples of the band into the history and nothing played: the band is left as it is. While the module is
         out of the chain, so that it joins with the input it would have heard. Audio thread. */
@@ -57,6 +59,9 @@ public:
 private:
     StereoPort& m_band;
     SpreadFill m_spreadFill;
+    /** Whether the histories hold nothing written since they were last zeroed: a restart then has nothing to zero, and
+        plays from its first block (a module that joins a fresh or prepared instance). */
+    bool m_historiesSilent = true;
     const MonoPort& m_pitchRatios;
     const MonoPort& m_grainSize;
     std::unique_ptr<RingBuffer> m_history;

@@ -156,24 +156,40 @@ void PitchShifterPsola::reset() noexcept
     m_formantRing.fill();
     m_pitchHeld.fill (1.0f);
     m_formantHeld.fill (1.0f);
+    m_historiesSilent = true;
     restartState();
 }
 
 void PitchShifterPsola::restartSpread() noexcept
 {
+    // Histories that nothing was written into since they were zeroed are left as they are: the engine plays at once.
     m_spreadFill.reset();
     for (auto* ring : { m_input.get(), m_detector->getHistory() })
         if (ring != nullptr)
         {
-            m_spreadFill.add (ring->getLeft(), ring->getSize(), 0.0f);
-            m_spreadFill.add (ring->getRight(), ring->getSize(), 0.0f);
+            if (! m_historiesSilent)
+            {
+                m_spreadFill.add (ring->getLeft(), ring->getSize(), 0.0f);
+                m_spreadFill.add (ring->getRight(), ring->getSize(), 0.0f);
+            }
             ring->restart();
         }
-    m_spreadFill.add (m_pitchRing.data(), m_pitchRing.size(), 1.0f);
-    m_spreadFill.add (m_formantRing.data(), m_formantRing.size(), 1.0f);
+    if (! m_historiesSilent)
+    {
+        m_spreadFill.add (m_pitchRing.data(), m_pitchRing.size(), 1.0f);
+        m_spreadFill.add (m_formantRing.data(), m_formantRing.size(), 1.0f);
+    }
     m_pitchHeld.fill (1.0f);
     m_formantHeld.fill (1.0f);
     restartState();
+}
+
+void PitchShifterPsola::finishRestart() noexcept
+{
+    if (! m_spreadFill.isPending())
+        return;
+    m_spreadFill.finish();
+    m_historiesSilent = true;
 }
 
 void PitchShifterPsola::restartState() noexcept
@@ -276,7 +292,7 @@ void PitchShifterPsola::process (int numSamples) noexcept
         return;
     if (m_spreadFill.isPending())
     {
-        m_spreadFill.step();
+        m_historiesSilent = m_spreadFill.step();
         m_band.setConstant (0.0f);
         return;
     }
@@ -288,6 +304,7 @@ void PitchShifterPsola::process (int numSamples) noexcept
         m_pending.clear();
 
     m_band.expand (n);
+    m_historiesSilent = false;
     m_input->write (m_band, n);
     m_pitchRing.write (m_pitchRatios, n);
     m_formantRing.write (m_formantRatios, n);

@@ -62,6 +62,8 @@ public:
     void restartSpread() noexcept;
     /** Whether the histories are still being zeroed. */
     bool isRestarting() const noexcept { return m_spreadFill.isPending(); }
+    /** Zeroes at once what a restart left for the next blocks, where no block plays (a preparation). */
+    void finishRestart() noexcept;
 
     /** Onset grains from the transient queue (mode 2) or not (mode 1); switching it recomputes the delays. */
     void setTransientHandling (bool on) noexcept;
@@ -202,7 +204,8 @@ private:
 #if defined(__GNUC__)
     [[gnu::always_inline]]
 #endif
-    inline void sumGrains (const GrainStep& step) noexcept;
+    inline void
+    sumGrains (const GrainStep& step) noexcept;
     /** The same, four grains at a time; only without the fill-gaps repeat. */
     void sumGrainsFourAtATime (const GrainStep& step) noexcept;
     /** Window weights within the budget the onset grains leave, newest first, from the sample's first read on;
@@ -224,7 +227,10 @@ private:
         return { m_markPositions[slot], m_markPeriods[slot], m_markOnsets[slot] };
     }
     /** The slot of a grain, 0 the oldest. */
-    size_t grainSlot (int oldestFirst) const noexcept { return (size_t) (m_grainFirst + oldestFirst); }
+    size_t grainSlot (int oldestFirst) const noexcept
+    {
+        return (size_t) (m_grainFirst + oldestFirst);
+    }
     void appendGrain (const Grain& grain) noexcept;
     void appendOnsetGrain (float position, float period) noexcept;
     void dropOldestGrains (int count) noexcept;
@@ -259,6 +265,9 @@ private:
     HeldRatio m_pitchHeld;
     HeldRatio m_formantHeld;
     SpreadFill m_spreadFill;
+    /** Whether the histories hold nothing written since they were last zeroed: a restart then has nothing to zero, and
+        plays from its first block (a module that joins a fresh or prepared instance). */
+    bool m_historiesSilent = true;
     StereoPort m_detectorBlock;
 
     // The mark queue by field. Mark positions move on one sample at a time; they are only read when a grain

@@ -119,6 +119,7 @@ void PitchShifterWsola::clearHistories() noexcept
         m_lowpassed->clear();
     m_ratios.fill();
     m_neutralRun = neutralRunCap;
+    m_historiesSilent = true;
 }
 
 bool PitchShifterWsola::setLookAhead (int samples) noexcept
@@ -134,18 +135,31 @@ bool PitchShifterWsola::setLookAhead (int samples) noexcept
 
 void PitchShifterWsola::restartSpread() noexcept
 {
+    // Histories that nothing was written into since they were zeroed are left as they are: the engine plays at once.
     m_spreadFill.reset();
     for (auto* ring : { m_input.get(), m_lowpassed.get() })
         if (ring != nullptr)
         {
-            m_spreadFill.add (ring->getLeft(), ring->getSize(), 0.0f);
-            m_spreadFill.add (ring->getRight(), ring->getSize(), 0.0f);
+            if (! m_historiesSilent)
+            {
+                m_spreadFill.add (ring->getLeft(), ring->getSize(), 0.0f);
+                m_spreadFill.add (ring->getRight(), ring->getSize(), 0.0f);
+            }
             ring->restart();
         }
-    m_spreadFill.add (m_ratios.data(), m_ratios.size(), 1.0f);
+    if (! m_historiesSilent)
+        m_spreadFill.add (m_ratios.data(), m_ratios.size(), 1.0f);
     // Silent until the ring holds nothing but 1.
     m_neutralRun = neutralRunCap;
     restartState();
+}
+
+void PitchShifterWsola::finishRestart() noexcept
+{
+    if (! m_spreadFill.isPending())
+        return;
+    m_spreadFill.finish();
+    m_historiesSilent = true;
 }
 
 void PitchShifterWsola::reset() noexcept
@@ -383,7 +397,7 @@ void PitchShifterWsola::process (int numSamples) noexcept
         return;
     if (m_spreadFill.isPending())
     {
-        m_spreadFill.step();
+        m_historiesSilent = m_spreadFill.step();
         m_band.setConstant (0.0f);
         return;
     }
@@ -552,6 +566,7 @@ void PitchShifterWsola::process (int numSamples) noexcept
 
 void PitchShifterWsola::writeHistories (int n) noexcept
 {
+    m_historiesSilent = false;
     if (std::exchange (m_ratiosFromNextBlock, false))
     {
         // The ratios in flight are the ones a warm start does not know: the block's first stands for them.
@@ -595,7 +610,7 @@ void PitchShifterWsola::listen (int numSamples) noexcept
         return;
     if (m_spreadFill.isPending())
     {
-        m_spreadFill.step();
+        m_historiesSilent = m_spreadFill.step();
         return;
     }
     writeHistories (n);

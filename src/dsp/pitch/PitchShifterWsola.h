@@ -65,6 +65,8 @@ public:
     bool playsCleanDelayAt (float ratio) const noexcept;
     /** Whether the histories are still being zeroed. */
     bool isRestarting() const noexcept { return m_spreadFill.isPending(); }
+    /** Zeroes at once what a restart left for the next blocks, where no block plays (a preparation). */
+    void finishRestart() noexcept;
 
     /** n samples of the band into the histories and nothing played: the band is left as it is. While the module is
         out of the chain, so that it joins with the input it would have heard. Audio thread. */
@@ -143,6 +145,9 @@ private:
     int m_neutralRun = neutralRunCap;
     static constexpr int neutralRunCap = 1 << 30;
     SpreadFill m_spreadFill;
+    /** Whether the histories hold nothing written since they were last zeroed: a restart then has nothing to zero, and
+        plays from its first block (a module that joins a fresh or prepared instance). */
+    bool m_historiesSilent = true;
     StereoPort m_lowpassBlock;
     float m_lowpassGain = 0.0f;
     std::array<float, 2> m_lowpassState{};

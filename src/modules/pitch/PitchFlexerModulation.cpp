@@ -185,6 +185,13 @@ void PitchFlexerModulation::startWarm() noexcept
     clearHighPass();
 }
 
+void PitchFlexerModulation::finishRestart() noexcept
+{
+    m_wsola->finishRestart();
+    m_psola->finishRestart();
+    m_cyclic->finishRestart();
+}
+
 void PitchFlexerModulation::takeRatiosInFlightFromNextBlock() noexcept
 {
     if (mode() == 0)

@@ -63,6 +63,8 @@ public:
     /** In place of a reset when the module joins the chain after listening: the current mode's engine starts as if
         it had been playing what it heard, the others start afresh. Audio thread. */
     void startWarm() noexcept;
+    /** Zeroes at once what a restart left to the engines' next blocks (`SpreadFill`), where no block plays. */
+    void finishRestart() noexcept;
 
     /** The current mode's engine takes the next block's first ratio for the ratios in flight (a WSOLA engine reads
         its ratios a latency late, in line with the input they came with). After a document switch. Audio thread. */

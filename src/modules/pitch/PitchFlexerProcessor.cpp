@@ -131,6 +131,12 @@ bool PitchFlexerProcessor::onsetsUnused() const noexcept
     return true;
 }
 
+void PitchFlexerProcessor::finishRestart() noexcept
+{
+    for (auto& client : m_clients)
+        client->finishRestart();
+}
+
 void PitchFlexerProcessor::resetModule() noexcept
 {
     m_transients.clear();

@@ -44,6 +44,8 @@ public:
         first ratio it plays for the ratios still in flight (those of the old document, or of a wave not yet
         rendered when the module joined). */
     void switchTaken() noexcept override;
+    /** Each band's engines zero at once the histories a reset left for their next blocks. */
+    void finishRestart() noexcept override;
 
     bool hasLatency() const noexcept override { return true; }
     int getMaxLatency() const noexcept override { return m_clients[1]->getMaxLatency(); }

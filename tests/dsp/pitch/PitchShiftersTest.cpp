@@ -882,3 +882,65 @@ TEST (PitchShifterPsola, AnOnsetReportedTooLateIsDroppedAndLaterOnesStillPlay)
     EXPECT_NE (runWithOnsets (*engine, in, input, shiftAt, {}, [] (int) { return 0; }), outputs[0])
         << "the later onsets change what is played";
 }
+
+// A restart zeroes the histories a slice per block, the engine silent meanwhile, so the silence lasts a number of
+// blocks, not of samples. Histories nothing was written into since they were zeroed (a fresh engine, a module that
+// joins a fresh or prepared instance) are left as they are: the engine plays at once, alike at every block size. After
+// playing, a restart zeroes again, and `finishRestart` does all of it at once where no block plays (a preparation).
+TEST (PitchShifterWsola, ARestartOfSilentHistoriesPlaysAtOnceAndOneAfterPlayingZeroesThemFirst)
+{
+    const auto input = testSignal (12000);
+    for (const int block : { 32, 512 })
+    {
+        SCOPED_TRACE (block);
+        EngineInputs in;
+        auto engine = makeWsola (in, 48000.0, 441);
+        const int latency = engine->getLatency();
+        const auto expectCleanDelay = [&] (const std::vector<float>& output)
+        {
+            for (int t = 0; t < latency; ++t)
+                ASSERT_EQ (output[(size_t) t], 0.0f) << t;
+            for (size_t t = (size_t) latency; t < output.size(); ++t)
+                ASSERT_EQ (output[t], input[t - (size_t) latency]) << t;
+        };
+        engine->restartSpread();
+        EXPECT_FALSE (engine->isRestarting());
+        expectCleanDelay (run (*engine, in, input, block));
+
+        engine->restartSpread();
+        EXPECT_TRUE (engine->isRestarting()) << "the histories hold what it played";
+        engine->finishRestart();
+        EXPECT_FALSE (engine->isRestarting());
+        expectCleanDelay (run (*engine, in, input, block));
+    }
+}
+
+TEST (PitchShifterPsola, ARestartOfSilentHistoriesPlaysAtOnceAndOneAfterPlayingZeroesThemFirst)
+{
+    EngineInputs in;
+    auto engine = makePsola (in, 48000.0, 441);
+    engine->restartSpread();
+    EXPECT_FALSE (engine->isRestarting());
+    run (*engine, in, testSignal (4096), 256);
+    engine->restartSpread();
+    EXPECT_TRUE (engine->isRestarting());
+    engine->finishRestart();
+    EXPECT_FALSE (engine->isRestarting());
+    engine->restartSpread();
+    EXPECT_FALSE (engine->isRestarting()) << "nothing written since";
+}
+
+TEST (PitchShifterCyclic, ARestartOfSilentHistoriesPlaysAtOnceAndOneAfterPlayingZeroesThemFirst)
+{
+    EngineInputs in;
+    PitchShifterCyclic engine (testRoot(), in.band, in.pitch, in.grain, 48000.0);
+    engine.restartSpread();
+    EXPECT_FALSE (engine.isRestarting());
+    run (engine, in, testSignal (4096), 256);
+    engine.restartSpread();
+    EXPECT_TRUE (engine.isRestarting());
+    engine.finishRestart();
+    EXPECT_FALSE (engine.isRestarting());
+    engine.restartSpread();
+    EXPECT_FALSE (engine.isRestarting()) << "nothing written since";
+}
