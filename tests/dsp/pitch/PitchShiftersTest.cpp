@@ -882,3 +882,80 @@ TEST (PitchShifterPsola, AnOnsetReportedTooLateIsDroppedAndLaterOnesStillPlay)
     EXPECT_NE (runWithOnsets (*engine, in, input, shiftAt, {}, [] (int) { return 0; }), outputs[0])
         << "the later onsets change what is played";
 }
+
+namespace
+{
+/** A glide an octave down each second from 0.8: even in octaves, as a lane moving straight plays it. */
+float glideAt (int t)
+{
+    return 0.8f * std::exp2 (-(float) t / 48000.0f);
+}
+
+/** Runs WSOLA at 48 kHz over the signal in blocks of `block`, the ratio `ratio` gives per sample, with one onset
+    reported on time at `onset`; from the block at `takeAt` (when not negative) the ratios in flight are taken from
+    that block, as a document switch does. */
+std::vector<float>
+runSwitched (const std::vector<float>& input, int block, const std::function<float (int)>& ratio, int onset, int takeAt)
+{
+    EngineInputs in;
+    auto engine = makeWsola (in, 48000.0, 480);
+    std::vector<float> output;
+    for (int start = 0; start < (int) input.size(); start += block)
+    {
+        in.transients.clear();
+        if (onset >= start && onset < start + block)
+            in.transients.push (onset - start);
+        for (int i = 0; i < block; ++i)
+        {
+            in.band.getChannel (0)[i] = input[(size_t) (start + i)];
+            in.band.getChannel (1)[i] = -input[(size_t) (start + i)];
+            in.pitch[i] = ratio (start + i);
+        }
+        in.band.setVarying (true);
+        in.pitch.setVarying (true);
+        if (start == takeAt)
+            engine->takeRatiosFromNextBlock();
+        engine->process (block);
+        output.insert (output.end(), in.band.getChannel (0), in.band.getChannel (0) + block);
+    }
+    return output;
+}
+} // namespace
+
+// A switch into a glide: the ratios in flight (read a latency late) become the glide's own, carried back at the take
+// block's slope, not its first ratio held. An engine that played a fifth up until the switch then meets an onset
+// while those ratios are still in flight: its onset voice, placed at the ratio a latency back, and every voice after
+// it play what an engine that glided all along plays, once the onset voice has faded in. At a small and a large
+// block; with the first ratio held, the two part at the onset voice.
+TEST (PitchShifterWsola, ASwitchIntoAGlideCarriesTheGlideBackOverTheRatiosInFlight)
+{
+    const auto input = testSignal (48000);
+    for (const int block : { 64, 512 })
+    {
+        constexpr int takeAt = 24576;
+        const int onset = takeAt + 100;
+        const auto own = runSwitched (input, block, glideAt, onset, -1);
+        const auto switched = runSwitched (
+            input,
+            block,
+            [] (int t) { return t < takeAt ? 1.5f : glideAt (t); },
+            onset,
+            takeAt);
+        // The onset reaches the analysis point D - b after it was reported, and its voice fades in over L2.
+        EngineInputs in;
+        const auto engine = makeWsola (in, 48000.0, 480);
+        const int placed = onset + engine->getAnalysisDelay() - engine->getLookAhead();
+        ASSERT_LT (placed - engine->getLatency(), takeAt) << "the onset voice reads a ratio from before the take";
+        const int joined = placed + engine->getFadeLength() + 1;
+        float largest = 0.0f;
+        int at = -1;
+        for (size_t t = (size_t) joined; t < own.size(); ++t)
+            if (std::abs (switched[t] - own[t]) > largest)
+            {
+                largest = std::abs (switched[t] - own[t]);
+                at = (int) t;
+            }
+        EXPECT_LT (largest, 1.0e-4f) << "blocks of " << block << ": " << largest << " apart at " << at - takeAt
+                                     << " samples after the take";
+    }
+}
