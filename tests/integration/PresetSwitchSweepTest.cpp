@@ -860,17 +860,19 @@ TEST_P (PresetSwitchWrapper, ALookAheadThatJoinsNeitherFallsSilentNorSteps)
 // library (a preset without the module, or another Pitch preset), at every block size, the inputs taken in turn: the
 // module joins or changes its settings without silence beyond the preset's own, without a step over four times
 // either preset's own, and at the new preset's own level within 50 ms of the block that took the switch.
-// Not run by default, as the sweep above. What it still finds (13 to 17 of 50 switches through the VST3, 16 and 17
-// through the LV2, in three runs each): the WSOLA grains of a switched engine differ from its own render's for a while
+// Not run by default, as the sweep above. What it still finds (11 to 13 of 50 switches through the VST3, 10 to 14
+// through the LV2, in three or four runs each, since the ratios in flight follow a glide back from the take; 14 to 17
+// and 10 to 16 before): the WSOLA grains of a switched engine differ from its own render's for a while
 // (see the test above), so on the dense mix, the saw lead and the noise bursts windows stay over 3 dB off the own level
 // for up to 0.74 s (Extreme Pitch), and on the dense mix a window falls 6.2 to 9.4 dB under the quieter preset's (which
 // switches these are moves from run to run: Arpeggiator -> Pitch Glide on the saw lead at 64 stays off for 250 ms in
-// four of six runs now that the new ratios play from the take, in none of five before); Pitch-Up Shimmer, whose Pitch
-// module plays behind its Reverb and Volume but heard the chain's input while away, plays that input for its latency
-// after the take: 656 to 704 samples of exact silence in a gap of the noise bursts where its own render rings, and
-// from Rhythmic Verb on the sine the output about 4 dB over Pitch-Up Shimmer's own level, then a step (0.24 to 0.38 at
-// 41 to 44 ms from the restore, at blocks of 32 and 1024). The step a few samples after the restore at blocks of 1024
-// was not seen in these runs.
+// four of six runs now that the new ratios play from the take, in none of five before; Init -> Pitch Glide on the
+// dense mix at 128 stays off for 530 ms in four of six runs with the glide carried back, in none of seven before);
+// Pitch-Up Shimmer, whose Pitch module plays behind its Reverb and Volume but heard the chain's input while away, plays
+// that input for its latency after the take: 656 to 704 samples of exact silence in a gap of the noise bursts where
+// its own render rings, and from Rhythmic Verb on the sine the output about 4 dB over Pitch-Up Shimmer's own level,
+// then a step (0.24 to 0.38 at 41 to 44 ms from the restore, at blocks of 32 and 1024). The step a few samples after
+// the restore at blocks of 1024 was not seen in these runs.
 TEST_P (PresetSwitchWrapper, DISABLED_SwitchesIntoEveryPitchPresetAreUnheard)
 {
     Wrapper wrapper (GetParam());
@@ -1591,6 +1593,23 @@ TEST_P (PresetSwitchWrapper, DISABLED_AJoiningModuleInTheInputsSilenceRingsWithT
         c.levels = false;
         cases.push_back (c);
     }
+    expectSwitchesUnheard (wrapper, cases);
+}
+
+// A switch into Pitch Glide as a noise burst begins: the burst's onset reaches the WSOLA engine's analysis point
+// within its latency of the take, while the ratios it reads there are still the ones in flight at the take. Its onset
+// voice and every voice after it sit where Pitch Glide's own render has them only when those ratios are the glide's
+// own, carried back from the take (with the take's first ratio held, the burst's tail stayed off the preset's own
+// level for 170 ms, to the next burst's onset: 13 of 14 heard in seven runs of the every-Pitch table above). From
+// another Pitch preset and from Init, at blocks of 512.
+TEST_P (PresetSwitchWrapper, ASwitchIntoAGlideAsABurstBeginsPlaysTheGlidesOwnGrains)
+{
+    Wrapper wrapper (GetParam());
+    ASSERT_NE (wrapper.plugin, nullptr);
+    const std::vector<SwitchCase> cases{
+        { "Arpeggiator", "Pitch Glide", Input::noiseBursts, 512 },
+        { "Init", "Pitch Glide", Input::noiseBursts, 512 },
+    };
     expectSwitchesUnheard (wrapper, cases);
 }
 } // namespace PresetSwitchSweepDetail

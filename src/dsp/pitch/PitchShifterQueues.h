@@ -143,6 +143,18 @@ public:
     /** The ratio `back` entries before the write index (1: the newest). */
     float back (int back) const noexcept { return m_values[(size_t) ((m_write - back) & m_mask)]; }
 
+    /** The `count` entries before the write index (at most the whole ring), from the newest back: `newest`, then
+        each the one after it times `factor`, held within 0.25 .. 4. */
+    void fillBackwards (int count, double newest, double factor) noexcept
+    {
+        double value = newest;
+        for (int back = 1; back <= std::min (count, m_mask + 1); ++back)
+        {
+            m_values[(size_t) ((m_write - back) & m_mask)] = (float) std::clamp (value, 0.25, 4.0);
+            value *= factor;
+        }
+    }
+
 private:
     std::vector<float> m_values = std::vector<float> (1, 1.0f);
     int m_mask = 0;

@@ -564,16 +564,40 @@ void PitchShifterWsola::process (int numSamples) noexcept
     }
 }
 
+void PitchShifterWsola::takeRatiosInFlight (int n) noexcept
+{
+    using PitchShifterWsolaDetail::snapRatio;
+    const auto octavesOf = [] (float ratio) { return std::log2 (std::clamp ((double) ratio, 0.25, 4.0)); };
+    const float* ratios = m_pitchRatios.getChannel (0);
+    const double first = octavesOf (ratios[0]);
+    // A lane that moves straight glides evenly in octaves: the ratios that would have been in flight had it played
+    // all along are the block's carried back at its slope. A block that steps or turns says nothing of them: its
+    // first ratio stands for them all.
+    double slope = 0.0;
+    if (m_pitchRatios.isVarying() && n >= 8)
+    {
+        const double even = (octavesOf (ratios[n - 1]) - first) / (double) (n - 1);
+        double off = 0.0, previous = first;
+        for (int i = 1; i < n; ++i)
+        {
+            const double now = octavesOf (ratios[i]);
+            off = std::max (off, std::abs (now - previous - even));
+            previous = now;
+        }
+        if (off <= 1.0e-6 + 0.25 * std::abs (even))
+            slope = even;
+    }
+    // Only the newest latency and a block are read again before the ring is written over.
+    const double factor = std::exp2 (-slope);
+    m_ratios.fillBackwards (m_analysisDelay + m_fadeLength + maxBlockSize + 1, std::exp2 (first) * factor, factor);
+    m_neutralRun = slope == 0.0 && snapRatio (ratios[0]) == 1.0f ? neutralRunCap : 0;
+}
+
 void PitchShifterWsola::writeHistories (int n) noexcept
 {
     m_historiesSilent = false;
     if (std::exchange (m_ratiosFromNextBlock, false))
-    {
-        // The ratios in flight are the ones a warm start does not know: the block's first stands for them.
-        const float first = m_pitchRatios.getChannel (0)[0];
-        std::fill_n (m_ratios.data(), m_ratios.size(), first);
-        m_neutralRun = PitchShifterWsolaDetail::snapRatio (first) == 1.0f ? neutralRunCap : 0;
-    }
+        takeRatiosInFlight (n);
     m_band.expand (n);
     m_input->write (m_band, n);
     m_ratios.write (m_pitchRatios, n);

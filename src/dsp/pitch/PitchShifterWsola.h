@@ -76,8 +76,9 @@ public:
         histories are not whole. Audio thread, in place of a reset. */
     void startWarm() noexcept;
 
-    /** The next block's first ratio is written over the whole ratio ring, in place of the ratios in flight (read a
-        latency late): after a document switch, so that the new ratios are heard from it. Audio thread. */
+    /** The next block's ratios stand for the ratios in flight (read a latency late), carried back at the block's own
+        slope where it glides evenly, else its first ratio held: after a document switch, so that the new ratios
+        are heard from it. Audio thread. */
     void takeRatiosFromNextBlock() noexcept { m_ratiosFromNextBlock = true; }
 
     int getLookAhead() const noexcept { return m_lookAhead; }
@@ -109,6 +110,8 @@ private:
     void restartState() noexcept;
     /** The block's band, ratios and low-passed copy into the histories. */
     void writeHistories (int numSamples) noexcept;
+    /** The ratios in flight from the block's n ratios, before they go into the ring (`takeRatiosFromNextBlock`). */
+    void takeRatiosInFlight (int numSamples) noexcept;
     void addVoice (const Voice& voice) noexcept;
     void startOnsetVoice (float position, float increment) noexcept;
     float ratioAt (int back) const noexcept;
@@ -171,6 +174,6 @@ private:
     int m_onsetAge = 0;
     int m_countdown = 0;
     bool m_starting = true;
-    /** Set by a warm start: the next block's first ratio is written over the whole ratio ring. */
+    /** Set by a warm start and a switch: the next block's ratios stand for the ratios in flight. */
     bool m_ratiosFromNextBlock = false;
 };

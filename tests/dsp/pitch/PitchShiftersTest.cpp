@@ -92,6 +92,41 @@ std::vector<float> run (AudioClient& engine,
     return output;
 }
 
+/** Runs an engine over a signal in blocks of `block` samples (the last one as long as what is left), at the ratio
+    `ratio` gives per sample, each onset of `onsets` reported on time; `beforeBlock` gets each block's start before
+    the block is processed. */
+std::vector<float> runAtRatios (AudioClient& engine,
+                                EngineInputs& in,
+                                const std::vector<float>& input,
+                                int block,
+                                const std::function<float (int)>& ratio,
+                                const std::vector<int>& onsets,
+                                const std::function<void (int)>& beforeBlock = {})
+{
+    std::vector<float> output;
+    for (int start = 0; start < (int) input.size(); start += block)
+    {
+        const int n = std::min (block, (int) input.size() - start);
+        in.transients.clear();
+        for (const int t : onsets)
+            if (t >= start && t < start + n)
+                in.transients.push (t - start);
+        for (int i = 0; i < n; ++i)
+        {
+            in.band.getChannel (0)[i] = input[(size_t) (start + i)];
+            in.band.getChannel (1)[i] = -input[(size_t) (start + i)];
+            in.pitch[i] = ratio (start + i);
+        }
+        in.band.setVarying (true);
+        in.pitch.setVarying (true);
+        if (beforeBlock)
+            beforeBlock (start);
+        engine.process (n);
+        output.insert (output.end(), in.band.getChannel (0), in.band.getChannel (0) + n);
+    }
+    return output;
+}
+
 std::vector<float> testSignal (int length, int silentStart = 0)
 {
     std::vector<float> x ((size_t) length, 0.0f);
@@ -266,7 +301,7 @@ TEST (PitchShifterWsola, SettledStretchesPlayTheSameAtAnyBlockSize)
     const auto input = testSignal (40000);
     constexpr int switchAt = 15000;
     const auto ratio = [] (int t) { return t < switchAt ? 1.0f : 1.5f; };
-    const int onsets[] = { 3000, 3001, 9000, 14990, 15700, 16000, 16400, 16410, 22000, 30000 };
+    const std::vector<int> onsets{ 3000, 3001, 9000, 14990, 15700, 16000, 16400, 16410, 22000, 30000 };
     int latency = 0;
     std::vector<std::vector<float>> outputs;
     for (const int block : { 1, 317, 512 })
@@ -275,27 +310,7 @@ TEST (PitchShifterWsola, SettledStretchesPlayTheSameAtAnyBlockSize)
         EngineInputs in;
         auto engine = makeWsola (in, 44100.0, 441);
         latency = engine->getLatency();
-        std::vector<float> output;
-        for (int start = 0; start < (int) input.size(); start += block)
-        {
-            const int n = std::min (block, (int) input.size() - start);
-            in.transients.clear();
-            for (const int t : onsets)
-                if (t >= start && t < start + n)
-                    in.transients.push (t - start);
-            for (int i = 0; i < n; ++i)
-            {
-                in.band.getChannel (0)[i] = input[(size_t) (start + i)];
-                in.band.getChannel (1)[i] = -input[(size_t) (start + i)];
-                in.pitch[i] = ratio (start + i);
-            }
-            in.band.setVarying (true);
-            in.pitch.setVarying (true);
-            engine->process (n);
-            for (int i = 0; i < n; ++i)
-                output.push_back (in.band.getChannel (0)[i]);
-        }
-        outputs.push_back (std::move (output));
+        outputs.push_back (runAtRatios (*engine, in, input, block, ratio, onsets));
     }
 
     // Settled until the first shifted sample has travelled through the latency, then shifted.
@@ -943,4 +958,72 @@ TEST (PitchShifterCyclic, ARestartOfSilentHistoriesPlaysAtOnceAndOneAfterPlaying
     EXPECT_FALSE (engine.isRestarting());
     engine.restartSpread();
     EXPECT_FALSE (engine.isRestarting()) << "nothing written since";
+}
+
+namespace
+{
+/** A glide an octave down each second from 0.8: even in octaves, as a lane moving straight plays it. */
+float glideAt (int t)
+{
+    return 0.8f * std::exp2 (-(float) t / 48000.0f);
+}
+
+/** WSOLA at 48 kHz over the signal in blocks of `block`, at the ratio `ratio` gives per sample, with one onset
+    reported on time; from the block at `takeAt` (when not negative) the ratios in flight are taken from that block, as
+    a document switch does. */
+std::vector<float>
+runSwitched (const std::vector<float>& input, int block, const std::function<float (int)>& ratio, int onset, int takeAt)
+{
+    EngineInputs in;
+    auto engine = makeWsola (in, 48000.0, 480);
+    return runAtRatios (*engine,
+                        in,
+                        input,
+                        block,
+                        ratio,
+                        { onset },
+                        [&] (int start)
+                        {
+                            if (start == takeAt)
+                                engine->takeRatiosFromNextBlock();
+                        });
+}
+} // namespace
+
+// A switch into a glide: the ratios in flight (read a latency late) become the glide's own, carried back at the take
+// block's slope, not its first ratio held. An engine that played a fifth up until the switch then meets an onset
+// while those ratios are still in flight: its onset voice, placed at the ratio a latency back, and every voice after
+// it play what an engine that glided all along plays, once the onset voice has faded in. At a small and a large
+// block; with the first ratio held, the two part at the onset voice.
+TEST (PitchShifterWsola, ASwitchIntoAGlideCarriesTheGlideBackOverTheRatiosInFlight)
+{
+    const auto input = testSignal (48000);
+    for (const int block : { 64, 512 })
+    {
+        constexpr int takeAt = 24576;
+        const int onset = takeAt + 100;
+        const auto own = runSwitched (input, block, glideAt, onset, -1);
+        const auto switched = runSwitched (
+            input,
+            block,
+            [] (int t) { return t < takeAt ? 1.5f : glideAt (t); },
+            onset,
+            takeAt);
+        // The onset reaches the analysis point D - b after it was reported, and its voice fades in over L2.
+        EngineInputs in;
+        const auto engine = makeWsola (in, 48000.0, 480);
+        const int placed = onset + engine->getAnalysisDelay() - engine->getLookAhead();
+        ASSERT_LT (placed - engine->getLatency(), takeAt) << "the onset voice reads a ratio from before the take";
+        const int joined = placed + engine->getFadeLength() + 1;
+        float largest = 0.0f;
+        int at = -1;
+        for (size_t t = (size_t) joined; t < own.size(); ++t)
+            if (std::abs (switched[t] - own[t]) > largest)
+            {
+                largest = std::abs (switched[t] - own[t]);
+                at = (int) t;
+            }
+        EXPECT_LT (largest, 1.0e-4f) << "blocks of " << block << ": " << largest << " apart at " << at - takeAt
+                                     << " samples after the take";
+    }
 }
