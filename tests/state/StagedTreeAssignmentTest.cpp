@@ -12,13 +12,14 @@
 // A document load cut into steps must leave the tree, and what its listeners heard, as the single call does.
 namespace StagedTreeAssignmentDetail
 {
-/** Three levels of groups, an array that is assigned whole, and leaves beside them. */
+/** Three levels of groups, arrays of leaves and of groups, and leaves beside them. */
 class Chain : public ComplexStateModel
 {
 public:
     FloatState level{ 0.5f };
     Band first;
     WideBand second;
+    EnumArrayModel<Band, Colour> bands;
     Section tail;
     BoolState on{ false };
 
@@ -29,6 +30,7 @@ public:
                 .withMember ("level", &Chain::level)
                 .withMember ("first", &Chain::first)
                 .withMember ("second", &Chain::second)
+                .withMember ("bands", &Chain::bands)
                 .withMember ("tail", &Chain::tail)
                 .withMember ("on", &Chain::on));
         return *descriptor;
@@ -49,6 +51,9 @@ std::shared_ptr<StateModel> loadedDocument()
     document->second.section.amount.set (0.5f);
     document->second.width.set (0.125f);
     document->second.label.set ("wide");
+    document->bands[Colour::green].section.amount.set (0.375f);
+    document->bands[Colour::green].links.get (2).set (true);
+    document->bands[Colour::blue].steps.set (4);
     document->on.set (true);
     return document;
 }
@@ -140,9 +145,9 @@ TEST (StagedTreeAssignment, EndsWithTheTreeAndTheBroadcastsOfTheSingleCallAtEver
             EXPECT_TRUE (assignment.isUnderWay());
             EXPECT_TRUE (stagedLog.heard.empty()) << "nothing is assigned before the first step";
             int steps = 0;
-            // A step tells of at most its nodes, or of one array (assigned whole: itself and three elements), and of
+            // A step tells of at most its nodes (arrays, of leaves or of groups, are entered like any group) and of
             // the groups it completes on its way out.
-            const size_t bound = (size_t) (std::max (nodes, 4) + depthOf (staged) + 1);
+            const size_t bound = (size_t) (nodes + depthOf (staged) + 1);
             bool done = false;
             while (! done && steps < 10 * total)
             {
@@ -156,7 +161,7 @@ TEST (StagedTreeAssignment, EndsWithTheTreeAndTheBroadcastsOfTheSingleCallAtEver
             if (nodes >= total)
                 EXPECT_EQ (steps, 1);
             else
-                EXPECT_GT (steps, total / (nodes + 4)) << "the tree was cut into steps";
+                EXPECT_GT (steps, total / (nodes + 1)) << "the tree was cut into steps";
 
             EXPECT_TRUE (encodeTree (staged).isEquivalentTo (encodeTree (once)));
             EXPECT_TRUE (encodeTree (staged).isEquivalentTo (encodeTree (*document)));
