@@ -56,6 +56,7 @@ void StagedTreeAssignment::enter (StateModelModifier& modifier,
     group.context = context.substituted (group.node->getDefaultChangeKind());
     group.next = 0;
     group.count = 0;
+    group.end = group.node->getIdRange().second;
     if (auto* array = modifier.asElementwiseArray())
     {
         // As DirectArrayModelModifier::assign begins: every slot takes the array's context as it is.
@@ -82,6 +83,27 @@ void StagedTreeAssignment::enter (StateModelModifier& modifier,
         group.count = std::min (target.getMemberModels().size(), group.source->getMemberModels().size());
     else
         group.allKept = false;
+}
+
+int StagedTreeAssignment::nodesOfMember (const Group& group, std::size_t index, const StateModel& target) noexcept
+{
+    // A tree is numbered in pre-order: a member's ids end where its next sibling's begin, a group's last member's
+    // where the group's end. This spares the walk down each member's last descendants that its id range takes.
+    std::int32_t end = -1;
+    if (group.array != nullptr)
+    {
+        // An array's last slot of those assigned may have others after it: its own range.
+        if (index + 1 >= group.count)
+            return nodesOf (target);
+        if (const auto* sibling = group.array->getTargetSlot ((int) index + 1))
+            end = sibling->getId();
+    }
+    else if (const auto& members = group.target->getMemberModels(); index + 1 < members.size())
+        end = members[index + 1]->getId();
+    else
+        end = group.end;
+    const auto first = target.getId();
+    return first >= 0 && end > first ? end - first : -1;
 }
 
 void StagedTreeAssignment::leave() noexcept
@@ -162,7 +184,7 @@ bool StagedTreeAssignment::step (int nodes) noexcept
         }
 
         auto* inner = enterable (*target);
-        const int size = nodesOf (*target);
+        const int size = nodesOfMember (group, group.next, *target);
         // A group larger than a step (or of unknown size) is entered; anything else goes whole, in the next step
         // when it does not fit into what is left of this one.
         if (inner != nullptr && m_depth < maxDepth && (size < 0 || size > nodes))

@@ -4,6 +4,7 @@
 
 #include <array>
 #include <cstddef>
+#include <cstdint>
 #include <memory>
 
 class ComplexStateModel;
@@ -69,6 +70,8 @@ private:
         StateUpdateContext context;
         std::size_t next = 0;
         std::size_t count = 0;
+        /** The end of the group's ids: the last member's end. */
+        std::int32_t end = -1;
         bool quiet = false;
         bool member = false;
         bool allKept = false;
@@ -80,6 +83,9 @@ private:
     void enter (StateModelModifier& group, const StateModel& source, StateUpdateContext context) noexcept;
     /** Ends the innermost group as the single call ends it: it tells, or a quiet member keeps its silence. */
     void leave() noexcept;
+    /** The nodes of the group's member `index` (`target`), from where its next sibling's ids begin; -1 where the tree
+        is not numbered. */
+    static int nodesOfMember (const Group& group, std::size_t index, const StateModel& target) noexcept;
 
     std::shared_ptr<StateModel> m_source;
     StateModel* m_target = nullptr;
