@@ -1,8 +1,8 @@
 #include "model/PluginState.h"
 #include "state/StagedTreeAssignment.h"
-#include "state/ValueTreeCodec.h"
 #include "support/FactoryDocuments.h"
 #include "support/engine/ProductTestInstance.h"
+#include "support/state/TreeBroadcastLog.h"
 
 #include <gtest/gtest.h>
 
@@ -15,73 +15,6 @@
 // same nodes in the same order with the same contexts (the modules' processors follow their states by these).
 namespace DocumentSwitchTreeDetail
 {
-/** Every broadcast of every node of a tree, in order, as (node id, context word), heard after the tree's own
-    listeners. */
-struct BroadcastLog
-{
-    std::vector<std::pair<int, std::uint32_t>> heard;
-    std::vector<std::unique_ptr<StateModel::Broadcaster::Listener>> listeners;
-    size_t seen = 0;
-
-    explicit BroadcastLog (StateModel& root)
-    {
-        struct Attach : StateModelVisitor
-        {
-            BroadcastLog& log;
-            explicit Attach (BroadcastLog& l)
-                : log (l)
-            {
-            }
-            bool enter (StateModel& m, const juce::String&, const AbstractMember*) override
-            {
-                log.listen (m);
-                return true;
-            }
-            void leave (StateModel&, const juce::String&, const AbstractMember*) override {}
-        } attach (*this);
-        listen (root);
-        root.accept (attach);
-    }
-
-    void listen (StateModel& model)
-    {
-        listeners.push_back (model.createFunctionListener ([this, &model] (StateUpdateContext c)
-                                                           { heard.emplace_back (model.getId(), c.word); }));
-    }
-
-    /** Broadcasts since the last look. */
-    size_t sinceLastLook() { return heard.size() - std::exchange (seen, heard.size()); }
-
-    void clear()
-    {
-        heard.clear();
-        seen = 0;
-    }
-};
-
-juce::ValueTree encodeTree (StateModel& model)
-{
-    ValueTreeTranscoderSettings settings;
-    return ValueTreeEncoder (settings).encode (dynamic_cast<void*> (&model), model.getTypeDescriptor());
-}
-
-/** The deepest groups a node of the tree sits below. */
-int depthOf (StateModel& root)
-{
-    struct Depth : StateModelVisitor
-    {
-        int current = 0, deepest = 0;
-        bool enter (StateModel&, const juce::String&, const AbstractMember*) override
-        {
-            deepest = std::max (deepest, ++current);
-            return true;
-        }
-        void leave (StateModel&, const juce::String&, const AbstractMember*) override { --current; }
-    } depth;
-    root.accept (depth);
-    return depth.deepest;
-}
-
 /** The document as the audio side receives it: a tree of its own (no listeners) holding what the instance loaded,
     its member lists built. */
 std::shared_ptr<StateModel> loaded (ProductTestInstance& loader, const juce::MemoryBlock& document)
@@ -118,9 +51,9 @@ TEST (DocumentSwitchTree, EveryFactoryDocumentAssignedInStepsLeavesTheAudioSideA
         SCOPED_TRACE ("quiet " + std::to_string (context.isQuietWhenUnchanged()) + ", nodes a step "
                       + std::to_string (nodes));
         ProductTestInstance once, staged;
-        BroadcastLog onceLog (once.audio()), stagedLog (staged.audio());
+        TreeBroadcastLog onceLog (once.audio()), stagedLog (staged.audio());
         // A step tells of at most its nodes and of the groups it completes on its way out.
-        const size_t bound = (size_t) (nodes + depthOf (staged.audio()) + 1);
+        const size_t bound = (size_t) (nodes + TreeBroadcastLog::depthOf (staged.audio()) + 1);
         size_t largestStep = 0;
         for (const auto& document : documents)
         {
@@ -145,7 +78,8 @@ TEST (DocumentSwitchTree, EveryFactoryDocumentAssignedInStepsLeavesTheAudioSideA
 
             ASSERT_FALSE (onceLog.heard.empty());
             EXPECT_EQ (stagedLog.heard, onceLog.heard) << "the listeners were told as by the whole assignment";
-            EXPECT_TRUE (encodeTree (staged.audio()).isEquivalentTo (encodeTree (once.audio())));
+            EXPECT_TRUE (
+                TreeBroadcastLog::encode (staged.audio()).isEquivalentTo (TreeBroadcastLog::encode (once.audio())));
             // The modules' processors, told alike, play alike.
             for (int block = 0; block < 2; ++block)
             {
