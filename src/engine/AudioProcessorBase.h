@@ -178,10 +178,11 @@ public:
         `switchWavesPerPart` waves, each begun only where it is likely to end within the piece's `switchShareOfTime` of
         its length (the piece's first part: within what the process's round of blocks has left, `SwitchWorkAccount`):
         a block's share of a switch grows with its budget and never takes much more than that share of it, instances
-        switching together share one, and a switch spends as long at the floor at every block size. */
+        switching together share one, and a switch spends as long at the floor at every block size. A part is a few
+        nodes: one node's listeners may reset a module, and what a part costs is what the next is expected to. */
     static constexpr int switchNodesPerSample = 64;
     static constexpr int switchSamplesPerWave = 1;
-    static constexpr int switchNodesPerPart = 64;
+    static constexpr int switchNodesPerPart = 16;
     static constexpr int switchWavesPerPart = 1;
     static constexpr double switchShareOfTime = 0.15;
 

@@ -12,9 +12,25 @@
 template <typename E>
 struct EnumValueCount;
 
+/** An array's embedded modifier as a whole-tree assignment in steps (`StagedTreeAssignment`) walks it, whatever the
+    array's element type: the slots it assigns one by one, in index order, before the array tells. */
+class ElementwiseArrayModifier : public StateModelModifier
+{
+public:
+    /** The slots an assignment from `source` assigns (the fewer of the two arrays'), or -1 when the source is not an
+        array of this kind: then the assignment only tells. */
+    virtual int getCommonSlots (const StateModel& source) const noexcept = 0;
+    /** Slot `index` of the array; null for an empty one. */
+    virtual StateModel* getTargetSlot (int index) const noexcept = 0;
+    /** Slot `index` of a source `getCommonSlots` accepted; null for an empty one. */
+    virtual const StateModel* getSourceSlot (const StateModel& source, int index) const noexcept = 0;
+
+    ElementwiseArrayModifier* asElementwiseArray() noexcept final { return this; }
+};
+
 /** The embedded modifier of an array model: assigns element by element, then broadcasts the array once. */
 template <typename M>
-class DirectArrayModelModifier final : public StateModelModifier
+class DirectArrayModelModifier final : public ElementwiseArrayModifier
 {
 public:
     explicit DirectArrayModelModifier (M& model) noexcept
@@ -51,6 +67,19 @@ public:
 
     StateModel& getModel() const override { return *m_model; }
 
+    int getCommonSlots (const StateModel& source) const noexcept override
+    {
+        auto* sourceArray = castLike<M> (source, *m_model);
+        return sourceArray != nullptr ? std::min (m_model->getNumSlots(), sourceArray->getNumSlots()) : -1;
+    }
+
+    StateModel* getTargetSlot (int index) const noexcept override { return m_model->getElementPointer (index); }
+
+    const StateModel* getSourceSlot (const StateModel& source, int index) const noexcept override
+    {
+        return static_cast<const M&> (source).getElementPointer (index);
+    }
+
 private:
     M* m_model;
 };
@@ -71,7 +100,7 @@ public:
         : m_direct (*this)
     {
         setDirectModifier (&m_direct);
-        m_elements.reserve ((size_t)N);
+        m_elements.reserve ((size_t) N);
         for (int i = 0; i < N; ++i)
             m_elements.push_back (make ? make (i) : new T());
     }
@@ -79,7 +108,7 @@ public:
     ~AbstractArrayModel() override
     {
         installModifier (nullptr);
-        while (!m_elements.empty())
+        while (! m_elements.empty())
         {
             delete m_elements.back();
             m_elements.pop_back();
@@ -87,7 +116,7 @@ public:
     }
 
     T& operator[] (I index) const { return *m_elements[(size_t) static_cast<int> (index)]; }
-    T& get (int index) const { return *m_elements[(size_t)index]; }
+    T& get (int index) const { return *m_elements[(size_t) index]; }
 
     std::pair<std::int32_t, std::int32_t> getIdRange() const override
     {
@@ -123,7 +152,7 @@ public:
             auto* element = m_elements[i];
             if (element == nullptr)
                 continue;
-            const juce::String name ((int)i);
+            const juce::String name ((int) i);
             if (visitor.enter (*element, name, nullptr))
                 element->accept (visitor);
             visitor.leave (*element, name, nullptr);
@@ -131,30 +160,30 @@ public:
     }
 
     // Slot access for the array descriptor (decoding may resize the slots and then repairs them).
-    int getNumSlots() const noexcept { return (int)m_elements.size(); }
-    T* getElementPointer (int index) const { return m_elements[(size_t)index]; }
-    void* getSlotAddress (int index) { return &m_elements[(size_t)index]; }
+    int getNumSlots() const noexcept { return (int) m_elements.size(); }
+    T* getElementPointer (int index) const { return m_elements[(size_t) index]; }
+    void* getSlotAddress (int index) { return &m_elements[(size_t) index]; }
 
     void resizeSlots (int count)
     {
         count = std::max (0, count);
-        while ((int)m_elements.size() > count)
+        while ((int) m_elements.size() > count)
         {
             delete m_elements.back();
             m_elements.pop_back();
         }
-        while ((int)m_elements.size() < count)
+        while ((int) m_elements.size() < count)
             m_elements.push_back (nullptr);
     }
 
     /** Restores exactly N non-null elements: missing or empty slots get a new default element. */
     void completeSlots()
     {
-        if ((int)m_elements.size() < N)
-            m_elements.resize ((size_t)N, nullptr);
+        if ((int) m_elements.size() < N)
+            m_elements.resize ((size_t) N, nullptr);
         for (int i = 0; i < N; ++i)
-            if (m_elements[(size_t)i] == nullptr)
-                m_elements[(size_t)i] = new T();
+            if (m_elements[(size_t) i] == nullptr)
+                m_elements[(size_t) i] = new T();
         resizeSlots (N);
     }
 

@@ -1,6 +1,7 @@
 #include "state/StagedTreeAssignment.h"
 
 #include "core/JuceHeaders.h"
+#include "state/ArrayModel.h"
 #include "state/ComplexStateModel.h"
 
 #include <algorithm>
@@ -16,14 +17,18 @@ int nodesOf (const StateModel& node) noexcept
 }
 } // namespace
 
-ComplexStateModel* StagedTreeAssignment::enterable (StateModel& node) noexcept
+StateModelModifier* StagedTreeAssignment::enterable (StateModel& node) noexcept
 {
-    // Only a group that assigns through the plain composite modifier is walked here: any other keeps its own rules.
+    // Only a group that assigns through the plain composite modifier or an array's own is walked here: any other keeps
+    // its own rules.
     auto* modifier = node.getDirectModifier();
-    if (modifier == nullptr || typeid (*modifier) != typeid (DirectComplexStateModifier))
+    if (modifier == nullptr)
         return nullptr;
-    auto& group = static_cast<DirectComplexStateModifier*> (modifier)->getComplexModel();
-    return &group == &node ? &group : nullptr;
+    if (typeid (*modifier) == typeid (DirectComplexStateModifier))
+        return &static_cast<DirectComplexStateModifier*> (modifier)->getComplexModel() == &node ? modifier : nullptr;
+    if (auto* array = modifier->asElementwiseArray())
+        return &array->getModel() == &node ? modifier : nullptr;
+    return nullptr;
 }
 
 void StagedTreeAssignment::begin (std::shared_ptr<StateModel> source,
@@ -42,36 +47,85 @@ void StagedTreeAssignment::begin (std::shared_ptr<StateModel> source,
         enter (*group, *m_source, context);
 }
 
-void StagedTreeAssignment::enter (ComplexStateModel& target,
+void StagedTreeAssignment::enter (StateModelModifier& modifier,
                                   const StateModel& source,
                                   StateUpdateContext context) noexcept
 {
-    // As DirectComplexStateModifier::assign begins.
     auto& group = m_groups[(std::size_t) m_depth++];
+    group.node = &modifier.getModel();
+    group.context = context.substituted (group.node->getDefaultChangeKind());
+    group.next = 0;
+    group.count = 0;
+    group.end = group.node->getIdRange().second;
+    if (auto* array = modifier.asElementwiseArray())
+    {
+        // As DirectArrayModelModifier::assign begins: every slot takes the array's context as it is.
+        group.target = nullptr;
+        group.source = nullptr;
+        group.array = array;
+        group.arraySource = &source;
+        group.quiet = false;
+        group.member = false;
+        group.allKept = false;
+        group.count = (std::size_t) std::max (0, array->getCommonSlots (source));
+        return;
+    }
+    // As DirectComplexStateModifier::assign begins.
+    auto& target = static_cast<DirectComplexStateModifier&> (modifier).getComplexModel();
     group.target = &target;
-    group.context = context.substituted (target.getDefaultChangeKind());
+    group.array = nullptr;
+    group.arraySource = nullptr;
     group.quiet = group.context.isQuietWhenUnchanged();
     group.member = (group.context.word & StateUpdateContext::quietMemberBit) != 0;
     group.allKept = group.quiet;
     group.source = castLike<ComplexStateModel> (source, target);
-    group.next = 0;
-    group.count = 0;
     if (group.source != nullptr)
         group.count = std::min (target.getMemberModels().size(), group.source->getMemberModels().size());
     else
         group.allKept = false;
 }
 
+int StagedTreeAssignment::nodesOfMember (const Group& group, std::size_t index, const StateModel& target) noexcept
+{
+    // A tree is numbered in pre-order: a member's ids end where its next sibling's begin, a group's last member's
+    // where the group's end. This spares the walk down each member's last descendants that its id range takes.
+    std::int32_t end = -1;
+    if (group.array != nullptr)
+    {
+        // An array's last slot of those assigned may have others after it: its own range.
+        if (index + 1 >= group.count)
+            return nodesOf (target);
+        if (const auto* sibling = group.array->getTargetSlot ((int) index + 1))
+            end = sibling->getId();
+    }
+    else if (const auto& members = group.target->getMemberModels(); index + 1 < members.size())
+        end = members[index + 1]->getId();
+    else
+        end = group.end;
+    const auto first = target.getId();
+    return first >= 0 && end > first ? end - first : -1;
+}
+
 void StagedTreeAssignment::leave() noexcept
 {
-    // As DirectComplexStateModifier::assign ends.
     auto& group = m_groups[(std::size_t) --m_depth];
     auto context = group.context;
-    const bool kept = group.quiet && group.allKept && group.member;
-    if (! kept)
+    bool kept = false;
+    if (group.array != nullptr)
     {
-        context.word &= ~StateUpdateContext::keptUnchangedBit;
-        group.target->notifyListeners (context);
+        // As DirectArrayModelModifier::assign ends: the array tells, and hands its context back as it was.
+        group.node->notifyListeners (context);
+        kept = (context.word & StateUpdateContext::keptUnchangedBit) != 0;
+    }
+    else
+    {
+        // As DirectComplexStateModifier::assign ends.
+        kept = group.quiet && group.allKept && group.member;
+        if (! kept)
+        {
+            context.word &= ~StateUpdateContext::keptUnchangedBit;
+            group.node->notifyListeners (context);
+        }
     }
     if (m_depth > 0)
     {
@@ -106,20 +160,37 @@ bool StagedTreeAssignment::step (int nodes) noexcept
             continue;
         }
 
-        auto& target = *group.target->getMemberModels()[group.next];
-        const auto& source = *group.source->getMemberModels()[group.next];
+        StateModel* target = nullptr;
+        const StateModel* source = nullptr;
         auto context = group.context;
-        if (group.quiet)
-            context.word = (context.word | StateUpdateContext::quietMemberBit) & ~StateUpdateContext::keptUnchangedBit;
+        if (group.array != nullptr)
+        {
+            target = group.array->getTargetSlot ((int) group.next);
+            source = group.array->getSourceSlot (*group.arraySource, (int) group.next);
+            if (target == nullptr || source == nullptr)
+            {
+                // An empty slot is passed over, as the array's modifier passes it.
+                ++group.next;
+                continue;
+            }
+        }
+        else
+        {
+            target = group.target->getMemberModels()[group.next];
+            source = group.source->getMemberModels()[group.next];
+            if (group.quiet)
+                context.word =
+                    (context.word | StateUpdateContext::quietMemberBit) & ~StateUpdateContext::keptUnchangedBit;
+        }
 
-        auto* inner = enterable (target);
-        const int size = nodesOf (target);
+        auto* inner = enterable (*target);
+        const int size = nodesOfMember (group, group.next, *target);
         // A group larger than a step (or of unknown size) is entered; anything else goes whole, in the next step
         // when it does not fit into what is left of this one.
         if (inner != nullptr && m_depth < maxDepth && (size < 0 || size > nodes))
         {
             ++group.next;
-            enter (*inner, source, context);
+            enter (*inner, *source, context);
             ++spent;
             continue;
         }
@@ -127,8 +198,9 @@ bool StagedTreeAssignment::step (int nodes) noexcept
         if (spent > 0 && spent + cost > nodes)
             return false;
         ++group.next;
-        target.getDirectModifier()->assign (source, context);
-        group.allKept = group.allKept && (context.word & StateUpdateContext::keptUnchangedBit) != 0;
+        target->getDirectModifier()->assign (*source, context);
+        if (group.array == nullptr)
+            group.allKept = group.allKept && (context.word & StateUpdateContext::keptUnchangedBit) != 0;
         spent += cost;
     }
     m_underWay = false;

@@ -4,10 +4,13 @@
 
 #include <array>
 #include <cstddef>
+#include <cstdint>
 #include <memory>
 
 class ComplexStateModel;
+class ElementwiseArrayModifier;
 class StateModel;
+class StateModelModifier;
 
 /** A whole-tree assignment (a document load) cut into steps of a bounded number of nodes: the same member-by-member
     assignments, in the same order and with the same change contexts, as the root's direct modifier makes in one call.
@@ -15,6 +18,9 @@ class StateModel;
     its last member is assigned, as it does in one call, so that after the last step the tree and what its listeners
     heard are those of the single call. Between steps the target is part new, part old.
 
+    The groups entered are the plain composites (`DirectComplexStateModifier`) and the arrays
+    (`ElementwiseArrayModifier`): an array's slots are assigned in turn with the array's context, and the array tells
+    once after its last slot whatever they kept, as its modifier does.
     A node counts as the nodes of its subtree (its id range); a group that cannot be entered (one with a modifier of
     its own, or below `maxDepth` groups) is assigned whole in one step, whatever its size.
     Used by the thread of the target's domain: begin and the steps allocate nothing, provided the member lists of
@@ -53,21 +59,33 @@ public:
 private:
     struct Group
     {
+        /** The node that tells once its members are assigned. */
+        StateModel* node = nullptr;
+        /** A composite group's target and source (null source: not one of its kind). */
         ComplexStateModel* target = nullptr;
         const ComplexStateModel* source = nullptr;
+        /** An array's modifier and source. */
+        ElementwiseArrayModifier* array = nullptr;
+        const StateModel* arraySource = nullptr;
         StateUpdateContext context;
         std::size_t next = 0;
         std::size_t count = 0;
+        /** The end of the group's ids: the last member's end. */
+        std::int32_t end = -1;
         bool quiet = false;
         bool member = false;
         bool allKept = false;
     };
 
-    /** The group a node can be entered as, or null when it is assigned whole. */
-    static ComplexStateModel* enterable (StateModel& node) noexcept;
-    void enter (ComplexStateModel& target, const StateModel& source, StateUpdateContext context) noexcept;
+    /** The modifier of a group a node can be entered as (a plain composite's or an array's), or null when it is
+        assigned whole. */
+    static StateModelModifier* enterable (StateModel& node) noexcept;
+    void enter (StateModelModifier& group, const StateModel& source, StateUpdateContext context) noexcept;
     /** Ends the innermost group as the single call ends it: it tells, or a quiet member keeps its silence. */
     void leave() noexcept;
+    /** The nodes of the group's member `index` (`target`), from where its next sibling's ids begin; -1 where the tree
+        is not numbered. */
+    static int nodesOfMember (const Group& group, std::size_t index, const StateModel& target) noexcept;
 
     std::shared_ptr<StateModel> m_source;
     StateModel* m_target = nullptr;

@@ -5,6 +5,7 @@
 
 #include <memory>
 
+class ElementwiseArrayModifier;
 class StateModel;
 class StateModelModification;
 class StateModelModificationReceiver;
@@ -41,6 +42,8 @@ public:
     virtual Data* getData() const { return nullptr; }
     virtual std::shared_ptr<Data> getSharedData() const { return {}; }
     virtual bool marksDirty() const { return true; }
+    /** An array's direct modifier, as it assigns slot by slot; null for every other modifier. */
+    virtual ElementwiseArrayModifier* asElementwiseArray() noexcept { return nullptr; }
 };
 
 /** A modifier of a leaf holding a value of type T. */

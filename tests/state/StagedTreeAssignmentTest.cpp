@@ -1,7 +1,7 @@
 #include "StateTestTypes.h"
 
 #include "state/StagedTreeAssignment.h"
-#include "state/ValueTreeCodec.h"
+#include "support/state/TreeBroadcastLog.h"
 
 #include <gtest/gtest.h>
 
@@ -12,13 +12,14 @@
 // A document load cut into steps must leave the tree, and what its listeners heard, as the single call does.
 namespace StagedTreeAssignmentDetail
 {
-/** Three levels of groups, an array that is assigned whole, and leaves beside them. */
+/** Three levels of groups, arrays of leaves and of groups, and leaves beside them. */
 class Chain : public ComplexStateModel
 {
 public:
     FloatState level{ 0.5f };
     Band first;
     WideBand second;
+    EnumArrayModel<Band, Colour> bands;
     Section tail;
     BoolState on{ false };
 
@@ -29,6 +30,7 @@ public:
                 .withMember ("level", &Chain::level)
                 .withMember ("first", &Chain::first)
                 .withMember ("second", &Chain::second)
+                .withMember ("bands", &Chain::bands)
                 .withMember ("tail", &Chain::tail)
                 .withMember ("on", &Chain::on));
         return *descriptor;
@@ -49,68 +51,11 @@ std::shared_ptr<StateModel> loadedDocument()
     document->second.section.amount.set (0.5f);
     document->second.width.set (0.125f);
     document->second.label.set ("wide");
+    document->bands[Colour::green].section.amount.set (0.375f);
+    document->bands[Colour::green].links.get (2).set (true);
+    document->bands[Colour::blue].steps.set (4);
     document->on.set (true);
     return document;
-}
-
-/** Every broadcast of every node of a tree, in order, as (node id, context word). */
-struct TreeLog
-{
-    std::vector<std::pair<int, std::uint32_t>> heard;
-    std::vector<std::unique_ptr<StateModel::Broadcaster::Listener>> listeners;
-    /** Broadcasts since the last look. */
-    size_t seen = 0;
-
-    explicit TreeLog (StateModel& root)
-    {
-        struct Attach : StateModelVisitor
-        {
-            TreeLog& log;
-            explicit Attach (TreeLog& l)
-                : log (l)
-            {
-            }
-            bool enter (StateModel& m, const juce::String&, const AbstractMember*) override
-            {
-                log.listen (m);
-                return true;
-            }
-            void leave (StateModel&, const juce::String&, const AbstractMember*) override {}
-        } attach (*this);
-        listen (root);
-        root.accept (attach);
-    }
-
-    void listen (StateModel& model)
-    {
-        listeners.push_back (model.createFunctionListener ([this, &model] (StateUpdateContext c)
-                                                           { heard.emplace_back (model.getId(), c.word); }));
-    }
-
-    size_t sinceLastLook() { return heard.size() - std::exchange (seen, heard.size()); }
-};
-
-juce::ValueTree encodeTree (StateModel& model)
-{
-    ValueTreeTranscoderSettings settings;
-    return ValueTreeEncoder (settings).encode (dynamic_cast<void*> (&model), model.getTypeDescriptor());
-}
-
-/** The deepest groups a node sits below. */
-int depthOf (StateModel& root)
-{
-    struct Depth : StateModelVisitor
-    {
-        int current = 0, deepest = 0;
-        bool enter (StateModel&, const juce::String&, const AbstractMember*) override
-        {
-            deepest = std::max (deepest, ++current);
-            return true;
-        }
-        void leave (StateModel&, const juce::String&, const AbstractMember*) override { --current; }
-    } depth;
-    root.accept (depth);
-    return depth.deepest;
 }
 } // namespace StagedTreeAssignmentDetail
 
@@ -130,7 +75,7 @@ TEST (StagedTreeAssignment, EndsWithTheTreeAndTheBroadcastsOfTheSingleCallAtEver
             Chain once, staged;
             const int total = numberTree (once);
             numberTree (staged);
-            TreeLog onceLog (once), stagedLog (staged);
+            TreeBroadcastLog onceLog (once), stagedLog (staged);
 
             auto word = context;
             once.getDirectModifier()->assign (*document, word);
@@ -140,9 +85,9 @@ TEST (StagedTreeAssignment, EndsWithTheTreeAndTheBroadcastsOfTheSingleCallAtEver
             EXPECT_TRUE (assignment.isUnderWay());
             EXPECT_TRUE (stagedLog.heard.empty()) << "nothing is assigned before the first step";
             int steps = 0;
-            // A step tells of at most its nodes, or of one array (assigned whole: itself and three elements), and of
+            // A step tells of at most its nodes (arrays, of leaves or of groups, are entered like any group) and of
             // the groups it completes on its way out.
-            const size_t bound = (size_t) (std::max (nodes, 4) + depthOf (staged) + 1);
+            const size_t bound = (size_t) (nodes + TreeBroadcastLog::depthOf (staged) + 1);
             bool done = false;
             while (! done && steps < 10 * total)
             {
@@ -156,10 +101,10 @@ TEST (StagedTreeAssignment, EndsWithTheTreeAndTheBroadcastsOfTheSingleCallAtEver
             if (nodes >= total)
                 EXPECT_EQ (steps, 1);
             else
-                EXPECT_GT (steps, total / (nodes + 4)) << "the tree was cut into steps";
+                EXPECT_GT (steps, total / (nodes + 1)) << "the tree was cut into steps";
 
-            EXPECT_TRUE (encodeTree (staged).isEquivalentTo (encodeTree (once)));
-            EXPECT_TRUE (encodeTree (staged).isEquivalentTo (encodeTree (*document)));
+            EXPECT_TRUE (TreeBroadcastLog::encode (staged).isEquivalentTo (TreeBroadcastLog::encode (once)));
+            EXPECT_TRUE (TreeBroadcastLog::encode (staged).isEquivalentTo (TreeBroadcastLog::encode (*document)));
             EXPECT_EQ (stagedLog.heard, onceLog.heard);
             ASSERT_FALSE (onceLog.heard.empty());
             EXPECT_EQ (onceLog.heard.back().first, once.getId()) << "the root tells last";
@@ -172,7 +117,7 @@ TEST (StagedTreeAssignment, FinishAssignsTheRestAtOnce)
     Chain once, staged;
     numberTree (once);
     numberTree (staged);
-    TreeLog onceLog (once), stagedLog (staged);
+    TreeBroadcastLog onceLog (once), stagedLog (staged);
     const auto context = StateUpdateContext::make (StateUpdateContext::forced);
 
     auto word = context;
@@ -183,6 +128,6 @@ TEST (StagedTreeAssignment, FinishAssignsTheRestAtOnce)
     assignment.finish();
     EXPECT_FALSE (assignment.isUnderWay());
     EXPECT_TRUE (assignment.step (1)) << "nothing left";
-    EXPECT_TRUE (encodeTree (staged).isEquivalentTo (encodeTree (once)));
+    EXPECT_TRUE (TreeBroadcastLog::encode (staged).isEquivalentTo (TreeBroadcastLog::encode (once)));
     EXPECT_EQ (stagedLog.heard, onceLog.heard);
 }
