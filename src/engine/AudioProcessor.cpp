@@ -726,11 +726,16 @@ void AudioProcessor::processChunk (juce::AudioBuffer<float>& buffer,
             recent.write (chain, length);
     }
 
-    // The first chunk after a switch was taken over whole: the modules hear of it before they play it.
-    if (std::exchange (m_wasTakingSwitch, isTakingSwitch()) && ! isTakingSwitch())
+    // The modules hear before they play whether the chunk lies in a switch's take-over (the document partly assigned),
+    // and which chunk is the first after a switch was taken over whole.
+    if (const bool taking = isTakingSwitch(); std::exchange (m_wasTakingSwitch, taking) != taking)
         for (const auto id : ProcessingOrder::getStandardIds())
             if (auto* processor = m_flexers->get (id))
-                processor->switchTaken();
+            {
+                processor->setTakingSwitch (taking);
+                if (! taking)
+                    processor->switchTaken();
+            }
 
     // A module the chunk does not run may keep its histories current on the chain's input, to join as if it had
     // played (also while a switch has made it active and the processing order does not hold it yet).

@@ -176,6 +176,10 @@ public:
     /** A document switch has been taken over whole (its tree and its waves): the chunk that follows is the first to
         play it. Nothing in the base. Audio thread, before that chunk's modules run. */
     virtual void switchTaken() noexcept {}
+    /** Whether the chunk being played lies inside a switch's take-over, the new document assigned in part (its
+       latencies and processing order not yet told): set by the product before the chunk's modules run. */
+    void setTakingSwitch (bool taking) noexcept { m_takingSwitch = taking; }
+    bool isTakingSwitch() const noexcept { return m_takingSwitch; }
 
     /** True when the module may be suspended on silent input: every active follower's core is silent and the
         module has no tail. */
@@ -286,6 +290,7 @@ protected:
     int m_latencyBefore = 0;
     int m_modulesBefore = 0;
     int m_triggerLatency = 0;
+    bool m_takingSwitch = false;
     std::vector<std::unique_ptr<SectionLfos>> m_sections;
     std::unique_ptr<TriggerSmootherAudio> m_outputTriggerSmoother;
     std::unique_ptr<ValueSmootherProcessor> m_valueSmoothers;

@@ -865,12 +865,12 @@ TEST_P (PresetSwitchWrapper, ALookAheadThatJoinsNeitherFallsSilentNorSteps)
 // (see the test above), so on the dense mix, the saw lead and the noise bursts windows stay over 3 dB off the own level
 // for up to 0.74 s (Extreme Pitch), and on the dense mix a window falls 6.2 to 9.4 dB under the quieter preset's (which
 // switches these are moves from run to run: Arpeggiator -> Pitch Glide on the saw lead at 64 stays off for 250 ms in
-// four of six runs now that the new ratios play from the take, in none of five before); Pitch-Up
-// Shimmer's Reverb joins empty (656 to 680 samples of exact silence in a gap of the noise bursts where its own render
-// rings, its own level only from 160 to 360 ms); and from Rhythmic Verb on the sine the output runs about 4 dB over
-// Pitch-Up Shimmer's own level for the Pitch module's latency after the take, then steps (0.24 to 0.38 at 41 to 44 ms
-// from the restore, at blocks of 32 and 1024). The step a few samples after the restore at blocks of 1024 was not
-// seen in these runs.
+// four of six runs now that the new ratios play from the take, in none of five before); Pitch-Up Shimmer, whose Pitch
+// module plays behind its Reverb and Volume but heard the chain's input while away, plays that input for its latency
+// after the take: 656 to 704 samples of exact silence in a gap of the noise bursts where its own render rings, and
+// from Rhythmic Verb on the sine the output about 4 dB over Pitch-Up Shimmer's own level, then a step (0.24 to 0.38 at
+// 41 to 44 ms from the restore, at blocks of 32 and 1024). The step a few samples after the restore at blocks of 1024
+// was not seen in these runs.
 TEST_P (PresetSwitchWrapper, DISABLED_SwitchesIntoEveryPitchPresetAreUnheard)
 {
     Wrapper wrapper (GetParam());
@@ -1261,10 +1261,11 @@ TEST_P (PresetSwitchWrapper, AJoiningHallRingsWithItsOwnTailOfWhatWasPlaying)
 // on the noise bursts (see the sweep); Reverb Hits, Rhythmic Verb, Echo Throws and Space Echo off their own level for
 // 180 ms to 1.2 s, where the rooms' Send and Volume followers start without the input's history (the room's ringing
 // sounds at the Send as it stands, not at the Send the past input went through) and where a room behind the Time
-// module rings over the chain's input rather than over the echo it hears; Pitch-Up Shimmer silent for 14-28 ms in the
-// gaps of the noise bursts and, from Init on the sine at blocks of 512, in three of four runs a step of 0.5-0.6 about
-// 43 ms after the restore (not looked into: the room hears the input through the Pitch module's 35 ms latency, while
-// its ringing is of the chain's own input).
+// module rings over the chain's input rather than over the echo it hears; Pitch-Up Shimmer silent for 13-15 ms in the
+// gaps of the noise bursts and, from Init on the sine at blocks of 512, a step of 0.3-0.5 about 43 ms after the
+// restore. Pitch-Up Shimmer plays its Reverb first and its Pitch module last: the Pitch module listened to the chain's
+// input while it was away, so for its 35 ms latency after the take it plays that input, without the room and 3-4 dB
+// louder than the Reverb and Volume leave it (or a gap's silence), and then steps to the room's sound.
 TEST_P (PresetSwitchWrapper, DISABLED_AJoiningRoomRingsWithItsOwnTailOfWhatWasPlaying)
 {
     Wrapper wrapper (GetParam());
@@ -1404,6 +1405,33 @@ TEST_P (PresetSwitchWrapper, EverySteppedTimePresetPlaysAlikeAtEveryBlockSize)
                  formatName (GetParam()).c_str(),
                  unlike,
                  renders);
+}
+
+// A room that plays on through a switch into another preset's room plays the new room as if its preset had been
+// playing: with the new response's ringing of what was playing and the new Send, from the block that took the switch.
+// Before, the room rang the new response over what the old one had heard, through the old Send: Pitch-Up Shimmer to
+// Deep Space stayed 3 dB under its own level for 70 ms on the sine, Rhythmic Verb to Deep Space for 190-260 ms, Echo
+// Throws to Space Echo for 590 ms. Left out: Swelling Hall to Reverb Hits, whose Send and Volume follow the input's
+// level and start without its history, and Echo Throws to Space Echo on the dense mix, whose room behind the Time
+// module rings over the chain's input rather than over the echo it hears.
+TEST_P (PresetSwitchWrapper, ARoomThatPlaysOnIntoAnotherRoomPlaysTheNewPresetsOwnRoomFromTheTake)
+{
+    Wrapper wrapper (GetParam());
+    ASSERT_NE (wrapper.plugin, nullptr);
+    std::vector<SwitchCase> cases{ { "Pitch-Up Shimmer", "Deep Space", Input::sine, 1024 },
+                                   { "Pitch-Up Shimmer", "Deep Space", Input::denseMix, 64 },
+                                   { "Rhythmic Verb", "Deep Space", Input::sine, 64 },
+                                   { "Rhythmic Verb", "Deep Space", Input::denseMix, 1024 },
+                                   { "Echo Throws", "Space Echo", Input::sine, 64 } };
+    // Room to room where the room already rang as its own.
+    for (const auto& [from, to] : { std::pair{ "Gated Hall", "Pumping Verb" },
+                                    std::pair{ "Pumping Verb", "Swelling Hall" },
+                                    std::pair{ "Reverb Hits", "Rhythmic Verb" },
+                                    std::pair{ "Deep Space", "Gated Hall" },
+                                    std::pair{ "Deep Space", "Swelling Hall" },
+                                    std::pair{ "Space Echo", "Echo Throws" } })
+        cases.push_back ({ from, to, cases.size() % 2 == 0 ? Input::sine : Input::denseMix, 512 });
+    expectSwitchesUnheard (wrapper, cases);
 }
 } // namespace PresetSwitchSweepDetail
 

@@ -12,6 +12,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <optional>
 
 ReverbFlexerModulation::ReverbFlexerModulation (const AudioNode* parent,
                                                 const BandPorts& ports,
@@ -38,11 +39,16 @@ ReverbFlexerModulation::ReverbFlexerModulation (const AudioNode* parent,
     m_responseListener = band.impulseResponse.createFunctionListener (
         [this]
         {
-            const void* response = m_band.impulseResponse.getValue().get();
-            if (response == m_lastResponse)
+            const auto& shared = m_band.impulseResponse.getValue();
+            if (shared.get() == m_lastResponse)
                 return;
-            m_lastResponse = response;
+            m_lastResponse = shared.get();
             restartDisplay();
+            // A room that plays on into the response of a switch plays it as if its document had been playing: the
+            // response comes with the ringing of what was playing, and the band takes the past up as a joining band
+            // does (its convolution would ring the new response over what the old one heard, through the old Send).
+            if (shared != nullptr && shared->getWarmTail() != nullptr && ! m_joinPending)
+                m_rejoinPending = true;
         });
 
     m_width.setConstant (0.5f);
@@ -132,6 +138,23 @@ void ReverbFlexerModulation::process (int numSamples) noexcept
     if (n == 0)
         return;
 
+    const bool takingSwitch = m_bandPorts.takingSwitch != nullptr && *m_bandPorts.takingSwitch;
+    if (m_rejoinPending && ! takingSwitch)
+    {
+        m_rejoinPending = false;
+        // Only where the ringing reaches the band's next input: otherwise (stopped, or too long a gap since the
+        // restore) the room plays on with what it heard, as before.
+        if (fitWarmTail (getInputEnd()))
+            reset();
+    }
+    if (m_joinPending && takingSwitch)
+    {
+        // A band that joins with a switch hears the chain's past once the switch is taken whole: until then its Send
+        // and the modules before it are partly the old document's, and a fill scaled now would keep their level. It
+        // plays nothing meanwhile, at the switch's floor.
+        band->setConstant (0.0f);
+        return;
+    }
     if (m_joinPending)
         takeRecentInput();
     if (m_bandPorts.send != nullptr)
@@ -199,6 +222,7 @@ void ReverbFlexerModulation::reset() noexcept
     m_heldWithoutSend = 0;
     m_warmTail = nullptr;
     m_joinPending = true;
+    m_rejoinPending = false;
 }
 
 void ReverbFlexerModulation::takeRecentInput() noexcept
@@ -212,10 +236,7 @@ void ReverbFlexerModulation::takeRecentInput() noexcept
     if (ring == nullptr || recent == nullptr || recent->isInterrupted())
         return;
     const auto wanted = (std::int64_t) std::ceil (m_engine->currentPreDelaySeconds() * m_transport.sampleRate) + 1;
-    // The band hears the chain's input through the latency of the modules before it (the Pitch module's 35 ms): the
-    // fill ends where what the band hears next begins.
-    const auto end = recent->getChunkStart() + (m_bandPorts.rangeStart != nullptr ? *m_bandPorts.rangeStart : 0)
-                     - (m_bandPorts.latencyBefore != nullptr ? *m_bandPorts.latencyBefore : 0);
+    const auto end = getInputEnd();
     auto from = std::max (recent->getStart(),
                           end - std::min<std::int64_t> ({ wanted, RecentInput::catchUpFrames, ring->getSize() }));
 
@@ -223,22 +244,12 @@ void ReverbFlexerModulation::takeRecentInput() noexcept
     // `ConvolutionWarmTail`): the tail then sounds from the first block as the room's own tail of what was playing.
     // The ring takes only what came after the cut, so that no input counts twice; what of it the pre-delay has
     // passed on by now the convolution takes at once. A gap too long for that starts the room empty, as before.
-    const auto& response = m_band.impulseResponse.getValue();
-    const auto* warm = response != nullptr ? response->getWarmTail().get() : nullptr;
-    if (warm != nullptr && warm->getSource() == recent && warm->getCut() >= recent->getStart() && warm->getCut() <= end)
+    if (const auto fit = fitWarmTail (end))
     {
-        const auto delay = (std::int64_t) std::llround (m_engine->currentPreDelaySeconds() * m_transport.sampleRate);
-        const auto missed = end - delay - warm->getCut();
-        const auto offset = end - delay - (warm->getCut() - ConvolutionWarmTail::lead);
-        const auto held = end - warm->getCut();
-        if (missed <= maxWarmCatchUp && offset >= 0 && offset < warm->getSize()
-            && held <= std::min<std::int64_t> (RecentInput::catchUpFrames, ring->getSize()))
-        {
-            from = warm->getCut();
-            m_warmTail = response->getWarmTail();
-            m_warmOffset = (int) offset;
-            m_warmMissed = (int) std::max<std::int64_t> (0, missed);
-        }
+        from = fit->cut;
+        m_warmTail = m_band.impulseResponse.getValue()->getWarmTail();
+        m_warmOffset = fit->offset;
+        m_warmMissed = fit->missed;
     }
 
     if (from < end && recent->append (*ring, from, end))
@@ -254,6 +265,35 @@ void ReverbFlexerModulation::takeRecentInput() noexcept
     {
         m_warmTail = nullptr;
     }
+}
+
+std::int64_t ReverbFlexerModulation::getInputEnd() const noexcept
+{
+    // The band hears the chain's input through the latency of the modules before it (the Pitch module's 35 ms): what
+    // it hears next begins that much before the range.
+    const auto* recent = m_bandPorts.recentInput;
+    return (recent != nullptr ? recent->getChunkStart() : 0)
+           + (m_bandPorts.rangeStart != nullptr ? *m_bandPorts.rangeStart : 0)
+           - (m_bandPorts.latencyBefore != nullptr ? *m_bandPorts.latencyBefore : 0);
+}
+
+std::optional<ReverbFlexerModulation::WarmFit> ReverbFlexerModulation::fitWarmTail (std::int64_t end) const noexcept
+{
+    const auto* ring = m_engine->getRing();
+    const auto* recent = m_bandPorts.recentInput;
+    const auto& response = m_band.impulseResponse.getValue();
+    const auto* warm = response != nullptr ? response->getWarmTail().get() : nullptr;
+    if (ring == nullptr || recent == nullptr || recent->isInterrupted() || warm == nullptr
+        || warm->getSource() != recent || warm->getCut() < recent->getStart() || warm->getCut() > end)
+        return std::nullopt;
+    const auto delay = (std::int64_t) std::llround (m_engine->currentPreDelaySeconds() * m_transport.sampleRate);
+    const auto missed = end - delay - warm->getCut();
+    const auto offset = end - delay - (warm->getCut() - ConvolutionWarmTail::lead);
+    const auto held = end - warm->getCut();
+    if (missed > maxWarmCatchUp || offset < 0 || offset >= warm->getSize()
+        || held > std::min<std::int64_t> (RecentInput::catchUpFrames, ring->getSize()))
+        return std::nullopt;
+    return WarmFit{ warm->getCut(), (int) offset, (int) std::max<std::int64_t> (0, missed) };
 }
 
 void ReverbFlexerModulation::restartDisplay() noexcept

@@ -4,7 +4,9 @@
 #include "dsp/analysis/OscilloscopeLayerProcessor.h"
 #include "engine/ConvolutionReverbTransfers.h"
 
+#include <cstdint>
 #include <memory>
+#include <optional>
 
 class BandSplitState;
 class BoolState;
@@ -39,6 +41,9 @@ public:
         const int* rangeStart = nullptr;
         /** The latency of the active modules before this one: the band hears the chain's input that much later. */
         const int* latencyBefore = nullptr;
+        /** Whether the chunk lies inside a switch's take-over (the chain before the band, its latency and the band's
+            Send partly the old document's). */
+        const bool* takingSwitch = nullptr;
     };
 
     /** disposer: where the convolutions' dropped buffers go; it must outlive this client. */
@@ -73,6 +78,17 @@ private:
     void feedDisplay (int numSamples) noexcept;
     void restartDisplay() noexcept;
     void takeRecentInput() noexcept;
+    /** The frame of the chain's input the band hears next, at the range's start. Audio thread. */
+    std::int64_t getInputEnd() const noexcept;
+    /** Where the bound response's ringing of what was playing takes over for a band whose input goes on from frame
+        `end` (see `ConvolutionReverb::warmUp`): the ringing's cut, the sample of it that sounds first and the frames
+        the convolution takes at once. None when it does not reach that far or comes from another stretch. */
+    struct WarmFit
+    {
+        std::int64_t cut = 0;
+        int offset = 0, missed = 0;
+    };
+    std::optional<WarmFit> fitWarmTail (std::int64_t end) const noexcept;
     int getShownBand() const noexcept;
 
     BandPorts m_bandPorts;
@@ -100,6 +116,9 @@ private:
     int m_heldWithoutSend = 0;
     /** A reset was the band's last call: its next block looks for the input of the last moments. */
     bool m_joinPending = false;
+    /** The band plays on into a response that brings the ringing of what was playing: its next block outside a
+        switch's take-over starts it afresh as a joining band. */
+    bool m_rejoinPending = false;
     /** The room's ringing over the input before what the ring was given, waiting for the block's send (see
         `ConvolutionReverb::warmUp`). */
     std::shared_ptr<const ConvolutionWarmTail> m_warmTail;

@@ -28,6 +28,7 @@ ReverbFlexerProcessor::ReverbFlexerProcessor (const AudioNode* parent,
         bandPorts.recentInput = recentInput;
         bandPorts.rangeStart = &m_rangeStart;
         bandPorts.latencyBefore = &m_latencyBefore;
+        bandPorts.takingSwitch = &m_inTakeOver;
         m_clients[(size_t) band] = std::make_unique<ReverbFlexerModulation> (this,
                                                                              bandPorts,
                                                                              bandState,
@@ -49,6 +50,7 @@ void ReverbFlexerProcessor::processRange (int start, int numSamples) noexcept
 {
     m_rangeStart = start;
     m_latencyBefore = getLatencyBefore();
+    m_inTakeOver = isTakingSwitch();
     FlexerProcessor::processRange (start, numSamples);
 }
 

@@ -44,6 +44,7 @@ private:
     /** Where the range being processed starts in its chunk. */
     int m_rangeStart = 0;
     int m_latencyBefore = 0;
+    bool m_inTakeOver = false;
     /** Room for far more partition rings than the bands let go of between two collections (a binding parks at most
         two per channel). */
     DeferredDisposer m_disposer{ 2 * 3 * 2 * FastConvolution::maxPartitions };
