@@ -1474,16 +1474,15 @@ TEST_P (PresetSwitchWrapper, DISABLED_AJoiningRoomRingsWithTheTailOfWhatItsSendL
     Wrapper wrapper (GetParam());
     ASSERT_NE (wrapper.plugin, nullptr);
     // On the noise bursts the switch comes 10 ms before a burst ends, so that the gap after it is the room's tail.
-    const int gapStart = switchAt + (int) (0.12 * rate);
+    const auto beforeABurstEnds = [] (int block)
+    { return (switchAt + (int) (0.12 * rate) - levelWindow) / block * block; };
     std::vector<SwitchCase> cases;
     for (const auto* from : { "Init", "Swelling Hall" })
-        for (const auto input : { Input::noiseBursts, Input::denseMix })
-            for (const int block : { 64, 512 })
-                cases.push_back ({ from,
-                                   "Reverb Hits",
-                                   input,
-                                   block,
-                                   input == Input::noiseBursts ? (gapStart - levelWindow) / block * block : -1 });
+        for (const int block : { 64, 512 })
+        {
+            cases.push_back ({ from, "Reverb Hits", Input::noiseBursts, block, beforeABurstEnds (block) });
+            cases.push_back ({ from, "Reverb Hits", Input::denseMix, block });
+        }
     expectSwitchesUnheard (wrapper, cases);
 }
 } // namespace PresetSwitchSweepDetail
