@@ -27,7 +27,7 @@ ReverbFlexerProcessor::ReverbFlexerProcessor (const AudioNode* parent,
         bandPorts.width = &modulePorts.getParameterPort (band, "width")->buffer;
         bandPorts.recentInput = recentInput;
         bandPorts.rangeStart = &m_rangeStart;
-        bandPorts.latencyBefore = &m_latencyBefore;
+        bandPorts.latencyBefore = &m_bandsLatencyBefore;
         bandPorts.takingSwitch = &m_inTakeOver;
         m_clients[(size_t) band] = std::make_unique<ReverbFlexerModulation> (this,
                                                                              bandPorts,
@@ -49,7 +49,7 @@ ReverbFlexerProcessor::~ReverbFlexerProcessor() = default;
 void ReverbFlexerProcessor::processRange (int start, int numSamples) noexcept
 {
     m_rangeStart = start;
-    m_latencyBefore = getLatencyBefore();
+    m_bandsLatencyBefore = getLatencyBefore();
     m_inTakeOver = isTakingSwitch();
     FlexerProcessor::processRange (start, numSamples);
 }
