@@ -1613,3 +1613,33 @@ TEST_P (PresetSwitchWrapper, ASwitchIntoAGlideAsABurstBeginsPlaysTheGlidesOwnGra
     expectSwitchesUnheard (wrapper, cases);
 }
 } // namespace PresetSwitchSweepDetail
+
+namespace PresetSwitchSweepDetail
+{
+// A room whose Send opens on the bar's hits rings, when it joins mid-play, with the tail of what its Send let in:
+// Reverb Hits switched to from Init and from another room, on the noise bursts and the dense mix at a small and a large
+// block, is its own level within 50 ms of the block that took the switch.
+//
+// Not run by default. What it finds (8 of 8 heard through the VST3 and the LV2): the room's ringing of the past sounds
+// at the Send as it stands after the take, closed between the bar's hits, rather than at the Send the past went
+// through; on the noise bursts the gap after the take is exactly silent for 80 ms and the output reaches its own level
+// 850 ms after the take, on the dense mix 180 ms. With the Send of the preset's own render put in by hand over the
+// past, 1 to 3 of 8 are still heard: Swelling Hall to Reverb Hits on the noise bursts reaches its own level only after
+// 830 ms, for a cause not yet found.
+TEST_P (PresetSwitchWrapper, DISABLED_AJoiningRoomRingsWithTheTailOfWhatItsSendLetIn)
+{
+    Wrapper wrapper (GetParam());
+    ASSERT_NE (wrapper.plugin, nullptr);
+    // On the noise bursts the switch comes 10 ms before a burst ends, so that the gap after it is the room's tail.
+    const auto beforeABurstEnds = [] (int block)
+    { return (switchAt + (int) (0.12 * rate) - levelWindow) / block * block; };
+    std::vector<SwitchCase> cases;
+    for (const auto* from : { "Init", "Swelling Hall" })
+        for (const int block : { 64, 512 })
+        {
+            cases.push_back ({ from, "Reverb Hits", Input::noiseBursts, block, beforeABurstEnds (block) });
+            cases.push_back ({ from, "Reverb Hits", Input::denseMix, block });
+        }
+    expectSwitchesUnheard (wrapper, cases);
+}
+} // namespace PresetSwitchSweepDetail

@@ -43,6 +43,7 @@ public:
 private:
     /** Where the range being processed starts in its chunk. */
     int m_rangeStart = 0;
+    /** The latency of the active modules before this one, as the bands read it. */
     int m_bandsLatencyBefore = 0;
     bool m_inTakeOver = false;
     /** Room for far more partition rings than the bands let go of between two collections (a binding parks at most
