@@ -34,7 +34,7 @@ void StateModelUpdateFactory::StateModelInform::setPayload (StateUpdateContext c
 void StateModelUpdateFactory::StateModelInform::execute()
 {
     auto* target = getTarget();
-    if (target == nullptr || !isCurrent (*target, context, generation))
+    if (target == nullptr || ! isCurrent (*target, context, generation))
         return;
     if (auto* model = target->getTargetProvider().findModel (modelId))
         model->getCurrentModifier()->notify (context);
@@ -57,10 +57,10 @@ void StateModelUpdateFactory::StateModelSimpleModificationUpdate::execute()
     if (target == nullptr)
         return;
 
-    if (!isCurrent (*target, context, generation))
+    if (! isCurrent (*target, context, generation))
     {
         const auto& filter = target->getStaleFilter();
-        if (!filter || filter (target->getGeneration(), generation, modelId))
+        if (! filter || filter (target->getGeneration(), generation, modelId))
             return;
     }
 
@@ -91,7 +91,7 @@ void StateModelUpdateFactory::StateModelModificationUpdate::setPayload (StateUpd
 void StateModelUpdateFactory::StateModelModificationUpdate::execute()
 {
     auto* target = getTarget();
-    if (target == nullptr || modification == nullptr || !isCurrent (*target, context, generation))
+    if (target == nullptr || modification == nullptr || ! isCurrent (*target, context, generation))
         return;
     if (auto* model = target->getTargetProvider().findModel (modification->modelId))
         model->getCurrentModifier()->applyModification (modification, context);
@@ -151,8 +151,8 @@ void StateModelUpdateFactory::StateModelRootUpdate::tellReceivers (bool coming) 
     for (auto* link : sender->getOutgoingLinks())
         if (link->getTo() != getOrigin())
             if (auto* receiver = dynamic_cast<StateModelUpdateFactory*> (link->getTo()))
-                if (auto* context = receiver->getTarget())
-                    context->rootUpdateComing (coming);
+                if (auto* target = receiver->getTarget())
+                    target->rootUpdateComing (coming);
 }
 
 void StateModelUpdateFactory::StateModelRootUpdate::releasePayload()
