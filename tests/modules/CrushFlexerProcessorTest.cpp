@@ -176,8 +176,11 @@ TEST (CrushFlexerProcessor, ResetRepeatsTheDitherAndJitterSequences)
                  });
     runSine (instance, 0.5f, 300.0f, 40, 40); // the smoothed settings arrive
     auto* crush = processorOf<CrushFlexerProcessor> (instance, CrushFlexerId);
+    // Both runs from the same place of the transport (its start): the sequences follow the transport's position.
+    instance.processor->reset();
     crush->resetModule();
     const auto first = runSine (instance, 0.5f, 300.0f, 3, 0);
+    instance.processor->reset();
     crush->resetModule();
     const auto second = runSine (instance, 0.5f, 300.0f, 3, 0);
     ASSERT_EQ (first.size(), second.size());
@@ -523,6 +526,59 @@ TEST (CrushFlexerModulation, HoldTrebleAndDcFollowTheirDefinitionSampleBySample)
         }
         if (c.decimate > 0.9f)
             EXPECT_GT (fading, 0) << "the fade is reached";
+    }
+}
+
+TEST (CrushFlexerModulation, AJoinOrARateChangeMidPlayLandsWhereAPlayFromTheStartIs)
+{
+    // A band that starts at sample `at` of the transport (a module that joins mid-play), or that plays another hold
+    // rate until a document switch taken there (a crusher that stays through the switch), plays as one that played this
+    // rate from sample 0 once its filters' memories have died away (200 ms): the dither's draws and the hold's clock
+    // are where the play from the start has them. Dithered, with steady lanes (the factory crushers' hold rates), at 48
+    // and 44.1 kHz.
+    struct Case
+    {
+        bool joins;
+        int at;
+        double rate;
+    };
+    constexpr int length = 24000, settled = 9600, block = 256;
+    for (auto c : { Case{ true, 5 * block, 48000.0 },
+                    Case{ true, 23 * block, 44100.0 },
+                    Case{ false, 9 * block, 48000.0 },
+                    Case{ false, 30 * block, 44100.0 } })
+    {
+        SCOPED_TRACE (std::string (c.joins ? "joins" : "changes rate") + " at " + std::to_string (c.at) + ", "
+                      + std::to_string (c.rate));
+        CrushBand::Settings settings;
+        settings.dither = true;
+        settings.rate = c.rate;
+        CrushBand fromStart (settings), late (settings);
+        std::vector<float> left, right, lateLeft, lateRight, unused;
+        for (int start = 0; start < length; start += block)
+        {
+            fromStart.runBlock (start, block, left, right);
+            fromStart.audioMath.advanceChunk (block);
+        }
+        late.settings.decimate = 0.3f;
+        for (int start = 0; start < length; start += block)
+        {
+            if (start == c.at)
+            {
+                late.settings.decimate = settings.decimate;
+                if (! c.joins)
+                    late.client->takeSwitchFromNextBlock();
+            }
+            if (start >= c.at || ! c.joins)
+                late.runBlock (start, block, start >= c.at ? lateLeft : unused, start >= c.at ? lateRight : unused);
+            late.audioMath.advanceChunk (block);
+        }
+        float largest = 0.0f;
+        for (int t = c.at + settled; t < length; ++t)
+            largest = std::max ({ largest,
+                                  std::abs (lateLeft[(size_t) (t - c.at)] - left[(size_t) t]),
+                                  std::abs (lateRight[(size_t) (t - c.at)] - right[(size_t) t]) });
+        EXPECT_LT (largest, 1.0e-3f);
     }
 }
 
