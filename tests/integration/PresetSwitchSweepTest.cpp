@@ -1415,14 +1415,17 @@ using namespace PresetSwitchSweepDetail;
     size from 32 to 1024 takes the switch inside the burst. */
 constexpr int places[] = { 38912, 49352 };
 
-std::vector<SwitchCase> casesOf (const std::vector<std::pair<juce::String, juce::String>>& switches)
+/** Plays each switch on the noise bursts through a wrapper of `format` at every block size and both places. */
+void expectCrusherSwitchesUnheard (Format format, const std::vector<std::pair<juce::String, juce::String>>& switches)
 {
+    Wrapper wrapper (format);
+    ASSERT_NE (wrapper.plugin, nullptr);
     std::vector<SwitchCase> cases;
     for (const auto& [from, to] : switches)
         for (const int block : blockSizes)
             for (const int place : places)
                 cases.push_back ({ from, to, Input::noiseBursts, block, place / block * block });
-    return cases;
+    expectSwitchesUnheard (wrapper, cases);
 }
 
 class CrusherPresetSwitch : public ::testing::TestWithParam<Format>
@@ -1437,15 +1440,13 @@ class CrusherPresetSwitch : public ::testing::TestWithParam<Format>
 // factory crusher with a steady clock joining from a preset without one, at every block size, at two places.
 TEST_P (CrusherPresetSwitch, ACrusherThatJoinsMidPlaySettlesAtItsOwnLevel)
 {
-    Wrapper wrapper (GetParam());
-    ASSERT_NE (wrapper.plugin, nullptr);
-    expectSwitchesUnheard (wrapper,
-                           casesOf ({ { "Breakdown", "Lo-Fi Crush" },
-                                      { "Init", "Lo-Fi Crush" },
-                                      { "Init", "Bit Sweep" },
-                                      { "Init", "Crushed Accents" },
-                                      { "Init", "Smooth Crunch" },
-                                      { "Init", "Crushed Rhythm" } }));
+    expectCrusherSwitchesUnheard (GetParam(),
+                                  { { "Breakdown", "Lo-Fi Crush" },
+                                    { "Init", "Lo-Fi Crush" },
+                                    { "Init", "Bit Sweep" },
+                                    { "Init", "Crushed Accents" },
+                                    { "Init", "Smooth Crunch" },
+                                    { "Init", "Crushed Rhythm" } });
 }
 
 // The switches between crushers, and into Resampled, whose clock wanders. Not run by default: they do not meet the
@@ -1456,13 +1457,11 @@ TEST_P (CrusherPresetSwitch, ACrusherThatJoinsMidPlaySettlesAtItsOwnLevel)
 // (Init -> Resampled, Bit Sweep -> Resampled).
 TEST_P (CrusherPresetSwitch, DISABLED_ACrusherSwitchedToFromAnotherOrToAWanderingClockSettlesAtItsOwnLevel)
 {
-    Wrapper wrapper (GetParam());
-    ASSERT_NE (wrapper.plugin, nullptr);
-    expectSwitchesUnheard (wrapper,
-                           casesOf ({ { "Lo-Fi Crush", "Bit Sweep" },
-                                      { "Bit Sweep", "Resampled" },
-                                      { "Resampled", "Crushed Accents" },
-                                      { "Init", "Resampled" } }));
+    expectCrusherSwitchesUnheard (GetParam(),
+                                  { { "Lo-Fi Crush", "Bit Sweep" },
+                                    { "Bit Sweep", "Resampled" },
+                                    { "Resampled", "Crushed Accents" },
+                                    { "Init", "Resampled" } });
 }
 
 INSTANTIATE_TEST_SUITE_P (Formats,

@@ -176,11 +176,8 @@ TEST (CrushFlexerProcessor, ResetRepeatsTheDitherAndJitterSequences)
                  });
     runSine (instance, 0.5f, 300.0f, 40, 40); // the smoothed settings arrive
     auto* crush = processorOf<CrushFlexerProcessor> (instance, CrushFlexerId);
-    // Both runs from the same place of the transport (its start): the sequences follow the transport's position.
-    instance.processor->reset();
     crush->resetModule();
     const auto first = runSine (instance, 0.5f, 300.0f, 3, 0);
-    instance.processor->reset();
     crush->resetModule();
     const auto second = runSine (instance, 0.5f, 300.0f, 3, 0);
     ASSERT_EQ (first.size(), second.size());
@@ -554,11 +551,21 @@ TEST (CrushFlexerModulation, AJoinOrARateChangeMidPlayLandsWhereAPlayFromTheStar
         settings.dither = true;
         settings.rate = c.rate;
         CrushBand fromStart (settings), late (settings);
+        // The host plays: each block finds the transport at its first sample.
+        const auto play = [&c] (CrushBand& band, int start)
+        {
+            juce::AudioPlayHead::PositionInfo position;
+            position.setIsPlaying (true);
+            position.setTimeInSamples (start);
+            position.setTimeInSeconds (start / c.rate);
+            position.setPpqPosition (2.0 * start / c.rate);
+            band.audioMath.syncToHost (position, block);
+        };
         std::vector<float> left, right, lateLeft, lateRight, unused;
         for (int start = 0; start < length; start += block)
         {
+            play (fromStart, start);
             fromStart.runBlock (start, block, left, right);
-            fromStart.audioMath.advanceChunk (block);
         }
         late.settings.decimate = 0.3f;
         for (int start = 0; start < length; start += block)
@@ -569,9 +576,9 @@ TEST (CrushFlexerModulation, AJoinOrARateChangeMidPlayLandsWhereAPlayFromTheStar
                 if (! c.joins)
                     late.client->takeSwitchFromNextBlock();
             }
+            play (late, start);
             if (start >= c.at || ! c.joins)
                 late.runBlock (start, block, start >= c.at ? lateLeft : unused, start >= c.at ? lateRight : unused);
-            late.audioMath.advanceChunk (block);
         }
         float largest = 0.0f;
         for (int t = c.at + settled; t < length; ++t)

@@ -375,7 +375,10 @@ void CrushFlexerModulation::reset() noexcept
 
 std::int64_t CrushFlexerModulation::transportPosition() const noexcept
 {
-    return static_cast<std::int64_t> (std::llround (m_audioMath.getTimeSeconds() * m_audioMath.getSampleRate()));
+    // Counted from the first chunk the modules played after they last started afresh together, where a play from a
+    // stop starts the generators and the clock.
+    return static_cast<std::int64_t> (std::llround (
+        (m_audioMath.getTimeSeconds() - m_audioMath.getModulesStartSeconds()) * m_audioMath.getSampleRate()));
 }
 
 void CrushFlexerModulation::takeSwitchFromNextBlock() noexcept
@@ -383,7 +386,7 @@ void CrushFlexerModulation::takeSwitchFromNextBlock() noexcept
     m_phaseAfterSwitch = true;
 }
 
-void CrushFlexerModulation::followHoldRate (std::int64_t position, bool aligned) noexcept
+void CrushFlexerModulation::followHoldRate (std::int64_t position, bool aligned, bool playing) noexcept
 {
     const auto& decimate = *m_bandPorts.decimate;
     const auto& jitter = *m_bandPorts.jitter;
@@ -396,6 +399,12 @@ void CrushFlexerModulation::followHoldRate (std::int64_t position, bool aligned)
     }
     if (! m_phaseAfterSwitch)
         return;
+    if (! playing)
+    {
+        // A switch taken while the transport stands still keeps the clock's phase.
+        m_phaseAfterSwitch = false;
+        return;
+    }
     // After a switch a steady clock lands on its steady phase once the jitter the old settings left has glided away;
     // a moving or wandering clock keeps its phase.
     if (decimate.isVarying() || decimate[0] >= 1.0f || (! jitter.isVarying() && jitter[0] != 0.0f))
@@ -1278,7 +1287,10 @@ void CrushFlexerModulation::process (int numSamples) noexcept
     // steps (shared by both channels), the quantiser four samples at a time per channel (each sample's staircase
     // needs only its own and the previous input), then the hold's phase and the filters, whose memory chains run
     // sample by sample.
-    const auto position = transportPosition();
+    // While the transport stands still the generators and the clock start where they are reset (position 0): a play
+    // from a stop plays as it always has.
+    const bool playing = m_audioMath.isPlaying();
+    const auto position = playing ? transportPosition() : std::int64_t{ 0 };
     const bool aligned = m_followsTransport;
     if (aligned)
     {
@@ -1290,7 +1302,7 @@ void CrushFlexerModulation::process (int numSamples) noexcept
         m_followsTransport = false;
     }
     computeLanes (n, holdActive, trebleActive, damp, rate);
-    followHoldRate (position, aligned);
+    followHoldRate (position, aligned, playing);
     const bool fades = holdActive && computeClockSteps (n);
 
     float* l = band.getChannel (0);
