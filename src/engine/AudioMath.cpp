@@ -336,6 +336,7 @@ void AudioMath::resetTransport() noexcept
     m_ppqCorrection = 0.0;
     m_ppqPosition = 0.0;
     m_timeSeconds = 0.0;
+    m_modulesStartSeconds = 0.0;
     refillPast (0.0, 0.0);
     m_isPlaying = false;
 }

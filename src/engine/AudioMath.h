@@ -173,6 +173,12 @@ public:
     /** The tiny difference adopted from the host in the current block (0: none). */
     double getPpqCorrection() const noexcept { return m_ppqCorrection; }
 
+    /** Where the transport stood (in seconds) at the first chunk the modules played after they last started
+        afresh together (0 until they have, and after a transport reset). */
+    double getModulesStartSeconds() const noexcept { return m_modulesStartSeconds; }
+    /** Marks the current chunk as the first the modules play after starting afresh together. Audio thread. */
+    void markModulesStarted() noexcept { m_modulesStartSeconds = m_timeSeconds; }
+
     /** Samples processed in chunks since creation. */
     juce::int64 getSampleCounter() const noexcept { return m_sampleCounter; }
 
@@ -217,6 +223,7 @@ private:
     double m_tempo = defaultTempo;
     double m_ppqPosition = 0.0;
     double m_timeSeconds = 0.0;
+    double m_modulesStartSeconds = 0.0;
     double m_ppqJump = 0.0;
     double m_ppqCorrection = 0.0;
     juce::int64 m_sampleCounter = 0;

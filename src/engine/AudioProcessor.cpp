@@ -692,8 +692,12 @@ void AudioProcessor::processChunk (juce::AudioBuffer<float>& buffer,
         m_silentOutputCount = addSaturating (m_silentOutputCount, length);
         writePortsToOutput (buffer, offset, length);
         consumeEvents (length);
+        m_modulesRestarted = true;
         return;
     }
+    // The modules' generators count the transport from the first chunk they play after starting afresh.
+    if (std::exchange (m_modulesRestarted, false))
+        getReferences().audioMath->markModulesStarted();
     makeConstantWhenSilent (input, length);
     makeConstantWhenSilent (sidechain, length);
 

@@ -187,6 +187,8 @@ private:
     std::array<PendingRestart, numFlexerIds> m_pendingRestarts{};
     std::array<double, numFlexerIds> m_restartCosts{};
     bool m_restartsPending = false;
+    // Whether the last chunk carried module restarts out: the next one is the first the modules play.
+    bool m_modulesRestarted = false;
     /** The output pad, scope traces and audio trigger wait to be cleared by the next chunk. */
     bool m_engineResetPending = false;
     /** When the current chunk (the first: its block) started, in high-resolution ticks. */

@@ -1643,3 +1643,70 @@ TEST_P (PresetSwitchWrapper, DISABLED_AJoiningRoomRingsWithTheTailOfWhatItsSendL
     expectSwitchesUnheard (wrapper, cases);
 }
 } // namespace PresetSwitchSweepDetail
+
+namespace CrusherSwitchDetail
+{
+using namespace PresetSwitchSweepDetail;
+
+/** Places of the track a little after two bursts of the noise bursts begin (at 0.8 and 1.0 s), where every block
+    size from 32 to 1024 takes the switch inside the burst. */
+constexpr int places[] = { 38912, 49352 };
+
+/** Plays each switch on the noise bursts through a wrapper of `format` at every block size and both places. */
+void expectCrusherSwitchesUnheard (Format format, const std::vector<std::pair<juce::String, juce::String>>& switches)
+{
+    Wrapper wrapper (format);
+    ASSERT_NE (wrapper.plugin, nullptr);
+    std::vector<SwitchCase> cases;
+    for (const auto& [from, to] : switches)
+        for (const int block : blockSizes)
+            for (const int place : places)
+                cases.push_back ({ from, to, Input::noiseBursts, block, place / block * block });
+    expectSwitchesUnheard (wrapper, cases);
+}
+
+class CrusherPresetSwitch : public ::testing::TestWithParam<Format>
+{
+};
+
+// A crusher switched to mid-play plays as its own render does at that place of the track. On the noise bursts the
+// output in each 80 ms gap of digital silence is what the 10 Hz high-pass lets out of the crushed burst before it,
+// a level that follows the dither's sequence and the samples the hold took: a crusher whose generators and hold
+// clock started at the switch played its gaps 1.5 to 15 dB off its own render's, so that the switch settled at the
+// new preset's own level only a second after the restore, or never, depending on where the switch landed. Every
+// factory crusher with a steady clock joining from "Init", at every block size, at two places.
+TEST_P (CrusherPresetSwitch, ACrusherThatJoinsMidPlaySettlesAtItsOwnLevel)
+{
+    expectCrusherSwitchesUnheard (GetParam(),
+                                  { { "Init", "Lo-Fi Crush" },
+                                    { "Init", "Bit Sweep" },
+                                    { "Init", "Crushed Accents" },
+                                    { "Init", "Smooth Crunch" },
+                                    { "Init", "Crushed Rhythm" } });
+}
+
+// The switches between crushers, into Resampled, whose clock wanders, and into a crusher from a preset whose modules
+// take longer to start afresh. Not run by default: they do not meet the figures yet. A crusher's generators and clock
+// count the transport from the first chunk the modules played after starting afresh, which a preset with heavier
+// modules reaches some chunks later than the crusher preset's own render does at small blocks (Breakdown -> Lo-Fi
+// Crush at blocks of 32, 1,200 ms after the restore in the sweep; it passes at some places and not at others). A
+// crusher that stays through a switch glides its push, jitter and treble to the new preset's over
+// some 10,000 samples (Lo-Fi Crush -> Bit Sweep at its own level 60 to 120 ms after the restore); a clock that
+// wandered keeps the phase its wander gave it until its jitter has glided to 0 (Resampled -> Crushed Accents); and a
+// wandering clock's phase is a sum of every draw since the track's start, which a crusher that joins cannot know
+// (Init -> Resampled, Bit Sweep -> Resampled).
+TEST_P (CrusherPresetSwitch, DISABLED_ACrusherSwitchedToFromAnotherOrToAWanderingClockSettlesAtItsOwnLevel)
+{
+    expectCrusherSwitchesUnheard (GetParam(),
+                                  { { "Breakdown", "Lo-Fi Crush" },
+                                    { "Lo-Fi Crush", "Bit Sweep" },
+                                    { "Bit Sweep", "Resampled" },
+                                    { "Resampled", "Crushed Accents" },
+                                    { "Init", "Resampled" } });
+}
+
+INSTANTIATE_TEST_SUITE_P (Formats,
+                          CrusherPresetSwitch,
+                          ::testing::Values (Format::vst3, Format::lv2),
+                          [] (const auto& testInfo) { return formatName (testInfo.param); });
+} // namespace CrusherSwitchDetail

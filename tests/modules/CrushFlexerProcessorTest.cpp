@@ -526,6 +526,69 @@ TEST (CrushFlexerModulation, HoldTrebleAndDcFollowTheirDefinitionSampleBySample)
     }
 }
 
+TEST (CrushFlexerModulation, AJoinOrARateChangeMidPlayLandsWhereAPlayFromTheStartIs)
+{
+    // A band that starts at sample `at` of the transport (a module that joins mid-play), or that plays another hold
+    // rate until a document switch taken there (a crusher that stays through the switch), plays as one that played this
+    // rate from sample 0 once its filters' memories have died away (200 ms): the dither's draws and the hold's clock
+    // are where the play from the start has them. Dithered, with steady lanes (the factory crushers' hold rates), at 48
+    // and 44.1 kHz.
+    struct Case
+    {
+        bool joins;
+        int at;
+        double rate;
+    };
+    constexpr int length = 24000, settled = 9600, block = 256;
+    for (auto c : { Case{ true, 5 * block, 48000.0 },
+                    Case{ true, 23 * block, 44100.0 },
+                    Case{ false, 9 * block, 48000.0 },
+                    Case{ false, 30 * block, 44100.0 } })
+    {
+        SCOPED_TRACE (std::string (c.joins ? "joins" : "changes rate") + " at " + std::to_string (c.at) + ", "
+                      + std::to_string (c.rate));
+        CrushBand::Settings settings;
+        settings.dither = true;
+        settings.rate = c.rate;
+        CrushBand fromStart (settings), late (settings);
+        // The host plays: each block finds the transport at its first sample.
+        const auto play = [&c] (CrushBand& band, int start)
+        {
+            juce::AudioPlayHead::PositionInfo position;
+            position.setIsPlaying (true);
+            position.setTimeInSamples (start);
+            position.setTimeInSeconds (start / c.rate);
+            position.setPpqPosition (2.0 * start / c.rate);
+            band.audioMath.syncToHost (position, block);
+        };
+        std::vector<float> left, right, lateLeft, lateRight, unused;
+        for (int start = 0; start < length; start += block)
+        {
+            play (fromStart, start);
+            fromStart.runBlock (start, block, left, right);
+        }
+        late.settings.decimate = 0.3f;
+        for (int start = 0; start < length; start += block)
+        {
+            if (start == c.at)
+            {
+                late.settings.decimate = settings.decimate;
+                if (! c.joins)
+                    late.client->takeSwitchFromNextBlock();
+            }
+            play (late, start);
+            if (start >= c.at || ! c.joins)
+                late.runBlock (start, block, start >= c.at ? lateLeft : unused, start >= c.at ? lateRight : unused);
+        }
+        float largest = 0.0f;
+        for (int t = c.at + settled; t < length; ++t)
+            largest = std::max ({ largest,
+                                  std::abs (lateLeft[(size_t) (t - c.at)] - left[(size_t) t]),
+                                  std::abs (lateRight[(size_t) (t - c.at)] - right[(size_t) t]) });
+        EXPECT_LT (largest, 1.0e-3f);
+    }
+}
+
 TEST (CrushFlexerProcessor, DeclaresItsBandParametersAndTheirPortsGlideSlowly)
 {
     ProductTestInstance instance ({}, 48000.0);

@@ -369,6 +369,61 @@ void CrushFlexerModulation::reset() noexcept
     m_channels = {};
     m_offsetStage = {};
     m_quantiserSeed = seed;
+    m_followsTransport = true;
+    m_phaseAfterSwitch = false;
+}
+
+std::int64_t CrushFlexerModulation::transportPosition() const noexcept
+{
+    // Counted from the first chunk the modules played after they last started afresh together, where a play from a
+    // stop starts the generators and the clock.
+    return static_cast<std::int64_t> (std::llround (
+        (m_audioMath.getTimeSeconds() - m_audioMath.getModulesStartSeconds()) * m_audioMath.getSampleRate()));
+}
+
+void CrushFlexerModulation::takeSwitchFromNextBlock() noexcept
+{
+    m_phaseAfterSwitch = true;
+}
+
+void CrushFlexerModulation::followHoldRate (std::int64_t position, bool aligned, bool playing) noexcept
+{
+    const auto& decimate = *m_bandPorts.decimate;
+    const auto& jitter = *m_bandPorts.jitter;
+    const float e = std::clamp (m_laneValues.holdStep[0], 0.0f, 1.0f);
+    if (aligned)
+    {
+        setSteadyPhase (position, e);
+        m_phaseAfterSwitch = false;
+        return;
+    }
+    if (! m_phaseAfterSwitch)
+        return;
+    if (! playing)
+    {
+        // A switch taken while the transport stands still keeps the clock's phase.
+        m_phaseAfterSwitch = false;
+        return;
+    }
+    // After a switch a steady clock lands on its steady phase once the jitter the old settings left has glided away;
+    // a moving or wandering clock keeps its phase.
+    if (decimate.isVarying() || decimate[0] >= 1.0f || (! jitter.isVarying() && jitter[0] != 0.0f))
+        m_phaseAfterSwitch = false;
+    else if (! jitter.isVarying())
+    {
+        setSteadyPhase (position, e);
+        m_phaseAfterSwitch = false;
+    }
+}
+
+void CrushFlexerModulation::setSteadyPhase (std::int64_t position, float e) noexcept
+{
+    // A steady clock from sample 0 lies at the fractional part of position x step (its phase starts at 0).
+    const double periods = static_cast<double> (std::max<std::int64_t> (0, position)) * static_cast<double> (e);
+    const float phase =
+        std::clamp (static_cast<float> (periods - std::floor (periods)), 0.0f, std::nextafter (1.0f, 0.0f));
+    for (auto& channel : m_channels)
+        channel.phase = phase;
 }
 
 float CrushFlexerModulation::stepsFor (float bitsLane) noexcept
@@ -391,11 +446,12 @@ float CrushFlexerModulation::holdStepFor (float decimateLane, float sampleRate) 
     return std::max (1e-12f, std::exp (5.240677f * t + 5.4586487f) - 225.96f) / sampleRate;
 }
 
-std::uint32_t CrushFlexerModulation::skipDraws (std::uint32_t state, int draws) noexcept
+std::uint32_t CrushFlexerModulation::skipDraws (std::uint32_t state, std::int64_t draws) noexcept
 {
-    // Two generator steps per draw; k steps of s -> a s + c compose to s -> A s + C, built by squaring.
+    // Two generator steps per draw; k steps of s -> a s + c compose to s -> A s + C, built by squaring. The
+    // generator's period is 2^32 steps, so the count is taken modulo that.
     std::uint32_t a = 214013u, c = 2531011u, multiplier = 1u, increment = 0u;
-    for (auto k = 2u * static_cast<std::uint32_t> (std::max (0, draws)); k != 0u; k >>= 1)
+    for (auto k = 2u * static_cast<std::uint32_t> (std::max<std::int64_t> (0, draws)); k != 0u; k >>= 1)
     {
         if ((k & 1u) != 0u)
         {
@@ -1231,7 +1287,22 @@ void CrushFlexerModulation::process (int numSamples) noexcept
     // steps (shared by both channels), the quantiser four samples at a time per channel (each sample's staircase
     // needs only its own and the previous input), then the hold's phase and the filters, whose memory chains run
     // sample by sample.
+    // While the transport stands still the generators and the clock start where they are reset (position 0): a play
+    // from a stop plays as it always has.
+    const bool playing = m_audioMath.isPlaying();
+    const auto position = playing ? transportPosition() : std::int64_t{ 0 };
+    const bool aligned = m_followsTransport;
+    if (aligned)
+    {
+        // A play from sample 0 moves both generators on by a draw per sample (the dither's while dithering, the
+        // clock's while holding).
+        m_quantiserSeed = skipDraws (seed, position);
+        for (auto& channel : m_channels)
+            channel.holdSeed = m_quantiserSeed;
+        m_followsTransport = false;
+    }
     computeLanes (n, holdActive, trebleActive, damp, rate);
+    followHoldRate (position, aligned, playing);
     const bool fades = holdActive && computeClockSteps (n);
 
     float* l = band.getChannel (0);

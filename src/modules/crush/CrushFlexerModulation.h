@@ -13,9 +13,15 @@ class CrushFlexerBandState;
     triangular dither and a DC push), a level compensation, a sample-and-hold whose rate follows the "decimate" lane
     (with clock jitter and an optional eight-pole pre-filter), a treble control that darkens the crushed part above
     350 Hz, and a fixed 10 Hz high-pass. Each channel keeps its own memory; the dither and the clock jitter draw
-    from generators whose seeds are the same for both channels and which a reset restarts, so the same input after a
-    reset gives the same output.
-    Audio thread: no allocation, no lock. */
+    from generators whose seeds are the same for both channels. While the host plays, the generators and the hold
+    clock follow the transport: the first block after a reset finds them where a play from the modules' start (the
+    first chunk they played after last starting afresh together) would have them at that block's position (the
+   generators moved on by as many draws, the clock's phase at the fraction of its period that position lies in), and
+   after a document switch a steady clock lands on the phase its rate has at that position. So a crusher that joins or
+   changes rate mid-play sounds as one that has played from the start. While the transport stands still a reset restarts
+   the generators at their seed and the clock at phase 0, and a switch keeps the phase, so the same input after a reset
+   gives the same output. A wandering (jittered) clock's phase is the steady clock's: its wander from the start is not
+   followed. Audio thread: no allocation, no lock. */
 class CrushFlexerModulation final : public AudioClient
 {
 public:
@@ -36,8 +42,11 @@ public:
                            const AudioMath& audioMath);
 
     void process (int numSamples) noexcept override;
-    /** All memory back to 0 and every generator to its seed. */
+    /** All memory back to 0; the generators and the clock follow the transport from the next block. */
     void reset() noexcept override;
+    /** A document switch has been taken: the clock lands on the steady phase of the new rate at the first block
+        whose clock is steady (neither moving nor wandering). Audio thread. */
+    void takeSwitchFromNextBlock() noexcept;
 
     /** Quantiser steps per unit amplitude for a bits lane value: 32767 b (d) + 1. */
     static float stepsFor (float bitsLane) noexcept;
@@ -76,7 +85,16 @@ private:
 
     /** Per sample, the sum u1 + u2 of one draw of two uniform values in -1..1; moves the generator on by n draws. */
     static void drawSums (std::uint32_t& state, float* sums, int n) noexcept;
-    static std::uint32_t skipDraws (std::uint32_t state, int draws) noexcept;
+    static std::uint32_t skipDraws (std::uint32_t state, std::int64_t draws) noexcept;
+    /** The transport's sample position of the block about to be processed, counted from the first chunk the modules
+        played after they last started afresh together. */
+    std::int64_t transportPosition() const noexcept;
+    /** Puts the hold clock on the phase a steady clock of the block's rate has at `position`: with `aligned` (the
+        first block after a reset), and after a switch taken while `playing` at the first block whose clock is steady
+        and unjittered. */
+    void followHoldRate (std::int64_t position, bool aligned, bool playing) noexcept;
+    /** Puts the hold clock on the phase a clock of step `e` from sample 0 has at `position`. */
+    void setSteadyPhase (std::int64_t position, float e) noexcept;
 
     /** What the lanes set at each sample of the block, for both channels. */
     void computeLanes (int n, bool holdActive, bool trebleActive, bool damp, float rate) noexcept;
@@ -157,4 +175,7 @@ private:
     // start from the same seed and draw alike, so their offsets (and the offset's staircase) are the same.
     Stage m_offsetStage;
     std::uint32_t m_quantiserSeed = seed;
+    // Whether the next block is the first after a reset, and whether a switch waits for the clock to settle.
+    bool m_followsTransport = true;
+    bool m_phaseAfterSwitch = false;
 };

@@ -44,3 +44,9 @@ void CrushFlexerProcessor::resetModule() noexcept
     if (auto* chain = getBandChain())
         chain->reset();
 }
+
+void CrushFlexerProcessor::switchTaken() noexcept
+{
+    for (auto& client : m_clients)
+        client->takeSwitchFromNextBlock();
+}

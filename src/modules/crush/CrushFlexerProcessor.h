@@ -24,6 +24,7 @@ public:
 
     void processAudio (int numSamples) noexcept override;
     void resetModule() noexcept override;
+    void switchTaken() noexcept override;
 
 private:
     std::array<std::unique_ptr<CrushFlexerModulation>, 3> m_clients;
