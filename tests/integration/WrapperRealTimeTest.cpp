@@ -2,12 +2,16 @@
 // LV2 wrappers), loaded through JUCE's hosting classes.
 
 #include "PluginLoader.h"
+#include "engine/RunningPlayHead.h"
 #include "support/BuiltPlugins.h"
+#include "support/FactoryDocuments.h"
 #include "support/MessageLoop.h"
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <atomic>
+#include <chrono>
 #include <cmath>
 #include <map>
 #include <string>
@@ -168,6 +172,124 @@ TEST_P (WrapperRealTimeTest, SteadyBlocksThroughTheWrappersProcessCallAllocateNo
         std::printf ("blocks of %d: %d allocations, %d frees, %d links read in %d blocks; %d of the allocations and "
                      "frees are JUCE's VST3 buffer mapper's\n",
                      blockSize,
+                     counted.allocations,
+                     counted.frees,
+                     counted.links,
+                     counted.blocks,
+                     mapperCalls);
+    }
+}
+
+// A host's audio thread while the user steps through the whole factory library as the host plays: each document
+// restored on the message thread in turn (every module kind joining and leaving, rooms, echoes and noises coming with
+// their documents), 120 ms of real-time blocks after each. The blocks that take each switch over, its fades and the
+// first blocks of the new document allocate and free nothing of the plug-in's and read no link, as steady blocks do.
+TEST_P (WrapperRealTimeTest, EveryFactoryDocumentSwitchedToWhilePlayingAllocatesNothingOnTheAudioThread)
+{
+    KESTRELON_SKIP_UNLESS_COUNTED();
+    constexpr double rate = 48000.0;
+    const auto bundle = BuiltPlugins::getBundle (GetParam());
+    const auto& documents = FactoryDocuments::all();
+    ASSERT_FALSE (documents.empty());
+    for (const int blockSize : { 64, 512 })
+    {
+        SCOPED_TRACE (testing::Message() << "blocks of " << blockSize);
+        juce::String error;
+        auto plugin = PluginLoader::load (bundle, rate, blockSize, error);
+        ASSERT_NE (plugin, nullptr) << error;
+        plugin->setRateAndBufferSizeDetails (rate, blockSize);
+        plugin->prepareToPlay (rate, blockSize);
+        const auto inputBuses = plugin->getBusCount (true);
+        const auto channels = juce::jmax (plugin->getTotalNumInputChannels(), plugin->getTotalNumOutputChannels());
+
+        Counted counted;
+        std::atomic<bool> stop{ false };
+        std::atomic<int> blocksPlayed{ 0 };
+        std::thread audio (
+            [&]
+            {
+                RunningPlayHead transport;
+                plugin->setPlayHead (&transport);
+                juce::AudioBuffer<float> block (channels, blockSize);
+                juce::MidiBuffer midi;
+                juce::Random noise (7);
+                long long sample = 0;
+                const auto begin = std::chrono::steady_clock::now();
+                while (! stop.load())
+                {
+                    std::this_thread::sleep_until (
+                        begin + std::chrono::microseconds ((juce::int64) ((double) sample * 1.0e6 / rate)));
+                    block.clear();
+                    for (int i = 0; i < blockSize; ++i)
+                    {
+                        // A held tone under bursts of noise with silent gaps: rooms, echoes, gates and followers
+                        // all have something to do.
+                        const auto t = sample + i;
+                        const bool burst = (t / 4800) % 3 != 2;
+                        const auto tone =
+                            0.3f * (float) std::sin (juce::MathConstants<double>::twoPi * 220.0 * (double) t / rate);
+                        for (int channel = 0; channel < 2; ++channel)
+                            block.setSample (channel,
+                                             i,
+                                             burst ? tone + 0.2f * (noise.nextFloat() * 2.0f - 1.0f) : 0.0f);
+                    }
+                    midi.clear();
+                    std::array<void*, keptCallers> allocated{}, freed{};
+                    int blockAllocations = 0, blockFrees = 0;
+                    {
+                        CountAllocations count;
+                        plugin->processBlock (block, midi);
+                        blockAllocations = allocations;
+                        blockFrees = frees;
+                        counted.links += links;
+                        std::copy (allocationCallers, allocationCallers + keptCallers, allocated.begin());
+                        std::copy (freeCallers, freeCallers + keptCallers, freed.begin());
+                    }
+                    transport.advance (blockSize, rate);
+                    sample += blockSize;
+                    counted.allocations += blockAllocations;
+                    counted.frees += blockFrees;
+                    addCallers (counted, allocated.data(), blockAllocations);
+                    addCallers (counted, freed.data(), blockFrees);
+                    ++counted.blocks;
+                    blocksPlayed = counted.blocks;
+                }
+                plugin->setPlayHead (nullptr);
+            });
+        // Half a second of the first document before the first switch.
+        TestSupport::runMessageLoopUntil ([&] { return blocksPlayed.load() * blockSize >= (int) (0.5 * rate); });
+        for (const auto& document : documents)
+        {
+            EXPECT_TRUE (PluginLoader::restoreDocument (*plugin, document.state, error))
+                << document.name << ": " << error;
+            const int due = blocksPlayed.load() + (int) (0.12 * rate) / blockSize + 1;
+            TestSupport::runMessageLoopUntil ([&] { return blocksPlayed.load() >= due; });
+        }
+        stop = true;
+        audio.join();
+        plugin->releaseResources();
+
+        int mapperCalls = 0;
+        for (const auto& [caller, count] : counted.callers)
+        {
+            if (! juce::File (caller.first).isAChildOf (bundle))
+                continue; // the host's own code (JUCE's hosting classes in this executable)
+            const auto function = functionAt (caller.first, caller.second);
+            if (GetParam() == Format::vst3 && isJucesVst3BufferMapper (function))
+            {
+                mapperCalls += count;
+                continue;
+            }
+            ADD_FAILURE() << count << " allocation(s) or free(s) in " << counted.blocks << " blocks from "
+                          << (function.isEmpty() ? juce::String ("an unknown function") : function) << " at +0x"
+                          << juce::String::toHexString ((juce::int64) caller.second);
+        }
+        EXPECT_EQ (counted.links, 0) << "links read in " << counted.blocks << " blocks";
+        EXPECT_LE (mapperCalls, 2 * inputBuses * counted.blocks);
+        std::printf ("blocks of %d, %d documents switched to: %d allocations, %d frees, %d links read in %d blocks; "
+                     "%d of the allocations and frees are JUCE's VST3 buffer mapper's\n",
+                     blockSize,
+                     (int) documents.size(),
                      counted.allocations,
                      counted.frees,
                      counted.links,
