@@ -125,6 +125,29 @@ bool isJucesVst3BufferMapper (const juce::String& function)
     return function.startsWith ("juce::ClientBufferMapperData<float>::setUpInputChannels");
 }
 
+/** Fails for every allocation or free the plug-in's bundle made in the counted blocks, JUCE's VST3 buffer mapper's
+    apart, and for any link read; returns how many were the mapper's. */
+int expectNothingOfThePlugins (const Counted& counted, const juce::File& bundle, Format format)
+{
+    int mapperCalls = 0;
+    for (const auto& [caller, count] : counted.callers)
+    {
+        if (! juce::File (caller.first).isAChildOf (bundle))
+            continue; // the host's own code (JUCE's hosting classes in this executable)
+        const auto function = functionAt (caller.first, caller.second);
+        if (format == Format::vst3 && isJucesVst3BufferMapper (function))
+        {
+            mapperCalls += count;
+            continue;
+        }
+        ADD_FAILURE() << count << " allocation(s) or free(s) in " << counted.blocks << " blocks from "
+                      << (function.isEmpty() ? juce::String ("an unknown function") : function) << " at +0x"
+                      << juce::String::toHexString ((juce::int64) caller.second);
+    }
+    EXPECT_EQ (counted.links, 0) << "links read in " << counted.blocks << " blocks";
+    return mapperCalls;
+}
+
 class WrapperRealTimeTest : public ::testing::TestWithParam<Format>
 {
 };
@@ -151,22 +174,7 @@ TEST_P (WrapperRealTimeTest, SteadyBlocksThroughTheWrappersProcessCallAllocateNo
         plugin->releaseResources();
         ASSERT_EQ (counted.blocks, 200);
 
-        int mapperCalls = 0;
-        for (const auto& [caller, count] : counted.callers)
-        {
-            if (! juce::File (caller.first).isAChildOf (bundle))
-                continue; // the host's own code (JUCE's hosting classes in this executable)
-            const auto function = functionAt (caller.first, caller.second);
-            if (GetParam() == Format::vst3 && isJucesVst3BufferMapper (function))
-            {
-                mapperCalls += count;
-                continue;
-            }
-            ADD_FAILURE() << count << " allocation(s) or free(s) in " << counted.blocks << " blocks from "
-                          << (function.isEmpty() ? juce::String ("an unknown function") : function) << " at +0x"
-                          << juce::String::toHexString ((juce::int64) caller.second);
-        }
-        EXPECT_EQ (counted.links, 0) << "links read in " << counted.blocks << " blocks";
+        const int mapperCalls = expectNothingOfThePlugins (counted, bundle, GetParam());
         // JUCE's mapper allocates and frees once per input bus and block, no more.
         EXPECT_LE (mapperCalls, 2 * inputBuses * counted.blocks);
         std::printf ("blocks of %d: %d allocations, %d frees, %d links read in %d blocks; %d of the allocations and "
@@ -269,22 +277,7 @@ TEST_P (WrapperRealTimeTest, EveryFactoryDocumentSwitchedToWhilePlayingAllocates
         audio.join();
         plugin->releaseResources();
 
-        int mapperCalls = 0;
-        for (const auto& [caller, count] : counted.callers)
-        {
-            if (! juce::File (caller.first).isAChildOf (bundle))
-                continue; // the host's own code (JUCE's hosting classes in this executable)
-            const auto function = functionAt (caller.first, caller.second);
-            if (GetParam() == Format::vst3 && isJucesVst3BufferMapper (function))
-            {
-                mapperCalls += count;
-                continue;
-            }
-            ADD_FAILURE() << count << " allocation(s) or free(s) in " << counted.blocks << " blocks from "
-                          << (function.isEmpty() ? juce::String ("an unknown function") : function) << " at +0x"
-                          << juce::String::toHexString ((juce::int64) caller.second);
-        }
-        EXPECT_EQ (counted.links, 0) << "links read in " << counted.blocks << " blocks";
+        const int mapperCalls = expectNothingOfThePlugins (counted, bundle, GetParam());
         EXPECT_LE (mapperCalls, 2 * inputBuses * counted.blocks);
         std::printf ("blocks of %d, %d documents switched to: %d allocations, %d frees, %d links read in %d blocks; "
                      "%d of the allocations and frees are JUCE's VST3 buffer mapper's\n",
