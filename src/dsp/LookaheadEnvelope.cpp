@@ -10,89 +10,91 @@ void SlidingMaximum::setSize (int n)
     while (capacity < n && capacity < (1 << 30))
         capacity <<= 1;
     m_capacity = capacity;
+    m_mask = (std::uint32_t) capacity - 1;
     // A smaller size reuses the storage: windows change on the audio thread once prepared for the largest.
-    if (m_storage.size() < 2 * capacity)
-        m_storage.allocate (2 * capacity);
-    m_numLevels = 0;
-    float* start = m_storage.data();
-    for (int size = capacity; size >= 1 && m_numLevels < maxLevels; size >>= 1)
+    if (m_values.size() < capacity)
     {
-        m_levels[(std::size_t) m_numLevels++] = start;
-        start += size;
+        m_stamps.allocate (capacity);
+        m_values.allocate (capacity);
     }
     clear();
 }
 
 void SlidingMaximum::clear() noexcept
 {
-    if (m_storage.data() != nullptr)
-        std::fill_n (m_storage.data(), m_storage.size(), 0.0f);
-    m_position = 0;
+    m_pushes = 0;
+    m_head = 0;
+    m_tail = 0;
+    m_cursor = 0;
+    m_cursorCount = 0;
+    if (m_values.data() == nullptr)
+        return;
+    // The zeros before the first push stand as one entry, a push older than every later one.
+    m_stamps.data()[0] = m_pushes - 1;
+    m_values.data()[0] = 0.0f;
+    m_tail = 1;
 }
 
 void SlidingMaximum::push (float x) noexcept
 {
-    float v = std::max (x, 0.0f);
-    int index = m_position;
-    m_levels[0][index] = v;
-    for (int level = 0; level + 1 < m_numLevels; ++level)
+    if (m_values.data() == nullptr)
+        return;
+    auto* stamps = m_stamps.data();
+    auto* values = m_values.data();
+    // Negative values (and a NaN, which would break the queue's order) count as 0; -0 stays as it came.
+    const float v = x >= 0.0f ? x : 0.0f;
+    // An entry no larger than the new value is never a maximum again (on a tie the newer one is returned).
+    while (m_tail != m_head && values[(m_tail - 1) & m_mask] <= v)
+        --m_tail;
+    // The queue holds the last capacity's pushes at most: the one before them leaves, freeing the slot the new takes.
+    if (m_tail != m_head && m_pushes + 1 - stamps[m_head & m_mask] > (std::uint32_t) m_capacity)
+        ++m_head;
+    // A cursor past the new end stood on a dropped entry, the first within its count: the new one takes its place.
+    if ((std::int32_t) (m_cursor - m_tail) > 0)
+        m_cursor = m_tail;
+    if ((std::int32_t) (m_cursor - m_head) < 0)
+        m_cursor = m_head;
+    stamps[m_tail & m_mask] = m_pushes;
+    values[m_tail & m_mask] = v;
+    ++m_tail;
+    ++m_pushes;
+}
+
+std::uint32_t SlidingMaximum::firstWithin (std::uint32_t count) const noexcept
+{
+    const auto* stamps = m_stamps.data();
+    // The entries' ages fall from front to back, and the newest push (age 1) is always in the queue.
+    if (count == m_cursorCount)
     {
-        float* parent = m_levels[(std::size_t) level + 1];
-        if ((index & 1) != 0)
+        while (m_pushes - stamps[m_cursor & m_mask] > count)
+            ++m_cursor;
+        return m_cursor;
+    }
+    std::uint32_t low = m_head, span = m_tail - m_head;
+    while (span > 0)
+    {
+        const auto half = span / 2;
+        if (m_pushes - stamps[(low + half) & m_mask] > count)
         {
-            v = std::max (v, m_levels[(std::size_t) level][index - 1]);
-            index >>= 1;
-            parent[index] = v;
+            low += half + 1;
+            span -= half + 1;
         }
         else
-        {
-            // A new pair starts: its ancestors are incomplete until the pair closes.
-            for (int up = level + 1; up < m_numLevels; ++up)
-            {
-                index >>= 1;
-                m_levels[(std::size_t) up][index] = -1.0f;
-                if ((index & 1) != 0)
-                    break;
-            }
-            break;
-        }
+            span = half;
     }
-    m_position = (m_position + 1) & (m_capacity - 1);
+    m_cursor = low;
+    m_cursorCount = count;
+    return low;
 }
 
 float SlidingMaximum::getMaximum (int count) const noexcept
 {
     if (count < 0)
         return -std::numeric_limits<float>::infinity();
-    if (count == 0)
+    if (count == 0 || m_values.data() == nullptr)
         return 0.0f;
-
     count = std::min (count, m_capacity);
-    float maximum = -3.4028235e38f;
-    const int mask = m_capacity - 1;
-    int newest = (m_position - 1) & mask; // level-0 index of the newest sample still to cover
-    int remaining = count;
-    while (remaining > 0)
-    {
-        // The highest level whose node ends exactly at `newest`, is valid and spans no more than `remaining`.
-        int level = 0;
-        while (level + 1 < m_numLevels)
-        {
-            const int span = 1 << (level + 1);
-            if (span > remaining || ((newest + 1) & (span - 1)) != 0)
-                break;
-            if (m_levels[(std::size_t) level + 1][newest >> (level + 1)] < 0.0f)
-                break;
-            ++level;
-        }
-        const float value = m_levels[(std::size_t) level][newest >> level];
-        if (value < 0.0f)
-            break;
-        maximum = std::max (maximum, value);
-        remaining -= 1 << level;
-        newest = (newest - (1 << level)) & mask;
-    }
-    return maximum;
+    return m_values.data()[firstWithin ((std::uint32_t) count) & m_mask];
 }
 
 //==============================================================================

@@ -5,32 +5,43 @@
 #include <array>
 #include <cstdint>
 
-/** The maximum of the last n pushed values (negative values count as 0), kept in a binary tree of levels so a push
-    and a query each cost O(log capacity). Sized by `setSize` (allocates); pushes and queries allocate nothing. */
+/** The maximum of the last n pushed values (negative values count as 0). Kept as a queue of the pushes that may
+    still be a maximum, newest last, their values falling from front to back, over a ring of the capacity: a push and
+    a query cost O(1) amortised while the queried count stays the same, O(log capacity) when it changes. Where several
+    pushes hold the maximum, the newest one's value is returned. Sized by `setSize` (allocates); pushes and queries
+    allocate nothing. Audio thread once sized; not for concurrent readers (a query moves a cursor). */
 class SlidingMaximum
 {
 public:
     SlidingMaximum() { setSize (1); }
 
-    /** Capacity = the smallest power of two >= n (at least 1); every level zeroed; position 0. Allocates only
+    /** Capacity = the smallest power of two >= n (at least 1); every earlier value zero; position 0. Allocates only
         beyond the largest size set so far. */
     void setSize (int n);
     void push (float x) noexcept;
     /** The maximum of the last count pushes (count <= capacity): 0 for 0, -infinity for a negative count. */
     float getMaximum (int count) const noexcept;
-    /** Every level back to zero, position 0. */
+    /** Every value back to zero, position 0. */
     void clear() noexcept;
 
     int getCapacity() const noexcept { return m_capacity; }
 
 private:
-    static constexpr int maxLevels = 32;
+    /** The queue's first entry pushed within the last count pushes (count 1..capacity). */
+    std::uint32_t firstWithin (std::uint32_t count) const noexcept;
 
     int m_capacity = 0;
-    int m_numLevels = 0;
-    int m_position = 0;
-    AlignedBuffer<float, 16> m_storage;
-    std::array<float*, maxLevels> m_levels{};
+    std::uint32_t m_mask = 0;
+    /** Pushes since the last clear: the stamp the next push takes. */
+    std::uint32_t m_pushes = 0;
+    /** The queue's entries as running indices (taken modulo the capacity in the ring), `m_head` the oldest. */
+    std::uint32_t m_head = 0;
+    std::uint32_t m_tail = 0;
+    /** Where the last query's count found its entry: a query with the same count only moves it forward. */
+    mutable std::uint32_t m_cursor = 0;
+    mutable std::uint32_t m_cursorCount = 0;
+    AlignedBuffer<std::uint32_t, 16> m_stamps;
+    AlignedBuffer<float, 16> m_values;
 };
 
 /** The exact running mean of the last n + 1 inputs, summed as 64-bit fixed point so it never drifts. */

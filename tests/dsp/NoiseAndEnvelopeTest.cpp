@@ -5,6 +5,7 @@
 
 #include <cmath>
 #include <cstdint>
+#include <cstring>
 #include <vector>
 
 TEST (GaussianNoise, SameSeedSameBlockAndTheStatedDistribution)
@@ -63,6 +64,94 @@ TEST (SlidingMaximum, KeepsTheMaximumOfTheLastSamples)
             for (int k = 0; k < count; ++k)
                 expected = std::max (expected, history[history.size() - 1 - (std::size_t) k]);
             ASSERT_EQ (big.getMaximum (count), expected) << "push " << i << " count " << count;
+        }
+    }
+}
+
+// The window as its owners use it: one count queried after every push for long stretches (a limiter's look-ahead),
+// or a count that changes between blocks (a follower's hold), over falling runs as long as the window, ties of +0 and
+// -0 (the newest one's value is returned), and a clear or a smaller size in the middle. Checked bit for bit against a
+// plain scan of the pushes, the zeros before the first one included.
+TEST (SlidingMaximum, EveryCountMatchesAPlainScanOverLongFallsTiesAndAClear)
+{
+    struct Case
+    {
+        const char* name;
+        int size;
+        bool countEveryPush;
+        int clearAt;
+        int shrinkTo;
+        bool fallOnly = false;
+    };
+    const Case cases[] = {
+        { "one count", 1000, false, -1, 0 },        { "a new count every push", 300, true, -1, 0 },
+        { "a clear midway", 1000, false, 2500, 0 }, { "a smaller size midway", 1000, false, 2500, 100 },
+        { "a window of one", 1, true, -1, 0 },      { "a fall longer than the window", 256, false, -1, 0, true },
+    };
+    const auto bitsOf = [] (float value)
+    {
+        std::uint32_t bits = 0;
+        std::memcpy (&bits, &value, sizeof (bits));
+        return bits;
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        SlidingMaximum maximum;
+        maximum.setSize (c.size);
+        std::vector<float> history;
+        unsigned seed = 11;
+        float level = 1.0f;
+        int count = std::max (1, maximum.getCapacity() * 3 / 4);
+        for (int i = 0; i < 6000; ++i)
+        {
+            if (i == c.clearAt)
+            {
+                if (c.shrinkTo > 0)
+                    maximum.setSize (c.shrinkTo);
+                else
+                    maximum.clear();
+                history.clear();
+                count = std::min (count, maximum.getCapacity());
+            }
+            seed = seed * 1664525u + 1013904223u;
+            // Mostly a slow fall (a queue as long as the window), with zeros of either sign, negatives and new peaks.
+            float x = level;
+            switch (c.fallOnly ? 7 : (seed >> 8) % 8)
+            {
+                case 0:
+                    x = 0.0f;
+                    break;
+                case 1:
+                    x = -0.0f;
+                    break;
+                case 2:
+                    x = -0.25f;
+                    break;
+                case 3:
+                    level = (float) ((seed >> 12) % 1000) / 1000.0f;
+                    break;
+                default:
+                    level *= 0.999f;
+                    break;
+            }
+            maximum.push (x);
+            history.push_back (x < 0.0f ? 0.0f : x);
+            if (c.countEveryPush || (seed >> 20) % 700 == 0)
+                count = 1 + (int) ((seed >> 4) % (unsigned) maximum.getCapacity());
+            // The plain scan; before the first push every value is +0, and of equal values the newest one counts.
+            const int window = std::min (count, maximum.getCapacity());
+            float expected = 0.0f;
+            bool found = false;
+            for (int k = 0; k < window && k < (int) history.size(); ++k)
+            {
+                const auto value = history[history.size() - 1 - (std::size_t) k];
+                if (! found || value > expected)
+                    expected = value;
+                found = true;
+            }
+            ASSERT_EQ (bitsOf (maximum.getMaximum (count)), bitsOf (expected))
+                << "push " << i << " count " << count << ": " << maximum.getMaximum (count) << " for " << expected;
         }
     }
 }
