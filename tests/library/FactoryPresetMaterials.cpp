@@ -4,6 +4,7 @@
 // measures the true peak of each take it plays, and the mastered mix runs its limiter a dozen times to find its drive.
 #include "FactoryPresetMaterials.h"
 
+#include <array>
 #include <deque>
 
 namespace FactoryPresetMaterials::Detail
@@ -30,6 +31,12 @@ std::vector<double> truePeaksOf (const juce::AudioBuffer<float>& buffer)
         for (auto& weight : kernel[(size_t) p])
             weight /= sum;
     }
+    // The weights tap by tap, the phases side by side (phase 0, the sample itself, weighs nothing): each phase's sum
+    // still runs over the taps in their order, and the phases' sums go on together.
+    std::vector<std::array<double, phases>> taps ((size_t) (2 * crossings));
+    for (int k = 0; k < 2 * crossings; ++k)
+        for (int p = 0; p < phases; ++p)
+            taps[(size_t) k][(size_t) p] = kernel[(size_t) p][(size_t) k];
     std::vector<double> peaks ((size_t) length, 0.0);
     // Each channel with silence either side, as far as the kernel reaches.
     std::vector<double> padded ((size_t) (length + 2 * crossings), 0.0);
@@ -42,14 +49,15 @@ std::vector<double> truePeaksOf (const juce::AudioBuffer<float>& buffer)
         {
             double peak = std::abs ((double) samples[i]);
             const double* around = padded.data() + i + 1;
-            for (int p = 1; p < phases; ++p)
+            double values[phases] = {};
+            for (int k = 0; k < 2 * crossings; ++k)
             {
-                double value = 0.0;
-                const double* weights = kernel[(size_t) p].data();
-                for (int k = 0; k < 2 * crossings; ++k)
-                    value += weights[k] * around[k];
-                peak = std::max (peak, std::abs (value));
+                const auto& weights = taps[(size_t) k];
+                for (int p = 0; p < phases; ++p)
+                    values[p] += weights[(size_t) p] * around[k];
             }
+            for (int p = 1; p < phases; ++p)
+                peak = std::max (peak, std::abs (values[p]));
             peaks[(size_t) i] = std::max (peaks[(size_t) i], peak);
         }
     }

@@ -471,14 +471,12 @@ juce::AudioBuffer<float> heldTones (
 {
     juce::AudioBuffer<float> buffer (2, leadIn + length * (int) frequencies.size() + tail);
     buffer.clear();
+    auto* left = buffer.getWritePointer (0);
     for (size_t k = 0; k < frequencies.size(); ++k)
         for (int i = 0; i < length; ++i)
-        {
-            const auto value =
+            left[leadIn + (int) k * length + i] =
                 (float) (amplitude * std::sin (juce::MathConstants<double>::twoPi * frequencies[k] * i / rate));
-            buffer.setSample (0, leadIn + (int) k * length + i, value);
-            buffer.setSample (1, leadIn + (int) k * length + i, value);
-        }
+    buffer.copyFrom (1, 0, buffer, 0, 0, buffer.getNumSamples());
     return buffer;
 }
 

@@ -111,9 +111,15 @@ inline juce::AudioBuffer<float> playFromTheStart (ProductTestInstance& instance,
     {
         const int count = std::min (block, total - start);
         juce::AudioBuffer<float> chunk (2, count);
+        // The input's samples, then silence past its end.
+        const int taken = std::clamp (length - start, 0, count);
         for (int channel = 0; channel < 2; ++channel)
-            for (int i = 0; i < count; ++i)
-                chunk.setSample (channel, i, start + i < length ? input.getSample (channel, start + i) : 0.0f);
+        {
+            auto* samples = chunk.getWritePointer (channel);
+            if (taken > 0)
+                std::copy_n (input.getReadPointer (channel, start), taken, samples);
+            std::fill_n (samples + taken, count - taken, 0.0f);
+        }
         transport.samples = start;
         juce::MidiBuffer midi;
         instance.processor->processBlock (chunk, midi);
