@@ -1530,14 +1530,17 @@ double peakOfATake (
     {
         const int count = std::min (start.block, total - at);
         chunk.setSize (2, count, false, false, true);
+        // Silence, the input from `leadIn` on, silence again past its end.
+        const int from = std::clamp (leadIn - at, 0, count);
+        const int to = std::clamp (leadIn + input.getNumSamples() - at, from, count);
         for (int channel = 0; channel < 2; ++channel)
-            for (int i = 0; i < count; ++i)
-            {
-                const int read = at + i - leadIn;
-                chunk.setSample (channel,
-                                 i,
-                                 read >= 0 && read < input.getNumSamples() ? input.getSample (channel, read) : 0.0f);
-            }
+        {
+            auto* samples = chunk.getWritePointer (channel);
+            std::fill_n (samples, from, 0.0f);
+            if (to > from)
+                std::copy_n (input.getReadPointer (channel, at + from - leadIn), to - from, samples + from);
+            std::fill_n (samples + to, count - to, 0.0f);
+        }
         transport.samples = at;
         juce::MidiBuffer midi;
         instance.processor->processBlock (chunk, midi);
