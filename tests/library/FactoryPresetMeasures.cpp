@@ -65,18 +65,14 @@ double standingStill (const juce::AudioBuffer<float>& output, double rate, doubl
     const int held = (int) (0.045 * rate);
     const int window = (int) (0.05 * rate);
     const int longest = (int) (0.12 * std::max (1.0, 120.0 / tempo) * rate);
-    // The mean and the RMS of the motion around it of `length` samples of a channel from `start`.
-    const auto measure = [&output] (int channel, int start, int length)
+    // The RMS of the motion around `mean` of `length` samples of a channel from `start`.
+    const auto motionOf = [&output] (int channel, int start, int length, double mean)
     {
         const auto* samples = output.getReadPointer (channel, start);
-        double mean = 0.0;
-        for (int i = 0; i < length; ++i)
-            mean += samples[i];
-        mean /= length;
         double motion = 0.0;
         for (int i = 0; i < length; ++i)
             motion += (samples[i] - mean) * (samples[i] - mean);
-        return std::pair{ mean, std::sqrt (motion / length) };
+        return std::sqrt (motion / length);
     };
     double worst = 0.0;
     for (int channel = 0; channel < 2; ++channel)
@@ -85,10 +81,19 @@ double standingStill (const juce::AudioBuffer<float>& output, double rate, doubl
         double runLevel = 0.0;
         for (int start = 0; start + window <= output.getNumSamples(); start += hop)
         {
-            if (const auto [mean, motion] = measure (channel, start, held); motion < 0.003 * std::abs (mean))
-                worst = juce::jmax (worst, std::abs (mean));
-            const auto [mean, motion] = measure (channel, start, window);
-            if (motion >= 0.1 * std::abs (mean))
+            // The means of the held stretch and of the window that starts with it, the window's sum going on from
+            // the held one's in the same order.
+            const auto* samples = output.getReadPointer (channel, start);
+            double sum = 0.0;
+            for (int i = 0; i < held; ++i)
+                sum += samples[i];
+            const double heldMean = sum / held;
+            for (int i = held; i < window; ++i)
+                sum += samples[i];
+            const double mean = sum / window;
+            if (motionOf (channel, start, held, heldMean) < 0.003 * std::abs (heldMean))
+                worst = juce::jmax (worst, std::abs (heldMean));
+            if (motionOf (channel, start, window, mean) >= 0.1 * std::abs (mean))
             {
                 runStart = -1;
                 continue;
@@ -104,5 +109,45 @@ double standingStill (const juce::AudioBuffer<float>& output, double rate, doubl
         }
     }
     return worst;
+}
+
+double rmsOf (const juce::AudioBuffer<float>& buffer, int start, int length)
+{
+    double sum = 0.0;
+    for (int channel = 0; channel < buffer.getNumChannels(); ++channel)
+    {
+        const auto* samples = buffer.getReadPointer (channel, start);
+        for (int i = 0; i < length; ++i)
+            sum += (double) samples[i] * samples[i];
+    }
+    return std::sqrt (sum / (length * buffer.getNumChannels()));
+}
+
+double sideRmsOf (const juce::AudioBuffer<float>& buffer, int start, int length)
+{
+    const auto* left = buffer.getReadPointer (0);
+    const auto* right = buffer.getReadPointer (1);
+    double sum = 0.0;
+    for (int i = start; i < start + length; ++i)
+    {
+        const auto side = 0.5 * ((double) left[i] - right[i]);
+        sum += side * side;
+    }
+    return std::sqrt (sum / length);
+}
+
+double rmsOfDifference (const juce::AudioBuffer<float>& a, const juce::AudioBuffer<float>& b)
+{
+    double sum = 0.0;
+    for (int channel = 0; channel < 2; ++channel)
+    {
+        const auto *x = a.getReadPointer (channel), *y = b.getReadPointer (channel);
+        for (int i = 0; i < a.getNumSamples(); ++i)
+        {
+            const double difference = (double) x[i] - y[i];
+            sum += difference * difference;
+        }
+    }
+    return std::sqrt (sum / (2 * a.getNumSamples()));
 }
 } // namespace FactoryPresetMeasures

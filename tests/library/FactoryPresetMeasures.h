@@ -21,4 +21,13 @@ double beyondAGainOf (const juce::AudioBuffer<float>& output, const juce::AudioB
     BPM) are the effect itself, and at a slower `tempo` they last as much longer: the run counts beyond 120 ms times
     120 / tempo there. A read point that lingers near standstill for longer is heard as a held tone. */
 double standingStill (const juce::AudioBuffer<float>& output, double rate, double tempo = 120.0);
+
+/** The RMS of `length` samples of every channel from `start`. */
+double rmsOf (const juce::AudioBuffer<float>& buffer, int start, int length);
+
+/** The RMS of `length` samples of the side signal (left minus right, halved) from `start`. */
+double sideRmsOf (const juce::AudioBuffer<float>& buffer, int start, int length);
+
+/** The RMS of `a - b` over both channels, the two of one length. */
+double rmsOfDifference (const juce::AudioBuffer<float>& a, const juce::AudioBuffer<float>& b);
 } // namespace FactoryPresetMeasures

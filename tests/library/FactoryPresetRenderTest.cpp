@@ -30,6 +30,11 @@
 namespace FactoryPresetRenderDetail
 {
 using FactoryPresetMaterials::Material;
+using FactoryPresetMeasures::beyondAGainOf;
+using FactoryPresetMeasures::rmsOf;
+using FactoryPresetMeasures::rmsOfDifference;
+using FactoryPresetMeasures::sideRmsOf;
+using FactoryPresetMeasures::standingStill;
 
 constexpr double renderRate = 48000.0;
 /** Host blocks as large as a host's largest: the processor cuts them itself. */
@@ -78,18 +83,6 @@ juce::String nameOf (const Take& take)
            + " kHz";
 }
 
-/** The RMS of the side signal (left minus right, halved). */
-double sideRmsOf (const juce::AudioBuffer<float>& buffer, int start, int length)
-{
-    double sum = 0.0;
-    for (int i = start; i < start + length; ++i)
-    {
-        const auto side = 0.5 * ((double) buffer.getSample (0, i) - buffer.getSample (1, i));
-        sum += side * side;
-    }
-    return std::sqrt (sum / length);
-}
-
 /** The RMS of the mid signal (left plus right, halved). */
 double midRmsOf (const juce::AudioBuffer<float>& buffer)
 {
@@ -121,46 +114,15 @@ double widthOf (const juce::AudioBuffer<float>& buffer)
     return sideRmsOf (buffer, 0, buffer.getNumSamples()) / midRmsOf (buffer);
 }
 
-double rmsOf (const juce::AudioBuffer<float>& buffer, int start, int length)
-{
-    double sum = 0.0;
-    for (int channel = 0; channel < buffer.getNumChannels(); ++channel)
-    {
-        const auto* samples = buffer.getReadPointer (channel, start);
-        for (int i = 0; i < length; ++i)
-            sum += (double) samples[i] * samples[i];
-    }
-    return std::sqrt (sum / (length * buffer.getNumChannels()));
-}
-
 double rmsOf (const juce::AudioBuffer<float>& buffer)
 {
     return rmsOf (buffer, 0, buffer.getNumSamples());
-}
-
-/** The RMS of `a - b`, both of one length. */
-double rmsOfDifference (const juce::AudioBuffer<float>& a, const juce::AudioBuffer<float>& b)
-{
-    double sum = 0.0;
-    for (int channel = 0; channel < 2; ++channel)
-    {
-        const auto *x = a.getReadPointer (channel), *y = b.getReadPointer (channel);
-        for (int i = 0; i < a.getNumSamples(); ++i)
-        {
-            const double difference = (double) x[i] - y[i];
-            sum += difference * difference;
-        }
-    }
-    return std::sqrt (sum / (2 * a.getNumSamples()));
 }
 
 double decibels (double gain)
 {
     return juce::Decibels::gainToDecibels (gain, -200.0);
 }
-
-using FactoryPresetMeasures::beyondAGainOf;
-using FactoryPresetMeasures::standingStill;
 
 /** Where the presets' sound files are: installed in the user's library, or not (a fresh installation). */
 enum class Sounds
