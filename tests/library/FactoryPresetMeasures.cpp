@@ -1,4 +1,5 @@
 #include "FactoryPresetMeasures.h"
+#include "ResponseSpectrum.h"
 
 #include "dsp/FftPffft.h"
 
@@ -151,3 +152,46 @@ double rmsOfDifference (const juce::AudioBuffer<float>& a, const juce::AudioBuff
     return std::sqrt (sum / (2 * a.getNumSamples()));
 }
 } // namespace FactoryPresetMeasures
+
+namespace ResponseSpectrum
+{
+Power powerOf (const float* samples, int length, double rate)
+{
+    Power power;
+    power.rate = rate;
+    power.size = 32;
+    while (power.size < 2 * length)
+        power.size <<= 1;
+    FftPffft fft (power.size);
+    auto buffer = FftPffft::allocate (power.size);
+    std::copy_n (samples, length, buffer.get());
+    fft.forwardOrdered (buffer.get(), buffer.get());
+    power.bins.assign ((size_t) power.size / 2, 0.0);
+    for (int bin = 1; bin < power.size / 2; ++bin)
+        power.bins[(size_t) bin] = (double) buffer[(size_t) (2 * bin)] * buffer[(size_t) (2 * bin)]
+                                   + (double) buffer[(size_t) (2 * bin + 1)] * buffer[(size_t) (2 * bin + 1)];
+    return power;
+}
+
+Excess largestExcessOf (const Power& power)
+{
+    std::vector<double> sums (power.bins.size() + 1, 0.0);
+    for (size_t bin = 0; bin < power.bins.size(); ++bin)
+        sums[bin + 1] = sums[bin] + power.bins[bin];
+    const int last = (int) power.bins.size() - 1;
+    const double below = std::pow (2.0, -1.0 / 6.0), above = std::pow (2.0, 1.0 / 6.0);
+    Excess largest;
+    for (int bin = std::max (1, power.binOf (lowest)); bin <= std::min (last, power.binOf (highest)); ++bin)
+    {
+        const int from = std::max (1, (int) std::floor (bin * below));
+        const int to = std::min (last, (int) std::ceil (bin * above));
+        const double mean = (sums[(size_t) to + 1] - sums[(size_t) from]) / (to - from + 1);
+        if (! (mean > 0.0))
+            continue;
+        const double excess = 10.0 * std::log10 (std::max (1.0e-30, power.bins[(size_t) bin]) / mean);
+        if (excess > largest.decibels)
+            largest = { excess, power.frequencyOf (bin) };
+    }
+    return largest;
+}
+} // namespace ResponseSpectrum
