@@ -370,15 +370,31 @@ double levelAt (const juce::AudioBuffer<float>& buffer,
                 double rate = renderRate,
                 int channel = 0)
 {
-    double re = 0.0, im = 0.0, weights = 0.0;
+    // The window of each length once per process, with the sum of its weights: the measures take thousands of
+    // stretches of one length.
+    static std::map<int, std::pair<std::vector<double>, double>> windows;
+    auto found = windows.find (length);
+    if (found == windows.end())
+    {
+        std::vector<double> window ((size_t) length);
+        double weights = 0.0;
+        for (int i = 0; i < length; ++i)
+        {
+            window[(size_t) i] = 0.5 - 0.5 * std::cos (juce::MathConstants<double>::twoPi * i / length);
+            weights += window[(size_t) i];
+        }
+        found = windows.emplace (length, std::pair{ std::move (window), weights }).first;
+    }
+    const double* window = found->second.first.data();
+    const double weights = found->second.second;
+    const auto* samples = buffer.getReadPointer (channel, start);
+    double re = 0.0, im = 0.0;
     for (int i = 0; i < length; ++i)
     {
-        const auto window = 0.5 - 0.5 * std::cos (juce::MathConstants<double>::twoPi * i / length);
         const auto phase = juce::MathConstants<double>::twoPi * frequency * i / rate;
-        const auto x = buffer.getSample (channel, start + i) * window;
+        const auto x = samples[i] * window[i];
         re += x * std::cos (phase);
         im -= x * std::sin (phase);
-        weights += window;
     }
     return 2.0 * std::sqrt (re * re + im * im) / weights;
 }
