@@ -76,6 +76,15 @@ std::vector<float> loaderRamp (int length)
         values[(size_t) i] = 0.5f * std::sin (0.01f * (float) i) + 0.25f;
     return values;
 }
+
+/** The bench's loader reads a short ramp, from the message thread. */
+void readARampOnTheMessageThread (LoaderBench& bench)
+{
+    juce::MessageManager::getInstance();
+    ASSERT_TRUE (juce::MessageManager::getInstance()->isThisTheMessageThread());
+    writeWav (bench.scratch.getFile(), { loaderRamp (600) }, 44100.0, 32);
+    bench.file.set ("x");
+}
 } // namespace
 
 TEST (ThreadedImpulseResponseLoader, PartitionSizeFollowsTheFileLength)
@@ -274,11 +283,8 @@ TEST (ThreadedImpulseResponseLoader, AWholeStateReplacementKeepsTheResponseAndDr
 // the response travels to the audio side ahead of the document; a user's edit still leaves it to the worker.
 TEST (ThreadedImpulseResponseLoader, AWholeStateReplacementOnTheMessageSidePreparesTheNewResponseBeforeItReturns)
 {
-    juce::MessageManager::getInstance();
-    ASSERT_TRUE (juce::MessageManager::getInstance()->isThisTheMessageThread());
     LoaderBench bench;
-    writeWav (bench.scratch.getFile(), { loaderRamp (600) }, 44100.0, 32);
-    bench.file.set ("x");
+    ASSERT_NO_FATAL_FAILURE (readARampOnTheMessageThread (bench));
     // A worker whose thread never runs: only the replacement's own call can prepare a response.
     CoreSharedServices shared;
     ThreadedValueProvider worker (shared.provider, "ThreadedValueProvider");
@@ -345,11 +351,8 @@ private:
 // that joins with the switch gets no ringing of what was playing).
 TEST (ThreadedImpulseResponseLoader, AWholeStateReplacementOnTheMessageSideIsPreparedThereWhileTheWorkerIsBusy)
 {
-    juce::MessageManager::getInstance();
-    ASSERT_TRUE (juce::MessageManager::getInstance()->isThisTheMessageThread());
     LoaderBench bench;
-    writeWav (bench.scratch.getFile(), { loaderRamp (600) }, 44100.0, 32);
-    bench.file.set ("x");
+    ASSERT_NO_FATAL_FAILURE (readARampOnTheMessageThread (bench));
     CoreSharedServices shared;
     ThreadedValueProvider worker (shared.provider, "ThreadedValueProvider");
     HeldPreparation other;
