@@ -184,9 +184,7 @@ void ThreadedImpulseResponseLoader::startOver()
     // side (a host's restore, a preset the editor loads) the new document's response is prepared here and now, so
     // that it reaches the audio side ahead of the document and the new room sounds from the switch on.
     ++m_generation;
-    requestLoad (StateUpdateContext::forced);
-    if (m_worker != nullptr && isOnMessageSide())
-        m_worker->workNow (*this);
+    requestLoad (StateUpdateContext::forced, isOnMessageSide());
 }
 
 bool ThreadedImpulseResponseLoader::isOnMessageSide()
@@ -215,7 +213,7 @@ ThreadedImpulseResponseLoaderInput ThreadedImpulseResponseLoader::takeSnapshot (
     return input;
 }
 
-void ThreadedImpulseResponseLoader::requestLoad (int kind)
+void ThreadedImpulseResponseLoader::requestLoad (int kind, bool now)
 {
     if (m_stateGone)
         return;
@@ -235,7 +233,11 @@ void ThreadedImpulseResponseLoader::requestLoad (int kind)
         return true;
     };
 
-    if (counted)
+    // Worked here and now, the request never reaches the worker: one the worker took up first (woken by it, or by
+    // another band's) would come later, off the message side, without the room's ringing of what was playing.
+    if (counted && now)
+        m_worker->workNow (*this, store);
+    else if (counted)
         m_worker->request (store);
     else
         store();

@@ -150,8 +150,9 @@ public:
     /** Attaches the listeners and requests the first load. Called by the worker that adopts the loader. */
     void init() override;
 
-    /** Asks the worker for a preparation with the current settings. Message thread. */
-    void requestLoad (int kind);
+    /** Asks the worker for a preparation with the current settings, or (`now`) prepares it on the calling thread at
+        once, after a preparation under way. Message thread. */
+    void requestLoad (int kind, bool now = false);
 
     /** Why the last published result has no response, or plays the built-in hall in the place of its named file
         (one of the stand-in texts); empty when it plays its file or nothing was to be loaded. Message thread. */

@@ -38,19 +38,6 @@ void ThreadedValueProvider::removeContext (AbstractContext& context)
     context.m_worker = nullptr;
 }
 
-void ThreadedValueProvider::workNow (AbstractContext& context)
-{
-    const std::lock_guard<std::mutex> work (m_workMutex);
-    {
-        const std::lock_guard<std::mutex> lock (m_mutex);
-        if (std::find (m_contexts.begin(), m_contexts.end(), &context) == m_contexts.end())
-            return;
-        context.takeInput();
-    }
-    if (! isStopping())
-        context.work();
-}
-
 bool ThreadedValueProvider::isStopping() const
 {
     return threadShouldExit() || (m_handler != nullptr && m_handler->isStopping());

@@ -2,6 +2,7 @@
 
 #include "core/Worker.h"
 
+#include <algorithm>
 #include <condition_variable>
 #include <mutex>
 #include <vector>
@@ -63,9 +64,24 @@ public:
             m_wakeUp.notify_one();
     }
 
-    /** Lets `context` take its pending input and work on the calling thread now, after a work pass in progress ends,
-        as a pass of the worker would (the worker does not pass it in the meantime). Any thread but the worker's. */
-    void workNow (AbstractContext& context);
+    /** Runs `request` under the worker's mutex and lets `context` take its pending input and work on the calling
+        thread at once, after a work pass in progress ends, as a pass of the worker would. The worker is not woken for
+        it and cannot take it first: the work lock is held from before the request is stored. Any thread but the
+        worker's. */
+    template <typename F>
+    void workNow (AbstractContext& context, F&& request)
+    {
+        const std::lock_guard<std::mutex> work (m_workMutex);
+        {
+            const std::lock_guard<std::mutex> lock (m_mutex);
+            request();
+            if (std::find (m_contexts.begin(), m_contexts.end(), &context) == m_contexts.end())
+                return;
+            context.takeInput();
+        }
+        if (! isStopping())
+            context.work();
+    }
 
     /** True when the plug-in shuts down or the worker was asked to stop. Any thread. */
     bool isStopping() const;

@@ -6,10 +6,14 @@
 #include "engine/ThreadedValueProvider.h"
 #include "state/FloatState.h"
 #include "state/IntBasedState.h"
+#include "support/MessageLoop.h"
 #include "support/core/CoreSharedServices.h"
 
+#include <atomic>
 #include <cmath>
 #include <sys/stat.h>
+#include <thread>
+#include <utility>
 
 using namespace ContentTest;
 
@@ -71,6 +75,15 @@ std::vector<float> loaderRamp (int length)
     for (int i = 0; i < length; ++i)
         values[(size_t) i] = 0.5f * std::sin (0.01f * (float) i) + 0.25f;
     return values;
+}
+
+/** The bench's loader reads a short ramp, from the message thread. */
+void readARampOnTheMessageThread (LoaderBench& bench)
+{
+    juce::MessageManager::getInstance();
+    ASSERT_TRUE (juce::MessageManager::getInstance()->isThisTheMessageThread());
+    writeWav (bench.scratch.getFile(), { loaderRamp (600) }, 44100.0, 32);
+    bench.file.set ("x");
 }
 } // namespace
 
@@ -270,11 +283,8 @@ TEST (ThreadedImpulseResponseLoader, AWholeStateReplacementKeepsTheResponseAndDr
 // the response travels to the audio side ahead of the document; a user's edit still leaves it to the worker.
 TEST (ThreadedImpulseResponseLoader, AWholeStateReplacementOnTheMessageSidePreparesTheNewResponseBeforeItReturns)
 {
-    juce::MessageManager::getInstance();
-    ASSERT_TRUE (juce::MessageManager::getInstance()->isThisTheMessageThread());
     LoaderBench bench;
-    writeWav (bench.scratch.getFile(), { loaderRamp (600) }, 44100.0, 32);
-    bench.file.set ("x");
+    ASSERT_NO_FATAL_FAILURE (readARampOnTheMessageThread (bench));
     // A worker whose thread never runs: only the replacement's own call can prepare a response.
     CoreSharedServices shared;
     ThreadedValueProvider worker (shared.provider, "ThreadedValueProvider");
@@ -291,6 +301,85 @@ TEST (ThreadedImpulseResponseLoader, AWholeStateReplacementOnTheMessageSidePrepa
     EXPECT_EQ (bench.target.getValue(), replaced);
     EXPECT_TRUE (bench.loader->isLoading());
     worker.removeContext (*bench.loader);
+}
+
+namespace
+{
+/** Another loader as the worker sees it: its next preparation holds the worker's pass until it is released. */
+class HeldPreparation : public ThreadedValueProvider::AbstractContext
+{
+public:
+    /** Asks for a preparation and waits until the worker is inside it. */
+    bool hold()
+    {
+        m_worker->request (
+            [this]
+            {
+                m_pending = true;
+                return true;
+            });
+        const auto end = juce::Time::getMillisecondCounter() + 30000;
+        while (! entered)
+            if (juce::Time::getMillisecondCounter() > end)
+                return false;
+            else
+                juce::Thread::sleep (1);
+        return true;
+    }
+
+    void takeInput() override { m_working = std::exchange (m_pending, false); }
+
+    void work() override
+    {
+        if (! std::exchange (m_working, false))
+            return;
+        entered = true;
+        while (! release)
+            juce::Thread::sleep (1);
+    }
+
+    std::atomic<bool> entered{ false }, release{ false };
+
+private:
+    bool m_pending = false, m_working = false;
+};
+} // namespace
+
+// The same while the worker is busy with another loader's preparation as the replacement comes: the replacement waits
+// for it and then prepares its own response before it returns. Left for the worker to take up as well, the request
+// was taken there first when that preparation ended, and its response came later, off the message side (where a room
+// that joins with the switch gets no ringing of what was playing).
+TEST (ThreadedImpulseResponseLoader, AWholeStateReplacementOnTheMessageSideIsPreparedThereWhileTheWorkerIsBusy)
+{
+    LoaderBench bench;
+    ASSERT_NO_FATAL_FAILURE (readARampOnTheMessageThread (bench));
+    CoreSharedServices shared;
+    ThreadedValueProvider worker (shared.provider, "ThreadedValueProvider");
+    HeldPreparation other;
+    worker.addContext (other);
+    worker.addContext (*bench.loader);
+    worker.start();
+    ASSERT_TRUE (TestSupport::runMessageLoopUntil ([&] { return ! bench.loader->isLoading(); }));
+    const auto first = bench.target.getValue();
+    ASSERT_NE (first, nullptr);
+
+    ASSERT_TRUE (other.hold());
+    std::thread releaser (
+        [&other]
+        {
+            juce::Thread::sleep (50);
+            other.release = true;
+        });
+    bench.band.notifyListeners (StateUpdateContext::make (StateUpdateContext::forced));
+    const auto replaced = bench.target.getValue();
+    releaser.join();
+    EXPECT_NE (replaced, nullptr);
+    EXPECT_NE (replaced, first) << "the replacement's response is published before it returns";
+    EXPECT_FALSE (bench.loader->isLoading());
+
+    EXPECT_TRUE (worker.stop (30000));
+    worker.removeContext (*bench.loader);
+    worker.removeContext (other);
 }
 
 TEST (ThreadedImpulseResponseLoader, StretchingChangesTheLengthAndRestoresTheTone)

@@ -139,22 +139,34 @@ void ReverbFlexerModulation::process (int numSamples) noexcept
         return;
 
     const bool takingSwitch = m_bandPorts.takingSwitch != nullptr && *m_bandPorts.takingSwitch;
-    if (m_rejoinPending && ! takingSwitch)
+    if (m_rejoinPending || m_joinedInTakeOver)
     {
-        m_rejoinPending = false;
         // Only where the ringing reaches the band's next input: otherwise (stopped, or too long a gap since the
-        // restore) the room plays on with what it heard, as before.
-        if (fitWarmTail (getInputEnd()))
+        // restore) the room plays on with what it heard, as before. Inside a switch's take-over a room that plays on
+        // into a new room takes it up as soon as it can (the gap only grows); the first block after it starts a band
+        // that joined inside it again, and also one that found no ringing to play: what it gave its pre-delay went
+        // through a Send partly the old document's.
+        const bool fits = fitWarmTail (getInputEnd()).has_value();
+        if (! takingSwitch)
+        {
+            const bool again = fits || (m_joinedInTakeOver && ! m_joinRang);
+            m_rejoinPending = false;
+            m_joinedInTakeOver = false;
+            if (again)
+                reset();
+        }
+        else if (m_rejoinPending && fits)
+        {
             reset();
+        }
     }
+    // A band that joins inside a switch's take-over joins at once, so that its room rings on at the switch's floor
+    // (a silent input leaves nothing else to hear there), and starts again with the whole document: until the
+    // switch is taken whole its Send and the modules before it are partly the old document's, and a fill scaled now
+    // would keep their level. Both joins take the same ringing from the same place of it, so the room rings on
+    // across the second one.
     if (m_joinPending && takingSwitch)
-    {
-        // A band that joins with a switch hears the chain's past once the switch is taken whole: until then its Send
-        // and the modules before it are partly the old document's, and a fill scaled now would keep their level. It
-        // plays nothing meanwhile, at the switch's floor.
-        band->setConstant (0.0f);
-        return;
-    }
+        m_joinedInTakeOver = true;
     if (m_joinPending)
         takeRecentInput();
     if (m_bandPorts.send != nullptr)
@@ -223,6 +235,7 @@ void ReverbFlexerModulation::reset() noexcept
     m_warmTail = nullptr;
     m_joinPending = true;
     m_rejoinPending = false;
+    m_joinedInTakeOver = false;
 }
 
 void ReverbFlexerModulation::takeRecentInput() noexcept
@@ -231,6 +244,7 @@ void ReverbFlexerModulation::takeRecentInput() noexcept
     // of the last moments, which every band's room hears whole, so that the room does not stay silent for its
     // pre-delay; a play from a stop, whose stretch begins anew, starts empty as before. The block's send scales it.
     m_joinPending = false;
+    m_joinRang = false;
     auto* ring = m_engine->getRing();
     const auto* recent = m_bandPorts.recentInput;
     if (ring == nullptr || recent == nullptr || recent->isInterrupted())
@@ -265,6 +279,7 @@ void ReverbFlexerModulation::takeRecentInput() noexcept
     {
         m_warmTail = nullptr;
     }
+    m_joinRang = m_warmTail != nullptr;
 }
 
 std::int64_t ReverbFlexerModulation::getInputEnd() const noexcept

@@ -119,6 +119,11 @@ private:
     /** The band plays on into a response that brings the ringing of what was playing: its next block outside a
         switch's take-over starts it afresh as a joining band. */
     bool m_rejoinPending = false;
+    /** The band joined inside a switch's take-over: its first block after it starts it again over the whole
+        document. */
+    bool m_joinedInTakeOver = false;
+    /** The band's last join took up the room's ringing of what was playing. */
+    bool m_joinRang = false;
     /** The room's ringing over the input before what the ring was given, waiting for the block's send (see
         `ConvolutionReverb::warmUp`). */
     std::shared_ptr<const ConvolutionWarmTail> m_warmTail;
