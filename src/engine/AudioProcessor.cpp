@@ -628,7 +628,7 @@ void AudioProcessor::updateLatency() noexcept
 
     // Each module learns the latency of the active modules before it.
     m_processingOrderSize = ProcessingOrder::fillProcessingOrder (*m_state, m_processingOrder);
-    int before = 0, modulesBefore = 0;
+    int before = 0, modulesBefore = 0, reshapingBefore = 0;
     for (int index = 0; index < m_processingOrderSize; ++index)
     {
         const auto id = m_processingOrder[static_cast<size_t> (index)];
@@ -637,11 +637,13 @@ void AudioProcessor::updateLatency() noexcept
             continue;
         processor->setLatencyBefore (before);
         processor->setModulesBefore (modulesBefore);
+        processor->setReshapingModulesBefore (reshapingBefore);
         processor->setTriggerLatency (triggerLatency);
         if (isActive (*m_state, id))
         {
             before += processor->getLatency();
             ++modulesBefore;
+            reshapingBefore += processor->passesItsInputAlong() ? 0 : 1;
         }
     }
 
@@ -760,30 +762,51 @@ void AudioProcessor::processChunk (juce::AudioBuffer<float>& buffer,
 
     // The modules hear before they play whether the chunk lies in a switch's take-over (the document partly assigned),
     // and which chunk is the first after a switch was taken over whole.
-    if (const bool taking = isTakingSwitch(); std::exchange (m_wasTakingSwitch, taking) != taking)
+    const bool taking = isTakingSwitch();
+    if (std::exchange (m_wasTakingSwitch, taking) != taking)
         for (const auto id : ProcessingOrder::getStandardIds())
             if (auto* processor = m_flexers->get (id))
             {
                 processor->setTakingSwitch (taking);
-                if (! taking)
-                    processor->switchTaken();
+                if (taking)
+                    continue;
+                processor->switchTaken();
+                // A module that left the chain inside the take-over played on to the take: its tail goes now.
+                if (std::exchange (m_tailClearAtTake[static_cast<size_t> (id)], false)
+                    && ! m_state->getFlexerState (id)->visible.getValue())
+                    processor->clearTail();
             }
 
+    // Inside a switch's take-over the chain plays on as it stood before it, the modules that leave with the switch
+    // included (at the floor), until the block that takes the switch whole: there the leaving modules stop and the
+    // joining ones start, warmed over the recent input, at the same sample, with no silence between.
+    if (! taking)
+    {
+        m_playedOrderSize = 0;
+        for (int index = 0; index < m_processingOrderSize; ++index)
+            if (const auto id = m_processingOrder[static_cast<size_t> (index)]; isActive (*m_state, id))
+                m_playedOrder[static_cast<size_t> (m_playedOrderSize++)] = id;
+    }
+
     // A module the chunk does not run may keep its histories current on the chain's input, to join as if it had
-    // played (also while a switch has made it active and the processing order does not hold it yet).
-    const auto orderEnd = m_processingOrder.begin() + m_processingOrderSize;
+    // played (also while a switch has made it active and the chain does not hold it yet).
+    const auto playedEnd = m_playedOrder.begin() + m_playedOrderSize;
     for (const auto id : ProcessingOrder::getStandardIds())
         if (auto* processor = m_flexers->get (id);
-            processor != nullptr
-            && (! isActive (*m_state, id) || std::find (m_processingOrder.begin(), orderEnd, id) == orderEnd))
+            processor != nullptr && std::find (m_playedOrder.begin(), playedEnd, id) == playedEnd)
+        {
             processor->listenWhileAway (length);
+            // A module that joins with the switch warms over the recent input while the take-over lasts.
+            if (taking && isActive (*m_state, id))
+                processor->warmWhileAway (length);
+        }
 
     const auto spectrumFlexer = getSpectrumFlexer();
-    for (int index = 0; index < m_processingOrderSize; ++index)
+    for (int index = 0; index < m_playedOrderSize; ++index)
     {
-        const auto id = m_processingOrder[static_cast<size_t> (index)];
+        const auto id = m_playedOrder[static_cast<size_t> (index)];
         auto* processor = m_flexers->get (id);
-        if (processor == nullptr || ! isActive (*m_state, id))
+        if (processor == nullptr)
             continue;
         processor->processChunk (m_events, length);
         if (id == spectrumFlexer)
@@ -1253,8 +1276,14 @@ void AudioProcessor::updateActiveFlexer (FlexerId id, bool deferLatency)
             std::move (found + 1, end, found);
             --m_numActiveFlexers;
         }
+        // Inside a switch's take-over the module plays on to the take, and lets its tail go there.
         if (processor != nullptr && ! m_state->getFlexerState (id)->visible.getValue())
-            processor->clearTail();
+        {
+            if (isTakingSwitch())
+                m_tailClearAtTake[static_cast<size_t> (id)] = true;
+            else
+                processor->clearTail();
+        }
     }
     if (! deferLatency)
         updateLatency();

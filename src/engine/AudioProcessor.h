@@ -178,6 +178,12 @@ private:
     TimedEventList m_events;
     std::array<FlexerId, numFlexerIds> m_processingOrder{};
     int m_processingOrderSize = 0;
+    /** The active modules in the order the chunks play them: the processing order's, held through a switch's take-over
+        (the modules that leave with it play on to the take); and the modules that left inside a take-over whose tails
+        go at the take. */
+    std::array<FlexerId, numFlexerIds> m_playedOrder{};
+    int m_playedOrderSize = 0;
+    std::array<bool, numFlexerIds> m_tailClearAtTake{};
     OutputPad m_pad;
     int m_padAmount = 0;
     bool m_padApplies = false;
