@@ -638,6 +638,7 @@ void AudioProcessor::updateLatency() noexcept
         processor->setLatencyBefore (before);
         processor->setModulesBefore (modulesBefore);
         processor->setReshapingModulesBefore (reshapingBefore);
+        processor->setJoinWarmShare (&m_joinWarmShare);
         processor->setTriggerLatency (triggerLatency);
         if (isActive (*m_state, id))
         {
@@ -688,6 +689,9 @@ void AudioProcessor::processChunk (juce::AudioBuffer<float>& buffer,
     // chunk is silent and its events lapse.
     if (offset > 0)
         m_chunkStartTicks = juce::Time::getHighResolutionTicks();
+    // The joins' warm-ups share a part of each host block's time.
+    if (offset == 0)
+        m_joinWarmShare = FlexerProcessor::joinWarmShareOf (buffer.getNumSamples());
     if (m_restartsPending && continueModuleRestarts (length))
     {
         chain.setConstant (0.0f);

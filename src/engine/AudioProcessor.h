@@ -184,6 +184,8 @@ private:
     std::array<FlexerId, numFlexerIds> m_playedOrder{};
     int m_playedOrderSize = 0;
     std::array<bool, numFlexerIds> m_tailClearAtTake{};
+    /** What is left of the host block's share for the joins' warm-ups (`FlexerProcessor::setJoinWarmShare`). */
+    std::int64_t m_joinWarmShare = 0;
     OutputPad m_pad;
     int m_padAmount = 0;
     bool m_padApplies = false;

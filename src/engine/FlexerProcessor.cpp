@@ -499,9 +499,17 @@ void FlexerProcessor::processRange (int start, int numSamples) noexcept
             beginJoinWarm (end);
         else if (! canWarmAtJoin())
             forgetJoinWarm();
-        if (m_warmedUpTo >= 0)
-            continueJoinWarm (end, end, (std::int64_t) joinWarmRate * std::max (1, m_chunkLength));
-        // What the share left of the past the module skips: it plays on from the range.
+        // Where the block's share cannot take the module the rest of the way, it warms over the latest past the share
+        // holds, from empty: a history that stopped further back would ring with a sound long gone.
+        if (const auto affordable = affordableWarmFrames (m_chunkLength);
+            m_warmedUpTo >= 0 && end - m_warmedUpTo > affordable)
+        {
+            const auto from = m_warmedUpTo;
+            forgetJoinWarm();
+            m_warmedUpTo = std::max (from, end - affordable);
+        }
+        if (m_warmedUpTo >= 0 && m_warmedUpTo < end)
+            continueJoinWarm (end, end, m_chunkLength);
         m_warmedUpTo = -1;
     }
     m_playedSinceReset = true;
@@ -585,15 +593,22 @@ void FlexerProcessor::warmWhileAway (int numSamples) noexcept
     if (std::exchange (m_joinWarmPending, false))
         beginJoinWarm (end);
     if (m_warmedUpTo >= 0)
-        continueJoinWarm (end, position, (std::int64_t) joinWarmRate * std::max (1, numSamples));
+        continueJoinWarm (end, position, numSamples);
 }
 
-void FlexerProcessor::continueJoinWarm (std::int64_t end, std::int64_t position, std::int64_t budget) noexcept
+std::int64_t FlexerProcessor::affordableWarmFrames (int chunkLength) const noexcept
+{
+    const auto share = m_joinWarmShare != nullptr ? *m_joinWarmShare : joinWarmShareOf (chunkLength);
+    return std::max<std::int64_t> (0, share / std::max (1, getJoinWarmCost()));
+}
+
+void FlexerProcessor::continueJoinWarm (std::int64_t end, std::int64_t position, int chunkLength) noexcept
 {
     const auto* recent = m_joinInput;
     auto& ports = m_modulePorts;
+    const auto cost = (std::int64_t) std::max (1, getJoinWarmCost());
     const auto from = m_warmedUpTo;
-    const auto to = std::min (end, from + std::max<std::int64_t> (0, budget));
+    const auto to = std::min (end, from + affordableWarmFrames (chunkLength));
     if (from >= to)
         return;
 
@@ -635,6 +650,8 @@ void FlexerProcessor::continueJoinWarm (std::int64_t end, std::int64_t position,
         m_audioMath->advance (count);
         at += count;
     }
+    if (m_joinWarmShare != nullptr)
+        *m_joinWarmShare -= (at - from) * cost;
     // The transport back where it stood, the LFOs there; the followers' next range begins where the module's does.
     m_audioMath->advance ((int) (position - at));
     for (auto* follower : m_envelopeFollowers)

@@ -193,11 +193,24 @@ public:
     /** How many active modules come before this one that do not pass their input along (`passesItsInputAlong`); set
         with the latency. */
     void setReshapingModulesBefore (int count) noexcept { m_reshapingBefore = count; }
-    /** The most frames of the past a join warms per frame of the chunk it joins in. */
-    static constexpr int joinWarmRate = 32;
+    /** What a frame of the module's warm-up costs, in units of the warm-up share (about 0.1 us each); 1 in the base. */
+    virtual int getJoinWarmCost() const noexcept { return 1; }
+    /** The share of each host block the joins' warm-ups take together, in cost units per frame of the block: about an
+        eighth of the block's time in a block of up to 128 frames, where the switch's own work takes a large part of
+        it, a third in a larger one, where that work weighs little. */
+    static constexpr int joinWarmUnitsPerFrame = 24, joinWarmUnitsPerFrameOfALargeBlock = 64;
+    /** The share for a host block of `blockLength` frames. */
+    static std::int64_t joinWarmShareOf (int blockLength) noexcept
+    {
+        return (std::int64_t) std::max (0, blockLength)
+               * (blockLength > 128 ? joinWarmUnitsPerFrameOfALargeBlock : joinWarmUnitsPerFrame);
+    }
+    /** The instance's warm-up share left in the current host block, which every join draws on; set by the product
+        (null: `joinWarmShareOf` the chunk, the module's own). */
+    void setJoinWarmShare (std::int64_t* units) noexcept { m_joinWarmShare = units; }
     /** While a switch is taken over and the module, which joins the chain with it, does not play yet: its warm-up
-        runs over the recent input up to the chunk's end, `joinWarmRate` frames for each frame of the chunk, so that
-        the block that takes the switch has little or none of it left. Audio thread, before the chunk's modules run. */
+        runs over the recent input up to the chunk's end as far as the block's warm-up share goes, so that the block
+        that takes the switch has little or none of it left. Audio thread, before the chunk's modules run. */
     void warmWhileAway (int numSamples) noexcept;
     /** Whether the module is running over the recent input as it joins (`getJoinWarmSeconds`): nothing it plays now
         is heard or shown. */
@@ -343,10 +356,12 @@ private:
     /** A join's warm-up begins: from as far back in the recent input as the module's histories reach towards `end`
         (a frame of the recent input), when it may warm at all; what the module played since its reset is forgotten. */
     void beginJoinWarm (std::int64_t end) noexcept;
-    /** Runs the module over the next frames of the recent input towards `end`, at most `budget` of them, with its
-        LFOs, smoothers and followers over that past, its output discarded; `position` is the frame the transport
-        stands at. */
-    void continueJoinWarm (std::int64_t end, std::int64_t position, std::int64_t budget) noexcept;
+    /** Runs the module over the next frames of the recent input towards `end`, as many as the warm-up share left
+        pays for (a chunk of `chunkLength` frames), with its LFOs, smoothers and followers over that past, its output
+        discarded; `position` is the frame the transport stands at. */
+    void continueJoinWarm (std::int64_t end, std::int64_t position, int chunkLength) noexcept;
+    /** The frames of warm-up the block's share left pays for (a chunk of `chunkLength` frames). */
+    std::int64_t affordableWarmFrames (int chunkLength) const noexcept;
     /** A warm-up given up: the module starts over empty. */
     void forgetJoinWarm() noexcept;
 
@@ -381,6 +396,7 @@ private:
     bool m_warmingAtJoin = false;
     /** The next frame of the recent input a join's warm-up takes; -1 while none runs. */
     std::int64_t m_warmedUpTo = -1;
+    std::int64_t* m_joinWarmShare = nullptr;
     int m_chunkLength = 0;
     int m_reshapingBefore = 0;
 };

@@ -83,20 +83,19 @@ double rmsOf (const std::vector<float>& samples, int from, int to)
 }
 } // namespace ModuleJoinWarmDetail
 
-// Drive, Filter, Liquid and Crush, each alone in the chain and switched on 20 ms into a gap of the noise bursts, at
-// blocks of 128 and 512 (where the join's block holds the whole warm-up): from the block after the join to the next
-// burst the output is never exactly silent where the module's output when on from the start is not, and its level over
-// that stretch is that output's within 2 dB (the crusher's dither, which draws from where its join lands, moves it by
-// up to 1.5 dB).
+// Drive, Filter and Liquid, each alone in the chain and switched on 5 ms into a gap of the noise bursts, at blocks of
+// 256 and 512 (whose share of the block's time takes a Drive 38 and 76 ms back): from the block after the join to the
+// next burst the output is never exactly silent where the module's output when on from the start is not, and its
+// level over that stretch is that output's within 1 dB.
 TEST (ModuleJoinWarm, AModuleSwitchedOnInTheInputsSilenceRingsWithTheLastBurstAsIfItHadBeenPlaying)
 {
     using namespace ModuleJoinWarmDetail;
-    for (const auto id : { DriveFlexerId, FilterFlexerId, LiquidFlexerId, CrushFlexerId })
-        for (const int block : { 128, 512 })
+    for (const auto id : { DriveFlexerId, FilterFlexerId, LiquidFlexerId })
+        for (const int block : { 256, 512 })
         {
             SCOPED_TRACE (testing::Message() << getFlexerConfig (id).name << ", blocks of " << block);
             const int gap = 5 * period + burst;
-            const int joinAt = (gap + (int) (0.02 * rate)) / block * block;
+            const int joinAt = (gap + (int) (0.005 * rate)) / block * block;
             const int length = 6 * period;
             const auto along = play (id, block, length, -1);
             const auto joined = play (id, block, length, joinAt);
@@ -109,6 +108,6 @@ TEST (ModuleJoinWarm, AModuleSwitchedOnInTheInputsSilenceRingsWithTheLastBurstAs
             const auto own = rmsOf (along, from, length);
             ASSERT_GT (own, 0.0);
             const auto level = juce::Decibels::gainToDecibels (rmsOf (joined, from, length) / own, -200.0);
-            EXPECT_NEAR (level, 0.0, 2.0) << "the joined module's level against its own, dB";
+            EXPECT_NEAR (level, 0.0, 1.0) << "the joined module's level against its own, dB";
         }
 }

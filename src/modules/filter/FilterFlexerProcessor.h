@@ -25,6 +25,7 @@ public:
     /** The filters and the crossover ring on after a sound stops (a low-pass at 40 Hz for tens of milliseconds): a
         joining Filter takes the last 100 ms of the chain's input over them. */
     double getJoinWarmSeconds() const noexcept override { return 0.1; }
+    int getJoinWarmCost() const noexcept override { return 3; }
 
     /** How many bands the last chunk stepped together (0: every band ran alone). */
     int getLastGroupSize() const noexcept { return m_lastGroupSize; }
