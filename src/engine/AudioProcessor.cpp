@@ -783,7 +783,9 @@ void AudioProcessor::processChunk (juce::AudioBuffer<float>& buffer,
 
     // Inside a switch's take-over the chain plays on as it stood before it, the modules that leave with the switch
     // included (at the floor), until the block that takes the switch whole: there the leaving modules stop and the
-    // joining ones start, warmed over the recent input, at the same sample, with no silence between.
+    // joining ones that warm over the recent input start, at the same sample, with no silence between. A joining
+    // module that does not warm plays from the chunk the processing order holds it in, behind the modules that stay
+    // before it there and ahead of the leaving ones.
     if (! taking)
     {
         m_playedOrderSize = 0;
@@ -791,13 +793,40 @@ void AudioProcessor::processChunk (juce::AudioBuffer<float>& buffer,
             if (const auto id = m_processingOrder[static_cast<size_t> (index)]; isActive (*m_state, id))
                 m_playedOrder[static_cast<size_t> (m_playedOrderSize++)] = id;
     }
+    m_chunkOrder = m_playedOrder;
+    m_chunkOrderSize = m_playedOrderSize;
+    if (taking)
+    {
+        const auto orderBegin = m_processingOrder.begin();
+        const auto orderEnd = orderBegin + m_processingOrderSize;
+        for (int index = 0; index < m_processingOrderSize; ++index)
+        {
+            const auto id = m_processingOrder[static_cast<size_t> (index)];
+            const auto* processor = m_flexers->get (id);
+            const auto chunkEnd = m_chunkOrder.begin() + m_chunkOrderSize;
+            if (processor == nullptr || ! isActive (*m_state, id) || processor->getJoinWarmSeconds() > 0.0
+                || std::find (m_chunkOrder.begin(), chunkEnd, id) != chunkEnd
+                || m_chunkOrderSize >= static_cast<int> (m_chunkOrder.size()))
+                continue;
+            // Right after the last module that stays and that the processing order places before it: ahead of the
+            // modules that leave, which it does not hear in the new document's chain.
+            auto at = m_chunkOrder.begin();
+            for (auto k = m_chunkOrder.begin(); k != chunkEnd; ++k)
+                if (const auto place = std::find (orderBegin, orderEnd, *k);
+                    place != orderEnd && place - orderBegin < index && isActive (*m_state, *k))
+                    at = k + 1;
+            std::move_backward (at, chunkEnd, chunkEnd + 1);
+            *at = id;
+            ++m_chunkOrderSize;
+        }
+    }
 
     // A module the chunk does not run may keep its histories current on the chain's input, to join as if it had
     // played (also while a switch has made it active and the chain does not hold it yet).
-    const auto playedEnd = m_playedOrder.begin() + m_playedOrderSize;
+    const auto chunkEnd = m_chunkOrder.begin() + m_chunkOrderSize;
     for (const auto id : ProcessingOrder::getStandardIds())
         if (auto* processor = m_flexers->get (id);
-            processor != nullptr && std::find (m_playedOrder.begin(), playedEnd, id) == playedEnd)
+            processor != nullptr && std::find (m_chunkOrder.begin(), chunkEnd, id) == chunkEnd)
         {
             processor->listenWhileAway (length);
             // A module that joins with the switch warms over the recent input while the take-over lasts.
@@ -806,9 +835,9 @@ void AudioProcessor::processChunk (juce::AudioBuffer<float>& buffer,
         }
 
     const auto spectrumFlexer = getSpectrumFlexer();
-    for (int index = 0; index < m_playedOrderSize; ++index)
+    for (int index = 0; index < m_chunkOrderSize; ++index)
     {
-        const auto id = m_playedOrder[static_cast<size_t> (index)];
+        const auto id = m_chunkOrder[static_cast<size_t> (index)];
         auto* processor = m_flexers->get (id);
         if (processor == nullptr)
             continue;

@@ -183,6 +183,10 @@ private:
         go at the take. */
     std::array<FlexerId, numFlexerIds> m_playedOrder{};
     int m_playedOrderSize = 0;
+    /** The modules the chunk plays: the chain as it stood, with the modules joining inside a take-over that do not warm
+        placed as the processing order has them. */
+    std::array<FlexerId, numFlexerIds> m_chunkOrder{};
+    int m_chunkOrderSize = 0;
     std::array<bool, numFlexerIds> m_tailClearAtTake{};
     /** What is left of the host block's share for the joins' warm-ups (`FlexerProcessor::setJoinWarmShare`). */
     std::int64_t m_joinWarmShare = 0;
