@@ -1604,11 +1604,11 @@ TEST_P (PresetSwitchWrapper, AJoiningModuleInTheInputsSilenceRingsWithTheLastBur
 
 // The same from a room's preset, and into a crusher. Not run by default. The joining modules ring with the last burst
 // from the take on, but the leaving room falls exactly silent as the take-over begins (its ringing gone with the first
-// part of the new document), 176 to 240 samples before the switch is taken whole (Pumping Verb -> Pumped Drive, Space
+// part of the new document), 208 to 256 samples before the switch is taken whole (Pumping Verb -> Pumped Drive, Space
 // Echo -> Wide Chorus at blocks of 1024, through the VST3 and the LV2). A joining Crush starts empty, as before: warmed
 // over the past like the others, it held its tail here, but the crushers joining from "Init" (`CrusherPresetSwitch`)
-// then played 0.9 to 1.2 s off their own level at blocks of 512 and 1024, for a cause not found; empty, Worn Cassette's
-// Crush is exactly silent for 16 to 48 samples before the burst at blocks of 1024.
+// then played 0.9 to 1.2 s off their own level at blocks of 512 and 1024, for a cause not found; empty, Worn
+// Cassette's Crush is exactly silent for 112 to 156 samples before the burst at blocks of 1024.
 TEST_P (PresetSwitchWrapper, DISABLED_AJoiningModuleAfterARoomOrACrusherInTheInputsSilenceRingsWithTheLastBurst)
 {
     Wrapper wrapper (GetParam());
