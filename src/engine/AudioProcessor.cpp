@@ -628,7 +628,7 @@ void AudioProcessor::updateLatency() noexcept
 
     // Each module learns the latency of the active modules before it.
     m_processingOrderSize = ProcessingOrder::fillProcessingOrder (*m_state, m_processingOrder);
-    int before = 0, modulesBefore = 0;
+    int before = 0, modulesBefore = 0, reshapingBefore = 0;
     for (int index = 0; index < m_processingOrderSize; ++index)
     {
         const auto id = m_processingOrder[static_cast<size_t> (index)];
@@ -637,11 +637,14 @@ void AudioProcessor::updateLatency() noexcept
             continue;
         processor->setLatencyBefore (before);
         processor->setModulesBefore (modulesBefore);
+        processor->setReshapingModulesBefore (reshapingBefore);
+        processor->setJoinWarmShare (&m_joinWarmShare);
         processor->setTriggerLatency (triggerLatency);
         if (isActive (*m_state, id))
         {
             before += processor->getLatency();
             ++modulesBefore;
+            reshapingBefore += processor->passesItsInputAlong() ? 0 : 1;
         }
     }
 
@@ -686,6 +689,9 @@ void AudioProcessor::processChunk (juce::AudioBuffer<float>& buffer,
     // chunk is silent and its events lapse.
     if (offset > 0)
         m_chunkStartTicks = juce::Time::getHighResolutionTicks();
+    // The joins' warm-ups share a part of each host block's time.
+    if (offset == 0)
+        m_joinWarmShare = FlexerProcessor::joinWarmShareOf (buffer.getNumSamples());
     if (m_restartsPending && continueModuleRestarts (length))
     {
         chain.setConstant (0.0f);
@@ -760,30 +766,80 @@ void AudioProcessor::processChunk (juce::AudioBuffer<float>& buffer,
 
     // The modules hear before they play whether the chunk lies in a switch's take-over (the document partly assigned),
     // and which chunk is the first after a switch was taken over whole.
-    if (const bool taking = isTakingSwitch(); std::exchange (m_wasTakingSwitch, taking) != taking)
+    const bool taking = isTakingSwitch();
+    if (std::exchange (m_wasTakingSwitch, taking) != taking)
         for (const auto id : ProcessingOrder::getStandardIds())
             if (auto* processor = m_flexers->get (id))
             {
                 processor->setTakingSwitch (taking);
-                if (! taking)
-                    processor->switchTaken();
+                if (taking)
+                    continue;
+                processor->switchTaken();
+                // A module that left the chain inside the take-over played on to the take: its tail goes now.
+                if (std::exchange (m_tailClearAtTake[static_cast<size_t> (id)], false)
+                    && ! m_state->getFlexerState (id)->visible.getValue())
+                    processor->clearTail();
             }
 
+    // Inside a switch's take-over the chain plays on as it stood before it, the modules that leave with the switch
+    // included (at the floor), until the block that takes the switch whole: there the leaving modules stop and the
+    // joining ones that warm over the recent input start, at the same sample, with no silence between. A joining
+    // module that does not warm plays from the chunk the processing order holds it in, behind the modules that stay
+    // before it there and ahead of the leaving ones.
+    if (! taking)
+    {
+        m_playedOrderSize = 0;
+        for (int index = 0; index < m_processingOrderSize; ++index)
+            if (const auto id = m_processingOrder[static_cast<size_t> (index)]; isActive (*m_state, id))
+                m_playedOrder[static_cast<size_t> (m_playedOrderSize++)] = id;
+    }
+    m_chunkOrder = m_playedOrder;
+    m_chunkOrderSize = m_playedOrderSize;
+    if (taking)
+    {
+        const auto orderBegin = m_processingOrder.begin();
+        const auto orderEnd = orderBegin + m_processingOrderSize;
+        for (int index = 0; index < m_processingOrderSize; ++index)
+        {
+            const auto id = m_processingOrder[static_cast<size_t> (index)];
+            const auto* processor = m_flexers->get (id);
+            const auto chunkEnd = m_chunkOrder.begin() + m_chunkOrderSize;
+            if (processor == nullptr || ! isActive (*m_state, id) || processor->getJoinWarmSeconds() > 0.0
+                || std::find (m_chunkOrder.begin(), chunkEnd, id) != chunkEnd
+                || m_chunkOrderSize >= static_cast<int> (m_chunkOrder.size()))
+                continue;
+            // Right after the last module that stays and that the processing order places before it: ahead of the
+            // modules that leave, which it does not hear in the new document's chain.
+            auto at = m_chunkOrder.begin();
+            for (auto k = m_chunkOrder.begin(); k != chunkEnd; ++k)
+                if (const auto place = std::find (orderBegin, orderEnd, *k);
+                    place != orderEnd && place - orderBegin < index && isActive (*m_state, *k))
+                    at = k + 1;
+            std::move_backward (at, chunkEnd, chunkEnd + 1);
+            *at = id;
+            ++m_chunkOrderSize;
+        }
+    }
+
     // A module the chunk does not run may keep its histories current on the chain's input, to join as if it had
-    // played (also while a switch has made it active and the processing order does not hold it yet).
-    const auto orderEnd = m_processingOrder.begin() + m_processingOrderSize;
+    // played (also while a switch has made it active and the chain does not hold it yet).
+    const auto chunkEnd = m_chunkOrder.begin() + m_chunkOrderSize;
     for (const auto id : ProcessingOrder::getStandardIds())
         if (auto* processor = m_flexers->get (id);
-            processor != nullptr
-            && (! isActive (*m_state, id) || std::find (m_processingOrder.begin(), orderEnd, id) == orderEnd))
+            processor != nullptr && std::find (m_chunkOrder.begin(), chunkEnd, id) == chunkEnd)
+        {
             processor->listenWhileAway (length);
+            // A module that joins with the switch warms over the recent input while the take-over lasts.
+            if (taking && isActive (*m_state, id))
+                processor->warmWhileAway (length);
+        }
 
     const auto spectrumFlexer = getSpectrumFlexer();
-    for (int index = 0; index < m_processingOrderSize; ++index)
+    for (int index = 0; index < m_chunkOrderSize; ++index)
     {
-        const auto id = m_processingOrder[static_cast<size_t> (index)];
+        const auto id = m_chunkOrder[static_cast<size_t> (index)];
         auto* processor = m_flexers->get (id);
-        if (processor == nullptr || ! isActive (*m_state, id))
+        if (processor == nullptr)
             continue;
         processor->processChunk (m_events, length);
         if (id == spectrumFlexer)
@@ -1253,8 +1309,14 @@ void AudioProcessor::updateActiveFlexer (FlexerId id, bool deferLatency)
             std::move (found + 1, end, found);
             --m_numActiveFlexers;
         }
+        // Inside a switch's take-over the module plays on to the take, and lets its tail go there.
         if (processor != nullptr && ! m_state->getFlexerState (id)->visible.getValue())
-            processor->clearTail();
+        {
+            if (isTakingSwitch())
+                m_tailClearAtTake[static_cast<size_t> (id)] = true;
+            else
+                processor->clearTail();
+        }
     }
     if (! deferLatency)
         updateLatency();

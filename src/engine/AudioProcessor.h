@@ -178,6 +178,18 @@ private:
     TimedEventList m_events;
     std::array<FlexerId, numFlexerIds> m_processingOrder{};
     int m_processingOrderSize = 0;
+    /** The active modules in the order the chunks play them: the processing order's, held through a switch's take-over
+        (the modules that leave with it play on to the take); and the modules that left inside a take-over whose tails
+        go at the take. */
+    std::array<FlexerId, numFlexerIds> m_playedOrder{};
+    int m_playedOrderSize = 0;
+    /** The modules the chunk plays: the chain as it stood, with the modules joining inside a take-over that do not warm
+        placed as the processing order has them. */
+    std::array<FlexerId, numFlexerIds> m_chunkOrder{};
+    int m_chunkOrderSize = 0;
+    std::array<bool, numFlexerIds> m_tailClearAtTake{};
+    /** What is left of the host block's share for the joins' warm-ups (`FlexerProcessor::setJoinWarmShare`). */
+    std::int64_t m_joinWarmShare = 0;
     OutputPad m_pad;
     int m_padAmount = 0;
     bool m_padApplies = false;

@@ -665,6 +665,15 @@ void EnvelopeFollowerProcessorKestrelon::reset() noexcept
         m_split->forgetRuns();
 }
 
+void EnvelopeFollowerProcessorKestrelon::placeAt (std::int64_t frame) noexcept
+{
+    if (const auto* recent = m_setup.recentInput; recent != nullptr && ! recent->isInterrupted())
+    {
+        m_chunkSeen = recent->getChunkStart();
+        m_rangeOffset = frame - m_chunkSeen;
+    }
+}
+
 //==============================================================================
 EnvelopeFollowerBandSlot::EnvelopeFollowerBandSlot() = default;
 

@@ -80,6 +80,11 @@ public:
         active with the analog detector, reads its band input or the sidechain, and is neither monitored nor shown. */
     bool canRunAhead() const noexcept;
     void reset() noexcept;
+    /** The follower's next range begins at `frame` of the chain's recent input: a module warmed over that input as it
+        joins plays those frames through its followers ahead of its chunk's own. Audio thread. */
+    void placeAt (std::int64_t frame) noexcept;
+    /** Whether the follower's detector signal replaces the plug-in's output (the editor's input monitoring). */
+    bool isMonitored() const noexcept;
     void clearTail() noexcept { m_core->clearTail(); }
     bool isActive() const noexcept;
     bool isSilent() const noexcept { return m_core->isSilent(); }
@@ -135,7 +140,6 @@ private:
         the chunk begins at; true while it has not reached it (its chunk then plays `applyWarmingLevel`). */
     bool continueWarming (int n) noexcept;
     void applyWarmingLevel (int n) noexcept;
-    bool isMonitored() const noexcept;
     bool isDisplayed() const noexcept;
     void writeTraces (int n) noexcept;
 

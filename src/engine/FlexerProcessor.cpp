@@ -8,6 +8,7 @@
 #include "engine/AudioMath.h"
 #include "engine/KestrelonContext.h"
 #include "engine/OscilloscopeProcessor.h"
+#include "engine/RecentInput.h"
 #include "engine/SharedObjects.h"
 #include "model/EnvelopeFollowerKestrelonState.h"
 #include "model/FlexerBandStateBase.h"
@@ -130,6 +131,8 @@ FlexerProcessor::FlexerProcessor (const AudioNode* parent,
     m_inputMonitoring = services.findService<AbstractInputMonitoringProcessor> (ServiceDomain::audio);
     m_pluginState = services.getService<AbstractFlexerStateAccess> (ServiceDomain::audio);
     m_oscilloscope = services.findService<OscilloscopeProcessor> (ServiceDomain::audio);
+    if (auto* context = services.findService<KestrelonContext> (ServiceDomain::shared))
+        m_joinInput = &context->getRecentInput();
 
     m_pitchMath = services.findService<PitchAudioMath> (ServiceDomain::shared);
     if (m_pitchMath == nullptr)
@@ -268,7 +271,7 @@ void FlexerProcessor::processBandChain (int numSamples) noexcept
 {
     if (m_bandChain == nullptr)
         return;
-    m_bandChain->setShownInEditor (m_pluginState->getSelectedSection().flexerId == m_flexerId);
+    m_bandChain->setShownInEditor (! m_warmingAtJoin && m_pluginState->getSelectedSection().flexerId == m_flexerId);
     m_bandChain->process (numSamples);
 }
 
@@ -399,6 +402,7 @@ void FlexerProcessor::refreshTransport() noexcept
 void FlexerProcessor::processChunk (const TimedEventList& events, int numSamples) noexcept
 {
     const int n = std::clamp (numSamples, 0, maxBlockSize);
+    m_chunkLength = n;
     if (m_modulePorts.chain != nullptr)
         makeVarying (*m_modulePorts.chain, n);
 
@@ -486,6 +490,30 @@ void FlexerProcessor::processRange (int start, int numSamples) noexcept
     const int n = std::clamp (numSamples, 0, maxBlockSize - start);
     auto& ports = m_modulePorts;
 
+    // A join warms over the past up to the range (what the take-over left of it, inside the chunk's share); inside a
+    // switch's take-over, where the module plays the document only partly assigned, it waits for the take.
+    if (! m_takingSwitch && (m_joinWarmPending || m_warmedUpTo >= 0) && m_joinInput != nullptr)
+    {
+        const auto end = m_joinInput->getChunkStart() + start;
+        if (std::exchange (m_joinWarmPending, false))
+            beginJoinWarm (end);
+        else if (! canWarmAtJoin())
+            forgetJoinWarm();
+        // Where the block's share cannot take the module the rest of the way, it warms over the latest past the share
+        // holds, from empty: a history that stopped further back would ring with a sound long gone.
+        if (const auto affordable = affordableWarmFrames (m_chunkLength);
+            m_warmedUpTo >= 0 && end - m_warmedUpTo > affordable)
+        {
+            const auto from = m_warmedUpTo;
+            forgetJoinWarm();
+            m_warmedUpTo = std::max (from, end - affordable);
+        }
+        if (m_warmedUpTo >= 0 && m_warmedUpTo < end)
+            continueJoinWarm (end, end, m_chunkLength);
+        m_warmedUpTo = -1;
+    }
+    m_playedSinceReset = true;
+
     if (ports.chain != nullptr && ports.rangeSignal != nullptr)
         copyRange (*ports.chain, start, *ports.rangeSignal, 0, n);
     if (ports.chain != nullptr && ports.rangeDry != nullptr && needsDryCopy())
@@ -506,6 +534,132 @@ void FlexerProcessor::processRange (int start, int numSamples) noexcept
     // A module that leaves its range sidechain as it was copied in need not copy it back.
     if (sidechainIn && writesSidechain())
         copySidechainBack (*ports.rangeSidechain, *ports.sidechain, start, n);
+}
+
+bool FlexerProcessor::canWarmAtJoin() const noexcept
+{
+    const auto* recent = m_joinInput;
+    // A play from a stop starts empty, as a fresh instance does. A module behind one that reshapes its input (a room,
+    // a pitch, an echo, a drive) hears what that one played, for which the chain's input cannot stand.
+    if (! (getJoinWarmSeconds() > 0.0) || recent == nullptr || recent->isInterrupted() || ! m_audioMath->isPlaying()
+        || m_reshapingBefore > 0 || m_modulePorts.rangeSignal == nullptr)
+        return false;
+    // The sidechain is not kept; a monitored follower's detector replaces the output, which would play the past.
+    for (const auto* state : m_envelopeFollowerStates)
+        if (state->useSidechain.getValue())
+            return false;
+    for (const auto* follower : m_envelopeFollowers)
+        if (follower->isMonitored())
+            return false;
+    return true;
+}
+
+void FlexerProcessor::forgetJoinWarm() noexcept
+{
+    // The module starts over empty, as a join that does not warm does.
+    resetModule();
+    if (m_bandChain != nullptr && ! keepsBandChainAtReset())
+        m_bandChain->reset();
+    if (m_envelopeFollowerSlot != nullptr)
+        m_envelopeFollowerSlot->reset();
+    m_warmedUpTo = -1;
+}
+
+void FlexerProcessor::beginJoinWarm (std::int64_t end) noexcept
+{
+    m_warmedUpTo = -1;
+    if (! canWarmAtJoin())
+        return;
+    // As far back as the histories reach, within the stretch and the transport's history. The module hears the
+    // chain's input as late as the latency before it.
+    const auto wanted = (std::int64_t) std::ceil (getJoinWarmSeconds() * m_audioMath->getSampleRate());
+    const auto most = std::min<std::int64_t> (wanted, (std::int64_t) m_audioMath->getPpqHistory().size() / 4);
+    const auto from = std::max (m_joinInput->getStart() + m_latencyBefore, end - most);
+    if (from >= end)
+        return;
+    // What the module played since its reset is forgotten: it starts over where the past begins.
+    if (m_playedSinceReset)
+        forgetJoinWarm();
+    m_warmedUpTo = from;
+}
+
+void FlexerProcessor::warmWhileAway (int numSamples) noexcept
+{
+    if (m_joinInput == nullptr || (! m_joinWarmPending && m_warmedUpTo < 0))
+        return;
+    // The chunk's input is kept before the modules run: the past reaches the chunk's end.
+    const auto position = m_joinInput->getChunkStart();
+    const auto end = position + std::clamp (numSamples, 0, maxBlockSize);
+    if (std::exchange (m_joinWarmPending, false))
+        beginJoinWarm (end);
+    if (m_warmedUpTo >= 0)
+        continueJoinWarm (end, position, numSamples);
+}
+
+std::int64_t FlexerProcessor::affordableWarmFrames (int chunkLength) const noexcept
+{
+    const auto share = m_joinWarmShare != nullptr ? *m_joinWarmShare : joinWarmShareOf (chunkLength);
+    return std::max<std::int64_t> (0, share / std::max (1, getJoinWarmCost()));
+}
+
+void FlexerProcessor::continueJoinWarm (std::int64_t end, std::int64_t position, int chunkLength) noexcept
+{
+    const auto* recent = m_joinInput;
+    auto& ports = m_modulePorts;
+    const auto cost = (std::int64_t) std::max (1, getJoinWarmCost());
+    const auto from = m_warmedUpTo;
+    const auto to = std::min (end, from + affordableWarmFrames (chunkLength));
+    if (from >= to)
+        return;
+
+    // The module plays the past as its ranges would have, with its LFOs where the transport stood then; the lanes
+    // over the past are the LFOs' own (a triggered LFO, which no past note restarted, runs from its start).
+    m_warmingAtJoin = true;
+    m_audioMath->rewind ((int) (position - from));
+    const auto retriggerAll = [this]
+    {
+        for (auto& section : m_sections)
+            for (auto& slot : section->bands)
+                retriggerLfo (slot, 3);
+    };
+    retriggerAll();
+    const auto late = (std::int64_t) m_latencyBefore;
+    const bool dry = ports.rangeDry != nullptr && needsDryCopy();
+    auto& signal = *ports.rangeSignal;
+    auto at = from;
+    while (at < to)
+    {
+        const int count = (int) std::min<std::int64_t> (maxBlockSize, to - at);
+        if (! recent->copyAsHeard (at - late, at - late + count, signal.getChannel (0), signal.getChannel (1)))
+            break;
+        // The chunks hand the modules their signal varying, a silent one too.
+        signal.setVarying (true);
+        if (dry)
+            copyRange (signal, 0, *ports.rangeDry, 0, count);
+        if (ports.rangeSidechain != nullptr)
+            ports.rangeSidechain->setConstant (0.0f);
+        for (auto* follower : m_envelopeFollowers)
+            follower->placeAt (at);
+
+        refreshTransport();
+        m_valueSmoothers->process (count);
+        computeModulation (count);
+        if (m_pluginState->getAutoSuspendLevel() == 0)
+            processAudio (count);
+        analyseRange (count);
+        m_audioMath->advance (count);
+        at += count;
+    }
+    if (m_joinWarmShare != nullptr)
+        *m_joinWarmShare -= (at - from) * cost;
+    // The transport back where it stood, the LFOs there; the followers' next range begins where the module's does.
+    m_audioMath->advance ((int) (position - at));
+    for (auto* follower : m_envelopeFollowers)
+        follower->placeAt (end);
+    retriggerAll();
+    // The history went (a stop, a preparation): the module plays on from where it stands.
+    m_warmedUpTo = at < to || at >= end ? -1 : at;
+    m_warmingAtJoin = false;
 }
 
 bool FlexerProcessor::needsSidechainCopy() const noexcept
@@ -979,6 +1133,9 @@ void FlexerProcessor::resetSmoothing (bool keepRunningSections) noexcept
 
 void FlexerProcessor::reset() noexcept
 {
+    m_joinWarmPending = true;
+    m_playedSinceReset = false;
+    m_warmedUpTo = -1;
     for (auto& section : m_sections)
         for (auto& slot : section->bands)
             if (slot.lfo != nullptr)

@@ -30,6 +30,7 @@ class FlexerLfoState;
 class FlexerStateBase;
 class PitchAudioMath;
 class PluginState;
+class RecentInput;
 
 /** A section's LFO: the oscillator that plays the section's wave and the rate controller that drives it. */
 using FlexerLfo = OscControllerAdapter<WaveOsc, OscControllerKestrelonLfo>;
@@ -180,6 +181,40 @@ public:
        latencies and processing order not yet told): set by the product before the chunk's modules run. */
     void setTakingSwitch (bool taking) noexcept { m_takingSwitch = taking; }
     bool isTakingSwitch() const noexcept { return m_takingSwitch; }
+    /** How far back in the chain's recent input the module's histories (filters, delay lines, oversampling, DC
+        blockers) reach: on its first range after joining the chain while the transport plays, a module that hears
+        the chain's input runs over that much of it, its output discarded, so that it holds what it would hold had its
+        document been playing. 0 in the base: the module starts empty. */
+    virtual double getJoinWarmSeconds() const noexcept { return 0.0; }
+    /** Whether what the module played over the last moments may stand for its input, once its latency is taken
+        into account: a gain, a width, a read a few milliseconds behind. A module behind none but such modules warms at
+        its join over the chain's input as it reaches it; false in the base. */
+    virtual bool passesItsInputAlong() const noexcept { return false; }
+    /** How many active modules come before this one that do not pass their input along (`passesItsInputAlong`); set
+        with the latency. */
+    void setReshapingModulesBefore (int count) noexcept { m_reshapingBefore = count; }
+    /** What a frame of the module's warm-up costs, in units of the warm-up share (about 0.1 us each); 1 in the base. */
+    virtual int getJoinWarmCost() const noexcept { return 1; }
+    /** The share of each host block the joins' warm-ups take together, in cost units per frame of the block: about an
+        eighth of the block's time in a block of up to 128 frames, where the switch's own work takes a large part of
+        it, a third in a larger one, where that work weighs little. */
+    static constexpr int joinWarmUnitsPerFrame = 24, joinWarmUnitsPerFrameOfALargeBlock = 64;
+    /** The share for a host block of `blockLength` frames. */
+    static std::int64_t joinWarmShareOf (int blockLength) noexcept
+    {
+        return (std::int64_t) std::max (0, blockLength)
+               * (blockLength > 128 ? joinWarmUnitsPerFrameOfALargeBlock : joinWarmUnitsPerFrame);
+    }
+    /** The instance's warm-up share left in the current host block, which every join draws on; set by the product
+        (null: `joinWarmShareOf` the chunk, the module's own). */
+    void setJoinWarmShare (std::int64_t* units) noexcept { m_joinWarmShare = units; }
+    /** While a switch is taken over and the module, which joins the chain with it, does not play yet: its warm-up
+        runs over the recent input up to the chunk's end as far as the block's warm-up share goes, so that the block
+        that takes the switch has little or none of it left. Audio thread, before the chunk's modules run. */
+    void warmWhileAway (int numSamples) noexcept;
+    /** Whether the module is running over the recent input as it joins (`getJoinWarmSeconds`): nothing it plays now
+        is heard or shown. */
+    bool isWarmingAtJoin() const noexcept { return m_warmingAtJoin; }
     /** Carries out at once what the module's last reset left for its next blocks (a large history zeroed a slice per
         block), where no block plays: a preparation. Nothing in the base. */
     virtual void finishRestart() noexcept {}
@@ -316,6 +351,20 @@ private:
         followers detects on it. */
     bool needsSidechainCopy() const noexcept;
 
+    /** Whether a join may warm the module over the chain's recent input now (`getJoinWarmSeconds`). */
+    bool canWarmAtJoin() const noexcept;
+    /** A join's warm-up begins: from as far back in the recent input as the module's histories reach towards `end`
+        (a frame of the recent input), when it may warm at all; what the module played since its reset is forgotten. */
+    void beginJoinWarm (std::int64_t end) noexcept;
+    /** Runs the module over the next frames of the recent input towards `end`, as many as the warm-up share left
+        pays for (a chunk of `chunkLength` frames), with its LFOs, smoothers and followers over that past, its output
+        discarded; `position` is the frame the transport stands at. */
+    void continueJoinWarm (std::int64_t end, std::int64_t position, int chunkLength) noexcept;
+    /** The frames of warm-up the block's share left pays for (a chunk of `chunkLength` frames). */
+    std::int64_t affordableWarmFrames (int chunkLength) const noexcept;
+    /** A warm-up given up: the module starts over empty. */
+    void forgetJoinWarm() noexcept;
+
     /** The selected section's slot in the shown band when this module holds the selected section, else null. */
     BandLfo* getSelectedSlot() noexcept;
     /** Points the oscilloscope at the shown LFO and takes its sweep for the chunk. */
@@ -339,4 +388,15 @@ private:
     std::unique_ptr<SamplerateListener> m_bandChainRateListener;
     std::unique_ptr<PitchAudioMath> m_ownPitchMath;
     const PitchAudioMath* m_pitchMath = nullptr;
+    /** The chain's recent input (null without a product context); a reset left a join's warm-up to begin; the module
+        played a range since its reset; the warm-up runs; the length of the chunk being played. */
+    const RecentInput* m_joinInput = nullptr;
+    bool m_joinWarmPending = false;
+    bool m_playedSinceReset = false;
+    bool m_warmingAtJoin = false;
+    /** The next frame of the recent input a join's warm-up takes; -1 while none runs. */
+    std::int64_t m_warmedUpTo = -1;
+    std::int64_t* m_joinWarmShare = nullptr;
+    int m_chunkLength = 0;
+    int m_reshapingBefore = 0;
 };

@@ -1570,30 +1570,53 @@ TEST_P (PresetSwitchWrapper, EveryFactoryDocumentPlaysAlikeAtEveryBlockSizeFromT
 
 namespace PresetSwitchSweepDetail
 {
-// A switch at blocks of 1024 on the noise bursts comes 512 samples before a burst, in the input's digital silence,
-// into a preset whose modules join the chain (Drive, the Crush beside the Time module, the Liquid, the Filter): no run
-// of exact silence beyond the new preset's own, whose modules still ring with the last burst there.
-// Not run by default: the joining module starts empty (its reset as it joins) and the leaving modules stop at the
-// take, so from the take (192 to 336 samples into the block) to the burst's arrival, 16 samples after it begins, the
-// output is exactly 0 where the new preset's own render holds the last burst's tail (Pumped Drive about -3e-5, Worn
-// Cassette -7e-6, Wide Chorus 1e-23, Filter Sweep 5e-33): 208 to 336 samples of exact silence through the VST3,
-// 236 to 336 through the LV2. They pass once a joining module holds what it would have heard had its preset been
-// playing.
-TEST_P (PresetSwitchWrapper, DISABLED_AJoiningModuleInTheInputsSilenceRingsWithTheLastBurst)
+/** The switches on the noise bursts, 512 samples before a burst, in the input's digital silence, at blocks of 32, 128
+    and 1024. */
+std::vector<SwitchCase> inTheInputsSilence (const std::vector<std::pair<const char*, const char*>>& switches)
+{
+    std::vector<SwitchCase> cases;
+    for (const auto& [from, to] : switches)
+        for (const int block : { 32, 128, 1024 })
+        {
+            SwitchCase c{ from, to, Input::noiseBursts, block };
+            c.levels = false;
+            cases.push_back (c);
+        }
+    return cases;
+}
+
+// A switch on the noise bursts comes 512 samples before a burst, in the input's digital silence, at blocks of 32, 128
+// and 1024, into a preset whose modules join the chain (the Filter first in the chain, the Drive behind the Volume's
+// pump, the Liquid behind the Volume and the Width): no run of exact silence beyond the new preset's own, whose modules
+// still ring with the last burst there. A joining module that started empty (its reset as it joins) was exactly silent
+// from the take to the burst's arrival where the new preset's own render holds the last burst's tail (Filter Sweep
+// 5e-33); and a module that left the chain inside the switch's take-over stopped there, some 150 samples before the
+// joining ones started.
+TEST_P (PresetSwitchWrapper, AJoiningModuleInTheInputsSilenceRingsWithTheLastBurst)
 {
     Wrapper wrapper (GetParam());
     ASSERT_NE (wrapper.plugin, nullptr);
-    std::vector<SwitchCase> cases;
-    for (const auto& [from, to] : { std::pair{ "Pumping Verb", "Pumped Drive" },
-                                    std::pair{ "It's Warm", "Worn Cassette" },
-                                    std::pair{ "Space Echo", "Wide Chorus" },
-                                    std::pair{ "Creative Liquid", "Filter Sweep" } })
-    {
-        SwitchCase c{ from, to, Input::noiseBursts, 1024 };
-        c.levels = false;
-        cases.push_back (c);
-    }
-    expectSwitchesUnheard (wrapper, cases);
+    expectSwitchesUnheard (wrapper,
+                           inTheInputsSilence ({ { "Creative Liquid", "Filter Sweep" },
+                                                 { "Creative Liquid", "Pumped Drive" },
+                                                 { "Filter Sweep", "Wide Chorus" } }));
+}
+
+// The same from a room's preset, and into a crusher. Not run by default. The joining modules ring with the last burst
+// from the take on, but the leaving room falls exactly silent as the take-over begins (its ringing gone with the first
+// part of the new document), 208 to 256 samples before the switch is taken whole (Pumping Verb -> Pumped Drive, Space
+// Echo -> Wide Chorus at blocks of 1024, through the VST3 and the LV2). A joining Crush starts empty, as before: warmed
+// over the past like the others, it held its tail here, but the crushers joining from "Init" (`CrusherPresetSwitch`)
+// then played 0.9 to 1.2 s off their own level at blocks of 512 and 1024, for a cause not found; empty, Worn
+// Cassette's Crush is exactly silent for 112 to 156 samples before the burst at blocks of 1024.
+TEST_P (PresetSwitchWrapper, DISABLED_AJoiningModuleAfterARoomOrACrusherInTheInputsSilenceRingsWithTheLastBurst)
+{
+    Wrapper wrapper (GetParam());
+    ASSERT_NE (wrapper.plugin, nullptr);
+    expectSwitchesUnheard (
+        wrapper,
+        inTheInputsSilence (
+            { { "Pumping Verb", "Pumped Drive" }, { "Space Echo", "Wide Chorus" }, { "It's Warm", "Worn Cassette" } }));
 }
 
 // A switch into Pitch Glide as a noise burst begins: the burst's onset reaches the WSOLA engine's analysis point

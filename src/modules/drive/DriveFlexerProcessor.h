@@ -28,6 +28,10 @@ public:
 
     void processAudio (int numSamples) noexcept override;
     void resetModule() noexcept override;
+    /** The oversampling filters, the DC blockers and the tone filter ring for tens of milliseconds after a sound
+        stops: a joining Drive takes the last 100 ms of the chain's input over them. */
+    double getJoinWarmSeconds() const noexcept override { return 0.1; }
+    int getJoinWarmCost() const noexcept override { return 9; }
 
     bool hasLatency() const noexcept override { return true; }
     /** The mid band's latency: 16 below 176.4 kHz, else 0. */

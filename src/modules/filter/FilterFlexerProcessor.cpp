@@ -26,7 +26,7 @@ void FilterFlexerProcessor::processAudio (int numSamples) noexcept
 {
     // The lanes' extremes feed the editor's transfer-function display: only while an editor is open and shows this
     // module's section.
-    const bool live = m_pluginState->isLiveAnalysisOn();
+    const bool live = m_pluginState->isLiveAnalysisOn() && ! isWarmingAtJoin();
     const bool moduleShown = live && m_pluginState->getSelectedSection().flexerId == FilterFlexerId;
     // The band the editor shows: a selected band whose crossover is off counts as the mid band.
     auto* chain = getBandChain();

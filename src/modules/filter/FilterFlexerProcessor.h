@@ -22,6 +22,10 @@ public:
 
     /** Tells each band whether an open editor shows it, then runs the band chain. */
     void processAudio (int numSamples) noexcept override;
+    /** The filters and the crossover ring on after a sound stops (a low-pass at 40 Hz for tens of milliseconds): a
+        joining Filter takes the last 100 ms of the chain's input over them. */
+    double getJoinWarmSeconds() const noexcept override { return 0.1; }
+    int getJoinWarmCost() const noexcept override { return 3; }
 
     /** How many bands the last chunk stepped together (0: every band ran alone). */
     int getLastGroupSize() const noexcept { return m_lastGroupSize; }

@@ -17,6 +17,10 @@ public:
     ~LiquidFlexerProcessor() override;
 
     void processAudio (int numSamples) noexcept override;
+    /** The comb lines and phaser chains with their feedback: a joining Liquid takes the last 100 ms of the chain's
+        input over them. */
+    double getJoinWarmSeconds() const noexcept override { return 0.1; }
+    int getJoinWarmCost() const noexcept override { return 1; }
 
     /** Drops the hold windows of the bands' envelope followers (the module leaves the chain); the phaser chains and
         comb lines stay until the module's reset. Audio thread. */

@@ -83,6 +83,8 @@ public:
         lfoRate the band oscillator's rate in hertz (used by "As LFO Length" only). A value out of range, a rate that
         is not a positive number or a span that is not finite gives 0: no offset. */
     static float halfSpanSeconds (int maxOffset, double tempo, double lfoRate) noexcept;
+    /** How far behind the input the band's read may lie now, in seconds (twice the half-span). */
+    float getReachSeconds() const noexcept { return 2.0f * currentHalfSpan(); }
 
     /** The cross-fade length: trunc(0.004 x rate) samples. */
     static int crossFadeLength (double sampleRate) noexcept;

@@ -91,6 +91,18 @@ bool TimeFlexerProcessor::hasTail() const noexcept
            || (m_clients[2]->hasTail() && split.highFrequencyParameter.getValue() < 1.0f);
 }
 
+bool TimeFlexerProcessor::passesItsInputAlong() const noexcept
+{
+    const auto& split = m_timeState.split;
+    const bool sounds[3] = { split.lowFrequencyParameter.getValue() > 0.0f,
+                             true,
+                             split.highFrequencyParameter.getValue() < 1.0f };
+    for (int band = 0; band < 3; ++band)
+        if (sounds[band] && m_clients[(size_t) band]->getReachSeconds() > 0.025f)
+            return false;
+    return true;
+}
+
 void TimeFlexerProcessor::analyseRange (int numSamples) noexcept
 {
     FlexerProcessor::analyseRange (numSamples);

@@ -35,6 +35,9 @@ public:
     /** True while a band that sounds (the low band only with its crossover above 0, the high band only with its
         crossover below 1) may still play back sound from its history. */
     bool hasTail() const noexcept override;
+    /** While no band's read reaches more than 25 ms behind the input (a wow or a chorus's read, not an echo's or a
+        stutter's). */
+    bool passesItsInputAlong() const noexcept override;
 
     TimeFlexerModulation& getBandClient (int band) noexcept { return *m_clients[(size_t) band]; }
 

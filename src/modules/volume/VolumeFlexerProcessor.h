@@ -44,6 +44,8 @@ public:
     int getModulationLatency() const noexcept override { return getLatency(); }
     /** The look-ahead delays the scope copy too. */
     bool writesSidechain() const noexcept override { return true; }
+    /** A gain over the input, its look-ahead counted as latency. */
+    bool passesItsInputAlong() const noexcept override { return true; }
 
     /** Whether the look-ahead is in use: trigger smoothing on and some section LFO of the module event-driven. */
     bool usesLookAhead() const noexcept;

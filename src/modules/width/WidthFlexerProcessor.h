@@ -26,6 +26,8 @@ public:
 
     void processAudio (int numSamples) noexcept override;
     void resetModule() noexcept override;
+    /** A width and a gain over the input. */
+    bool passesItsInputAlong() const noexcept override { return true; }
 
 private:
     std::array<std::unique_ptr<WidthFlexerModulation>, 3> m_clients;
