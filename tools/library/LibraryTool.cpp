@@ -19,6 +19,7 @@
 #include "core/EventDispatcher.h"
 #include "core/EventFactory.h"
 #include "core/Preferences.h"
+#include "core/TaskQueue.h"
 #include "engine/AudioProcessor.h"
 #include "engine/KestrelonContext.h"
 #include "library/DatabaseInitializer.h"
@@ -85,15 +86,23 @@ struct ErrorPrinter : EventResponder
 };
 
 /** Runs the message loop until every event posted so far through `events` has been delivered: a marker posted
-    behind them arrives after them (one queue, in order). False when it never came (the queue is stuck). */
-bool deliverEverythingPosted (EventFactory& events, ErrorPrinter& printer)
+    behind them arrives after them (one queue, in order). False when it never came (the queue is stuck). The tool,
+    the instance's message thread, drains the instance's message queue itself between the loop's turns, as the
+    instance's tick does: the marker comes at once instead of at the next tick (a start of the tool waited two ticks,
+    about 0.1 s, for its two markers). */
+bool deliverEverythingPosted (EventFactory& events, ErrorPrinter& printer, TaskQueue* messageQueue)
 {
     const auto expected = printer.markersDelivered + 1;
     events.post (ActionEvent (deliveredMarkerId), nullptr);
     // Only a fault keeps a marker away for a minute; a busy machine delays it by milliseconds.
     const auto giveUp = juce::Time::getMillisecondCounter() + libraryWaitMilliseconds;
     while (printer.markersDelivered < expected && juce::Time::getMillisecondCounter() < giveUp)
-        juce::MessageManager::getInstance()->runDispatchLoopUntil (5);
+    {
+        if (messageQueue != nullptr)
+            messageQueue->processTasks();
+        if (printer.markersDelivered < expected)
+            juce::MessageManager::getInstance()->runDispatchLoopUntil (5);
+    }
     return printer.markersDelivered >= expected;
 }
 
@@ -309,7 +318,7 @@ int main (int argc, char* argv[])
                && juce::Time::getMillisecondCounter() < giveUp)
             juce::MessageManager::getInstance()->runDispatchLoopUntil (20);
         // What the start told (a file kept aside, a database error) is printed before anything else, all of it.
-        if (! deliverEverythingPosted (*events, printer))
+        if (! deliverEverythingPosted (*events, printer, processor.getReferences().messageTaskQueue))
         {
             std::fprintf (stderr, "kestrelon_library: the instance's messages were not delivered\n");
             return 1;
@@ -342,7 +351,8 @@ int main (int argc, char* argv[])
         else
             result = list (provider, search);
         // An error told while the command ran is its failure.
-        if (! deliverEverythingPosted (*events, printer) || (result == 0 && printer.count > told))
+        if (! deliverEverythingPosted (*events, printer, processor.getReferences().messageTaskQueue)
+            || (result == 0 && printer.count > told))
             result = 1;
     }
     return ToolUsage::finish ("kestrelon_library", result);

@@ -39,6 +39,7 @@
 #include <cmath>
 #include <cstring>
 #include <map>
+#include <set>
 
 namespace FactoryLibraryDetail
 {
@@ -393,6 +394,13 @@ std::map<juce::String, FactoryLibrary::CrushLevel>& crushLevels()
 {
     static std::map<juce::String, FactoryLibrary::CrushLevel> levels;
     return levels;
+}
+
+/** The designs written so far, by name: the figures above hold whatever each of them keeps. */
+std::set<juce::String>& writtenDesigns()
+{
+    static std::set<juce::String> names;
+    return names;
 }
 
 /** The most a steady tone may come out above its input, as a factor (2 dB): a tone at the -3 dBFS peak of the loudest
@@ -2404,7 +2412,10 @@ std::pair<juce::MemoryBlock, juce::String> write (const FactoryLibrary::Design* 
             }
         }
     if (design != nullptr)
+    {
         tune (design->name, state);
+        writtenDesigns().insert (design->name);
+    }
     juce::MemoryBlock document;
     PluginStateSnapshot snapshot (document);
     snapshot.name = design != nullptr ? juce::String (design->name) : juce::String ("Init");
@@ -2422,12 +2433,13 @@ std::pair<juce::MemoryBlock, juce::String> write (const FactoryLibrary::Design* 
 
 namespace FactoryLibraryDetail
 {
-/** The figures `levels` keeps for the design of that name, writing the design first where they are not there yet;
-    none for a design that keeps none. */
+/** The figures `levels` keeps for the design of that name, writing the design first where it was not written yet;
+    none for a design that keeps none (written once: a design without a reverb or a crusher is not made again each
+    time its figures are asked for). */
 template <class Figures>
 std::optional<Figures> figuresOf (std::map<juce::String, Figures>& levels, const juce::String& name)
 {
-    if (levels.find (name) == levels.end())
+    if (levels.find (name) == levels.end() && writtenDesigns().count (name) == 0)
         for (const auto& design : FactoryLibrary::getDesigns())
             if (name == design.name)
                 write (&design);
