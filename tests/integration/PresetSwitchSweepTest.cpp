@@ -1602,21 +1602,15 @@ TEST_P (PresetSwitchWrapper, AJoiningModuleInTheInputsSilenceRingsWithTheLastBur
                                                  { "Filter Sweep", "Wide Chorus" } }));
 }
 
-// The same from a room's preset, and into a crusher. Not run by default. The joining modules ring with the last burst
-// from the take on, but the leaving room falls exactly silent as the take-over begins (its ringing gone with the first
-// part of the new document), 208 to 256 samples before the switch is taken whole (Pumping Verb -> Pumped Drive, Space
-// Echo -> Wide Chorus at blocks of 1024, through the VST3 and the LV2). A joining Crush starts empty, as before: warmed
-// over the past like the others, it held its tail here, but the crushers joining from "Init" (`CrusherPresetSwitch`)
-// then played 0.9 to 1.2 s off their own level at blocks of 512 and 1024, for a cause not found; empty, Worn
-// Cassette's Crush is exactly silent for 112 to 156 samples before the burst at blocks of 1024.
-TEST_P (PresetSwitchWrapper, DISABLED_AJoiningModuleAfterARoomOrACrusherInTheInputsSilenceRingsWithTheLastBurst)
+// The same into a crusher. Not run by default. A joining Crush starts empty, as before: warmed over the past like the
+// others, it held its tail here, but the crushers joining from "Init" (`CrusherPresetSwitch`) then played 0.9 to 1.2 s
+// off their own level at blocks of 512 and 1024, for a cause not found; empty, Worn Cassette's Crush is exactly silent
+// for 112 to 156 samples before the burst at blocks of 1024.
+TEST_P (PresetSwitchWrapper, DISABLED_AJoiningCrusherInTheInputsSilenceRingsWithTheLastBurst)
 {
     Wrapper wrapper (GetParam());
     ASSERT_NE (wrapper.plugin, nullptr);
-    expectSwitchesUnheard (
-        wrapper,
-        inTheInputsSilence (
-            { { "Pumping Verb", "Pumped Drive" }, { "Space Echo", "Wide Chorus" }, { "It's Warm", "Worn Cassette" } }));
+    expectSwitchesUnheard (wrapper, inTheInputsSilence ({ { "It's Warm", "Worn Cassette" } }));
 }
 
 // A switch into Pitch Glide as a noise burst begins: the burst's onset reaches the WSOLA engine's analysis point
@@ -1733,3 +1727,19 @@ INSTANTIATE_TEST_SUITE_P (Formats,
                           ::testing::Values (Format::vst3, Format::lv2),
                           [] (const auto& testInfo) { return formatName (testInfo.param); });
 } // namespace CrusherSwitchDetail
+
+namespace PresetSwitchSweepDetail
+{
+// The same from a room's preset: the room that leaves rings on with the last burst until the switch is taken whole,
+// where the joining modules take over. A room whose response and pre-delay went with the first parts of the new
+// document fell exactly silent as the take-over began, 144 to 256 samples before the take (Pumping Verb -> Pumped
+// Drive, Space Echo -> Wide Chorus at blocks of 1024).
+TEST_P (PresetSwitchWrapper, AJoiningModuleAfterALeavingRoomInTheInputsSilenceRingsWithTheLastBurst)
+{
+    Wrapper wrapper (GetParam());
+    ASSERT_NE (wrapper.plugin, nullptr);
+    expectSwitchesUnheard (
+        wrapper,
+        inTheInputsSilence ({ { "Pumping Verb", "Pumped Drive" }, { "Space Echo", "Wide Chorus" } }));
+}
+} // namespace PresetSwitchSweepDetail

@@ -3,6 +3,7 @@
 #include "dsp/RingBuffer.h"
 #include "dsp/SegmentedImpulseResponse.h"
 #include "dsp/TransportInputs.h"
+#include "engine/DeferredDisposer.h"
 #include "engine/RecentInput.h"
 #include "model/ReverbFlexerState.h"
 
@@ -136,6 +137,83 @@ TEST (ReverbFlexerModulation, ReleaseDropsTheResponseUntilANewOneArrives)
     rig.state.impulseResponse.set (rig.response);
     rig.run (true);
     EXPECT_NEAR (rig.out (0), ReverbBandRig::decay (0), 1e-5f);
+}
+
+namespace
+{
+/** A `ReverbBandRig` whose band hears whether a switch is being taken over, with a pre-delay ring and a disposer. */
+struct SwitchingBandRig : ReverbBandRig
+{
+    DeferredDisposer disposer{ 16 };
+    bool taking = false;
+    std::shared_ptr<RingBuffer> ring = std::make_shared<RingBuffer> (1 << 15);
+
+    SwitchingBandRig()
+    {
+        ReverbFlexerModulation::BandPorts ports{ &band,   &send,   &volume, &markers, &width,
+                                                 nullptr, nullptr, nullptr, &taking };
+        client = std::make_unique<ReverbFlexerModulation> (&root, ports, state, transport, &disposer, 1, split);
+        state.delayBuffer.set (ring);
+        state.delayTime.set (0.1f); // 0.15 s x (2 x 0.1)^2: 288 samples
+        // A response's convolution buffers go to the first band bound to it: this band's is its own.
+        response = makeResponse();
+        state.impulseResponse.set (response);
+    }
+
+    std::vector<float> block() const
+    {
+        std::vector<float> samples;
+        for (int i = 0; i < 512; ++i)
+            samples.push_back (out (i));
+        return samples;
+    }
+};
+} // namespace
+
+TEST (ReverbFlexerModulation, AResponseAndRingTakenAwayInsideATakeOverRingOnToTheTakeAndAreLetGoOfThere)
+{
+    // Inside a switch's take-over (the room leaving with it) the band plays on with what its state took away, as if
+    // nothing had gone; outside one it falls silent at its next block. Either way the objects are let go of through
+    // the disposer, never freed on the audio thread.
+    for (const bool inTakeOver : { true, false })
+    {
+        SCOPED_TRACE (inTakeOver ? "inside a take-over" : "outside a take-over");
+        SwitchingBandRig rig, kept;
+        rig.run (true);
+        kept.run (true);
+
+        const std::weak_ptr<const SegmentedImpulseResponseStereo> response = rig.response;
+        const std::weak_ptr<RingBuffer> ring = rig.ring;
+        rig.response.reset();
+        rig.ring.reset();
+        rig.taking = kept.taking = inTakeOver;
+        rig.state.impulseResponse.set (nullptr);
+        rig.state.delayBuffer.set (nullptr);
+        float heard = 0.0f;
+        for (int b = 0; b < 6; ++b)
+        {
+            rig.run (false);
+            kept.run (false);
+            const auto played = rig.block(), own = kept.block();
+            for (int i = 0; i < 512; ++i)
+            {
+                heard = std::max (heard, std::abs (own[(size_t) i]));
+                ASSERT_EQ (played[(size_t) i], inTakeOver ? own[(size_t) i] : 0.0f) << b << " " << i;
+            }
+        }
+        ASSERT_GT (heard, 0.1f) << "the room rings over these blocks";
+
+        // The take: the band hears the whole document, which holds neither.
+        rig.taking = false;
+        rig.run (false);
+        for (const float sample : rig.block())
+            ASSERT_EQ (sample, 0.0f);
+        EXPECT_FALSE (response.expired());
+        EXPECT_FALSE (ring.expired());
+        rig.disposer.collect();
+        EXPECT_TRUE (response.expired());
+        EXPECT_TRUE (ring.expired());
+    }
 }
 
 namespace

@@ -62,6 +62,9 @@ ReverbFlexerModulation::ReverbFlexerModulation (const AudioNode* parent,
     // The three bands' six channels place their long transforms apart, so that no block carries more than one.
     m_engine->getConvolution().setScheduleSlots (2 * bandIndex, 6);
     m_transfers = std::make_unique<ConvolutionReverbTransfers> (*m_engine, band.impulseResponse, band.delayBuffer);
+    // A room that leaves with a switch plays on to the take: the new document takes its response and its ring away
+    // in the first parts of the take-over, and the room rings on with them until then.
+    m_transfers->deferWithdrawals (disposer);
 }
 
 ReverbFlexerModulation::~ReverbFlexerModulation()
@@ -139,6 +142,8 @@ void ReverbFlexerModulation::process (int numSamples) noexcept
         return;
 
     const bool takingSwitch = m_bandPorts.takingSwitch != nullptr && *m_bandPorts.takingSwitch;
+    if (! takingSwitch)
+        m_transfers->applyWithdrawals();
     if (m_rejoinPending || m_joinedInTakeOver)
     {
         // Only where the ringing reaches the band's next input: otherwise (stopped, or too long a gap since the
@@ -375,7 +380,13 @@ void ReverbFlexerModulation::feedDisplay (int n) noexcept
 
 void ReverbFlexerModulation::release() noexcept
 {
+    m_transfers->applyWithdrawals();
     m_engine->setImpulseResponse (nullptr);
+}
+
+void ReverbFlexerModulation::applyWithdrawals() noexcept
+{
+    m_transfers->applyWithdrawals();
 }
 
 void ReverbFlexerModulation::rebind() noexcept

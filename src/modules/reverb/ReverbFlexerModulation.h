@@ -67,6 +67,9 @@ public:
     void release() noexcept;
     /** Binds the band's transferred response again (after `release`): a module shown again plays at once. */
     void rebind() noexcept;
+    /** Lets go of a response or a ring the band's state took away while the band played on with them (inside a
+        switch's take-over). Audio thread. */
+    void applyWithdrawals() noexcept;
 
     ConvolutionReverb& getEngine() noexcept { return *m_engine; }
 

@@ -59,6 +59,13 @@ void ReverbFlexerProcessor::processAudio (int numSamples) noexcept
     processBandChain (numSamples);
 }
 
+void ReverbFlexerProcessor::listenWhileAway (int numSamples) noexcept
+{
+    juce::ignoreUnused (numSamples);
+    for (auto& client : m_clients)
+        client->applyWithdrawals();
+}
+
 void ReverbFlexerProcessor::resetModule() noexcept
 {
     if (auto* chain = getBandChain())

@@ -27,6 +27,8 @@ public:
 
     void processRange (int start, int numSamples) noexcept override;
     void processAudio (int numSamples) noexcept override;
+    /** Out of the chain the bands let go of what their states took away: nothing of it plays any more. */
+    void listenWhileAway (int numSamples) noexcept override;
     void resetModule() noexcept override;
     bool hasTail() const noexcept override;
     /** The engine's call when "VISIBLE" goes off: every band drops its tail and its impulse responses. */
