@@ -592,8 +592,10 @@ void FlexerProcessor::warmWhileAway (int numSamples) noexcept
     const auto end = position + std::clamp (numSamples, 0, maxBlockSize);
     if (std::exchange (m_joinWarmPending, false))
         beginJoinWarm (end);
+    // Caught up, it goes on warming chunk by chunk while the take-over lasts, so that its histories run on without a
+    // gap into the chunk that takes the switch.
     if (m_warmedUpTo >= 0)
-        continueJoinWarm (end, position, numSamples);
+        continueJoinWarm (end, position, numSamples, true);
 }
 
 std::int64_t FlexerProcessor::affordableWarmFrames (int chunkLength) const noexcept
@@ -602,7 +604,10 @@ std::int64_t FlexerProcessor::affordableWarmFrames (int chunkLength) const noexc
     return std::max<std::int64_t> (0, share / std::max (1, getJoinWarmCost()));
 }
 
-void FlexerProcessor::continueJoinWarm (std::int64_t end, std::int64_t position, int chunkLength) noexcept
+void FlexerProcessor::continueJoinWarm (std::int64_t end,
+                                        std::int64_t position,
+                                        int chunkLength,
+                                        bool whileAway) noexcept
 {
     const auto* recent = m_joinInput;
     auto& ports = m_modulePorts;
@@ -657,8 +662,9 @@ void FlexerProcessor::continueJoinWarm (std::int64_t end, std::int64_t position,
     for (auto* follower : m_envelopeFollowers)
         follower->placeAt (end);
     retriggerAll();
-    // The history went (a stop, a preparation): the module plays on from where it stands.
-    m_warmedUpTo = at < to || at >= end ? -1 : at;
+    // The history went (a stop, a preparation): the module plays on from where it stands. Caught up, it plays the
+    // present from here, or, still away, warms on from here with the next chunk.
+    m_warmedUpTo = at < to || (at >= end && ! whileAway) ? -1 : at;
     m_warmingAtJoin = false;
 }
 

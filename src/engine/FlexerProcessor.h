@@ -358,8 +358,9 @@ private:
     void beginJoinWarm (std::int64_t end) noexcept;
     /** Runs the module over the next frames of the recent input towards `end`, as many as the warm-up share left
         pays for (a chunk of `chunkLength` frames), with its LFOs, smoothers and followers over that past, its output
-        discarded; `position` is the frame the transport stands at. */
-    void continueJoinWarm (std::int64_t end, std::int64_t position, int chunkLength) noexcept;
+        discarded; `position` is the frame the transport stands at. `whileAway`: the module is out of the chain (a
+        take-over), and one that catches up goes on from `end` with the next chunk. */
+    void continueJoinWarm (std::int64_t end, std::int64_t position, int chunkLength, bool whileAway = false) noexcept;
     /** The frames of warm-up the block's share left pays for (a chunk of `chunkLength` frames). */
     std::int64_t affordableWarmFrames (int chunkLength) const noexcept;
     /** A warm-up given up: the module starts over empty. */

@@ -1743,3 +1743,20 @@ TEST_P (PresetSwitchWrapper, AJoiningModuleAfterALeavingRoomInTheInputsSilenceRi
         inTheInputsSilence ({ { "Pumping Verb", "Pumped Drive" }, { "Space Echo", "Wide Chorus" } }));
 }
 } // namespace PresetSwitchSweepDetail
+
+namespace PresetSwitchSweepDetail
+{
+// A chorus that joins with a switch warms over the recent input while the take-over lasts, chunk by chunk, and plays
+// from the chunk that takes the switch whole on. At blocks of 1024 the take-over runs over several 32-sample pieces of
+// one block, more than the warm-up needs to catch up: a warm-up that stopped where it caught up left the chorus's
+// delay line with a gap of the pieces between, which its tap read a fraction of a millisecond after the take as a
+// step of 0.21 to 0.54 on the sine (5.5 to 14 times the largest either preset makes), in 6 of 12 switches. Twelve
+// times, since how many pieces a take-over spans follows the machine's speed.
+TEST_P (PresetSwitchWrapper, AChorusThatJoinsInsideALongTakeOverPlaysOnWithoutAStep)
+{
+    Wrapper wrapper (GetParam());
+    ASSERT_NE (wrapper.plugin, nullptr);
+    const std::vector<SwitchCase> cases (12, SwitchCase{ "Space Echo", "Wide Chorus", Input::sine, 1024 });
+    expectSwitchesUnheard (wrapper, cases);
+}
+} // namespace PresetSwitchSweepDetail
