@@ -148,6 +148,19 @@ int expectNothingOfThePlugins (const Counted& counted, const juce::File& bundle,
     return mapperCalls;
 }
 
+/** The bundle's plug-in loaded and prepared as a host prepares it for blocks of `blockSize`; null (and `error`) when it
+    does not load. */
+PluginLoader::Instance loadPrepared (const juce::File& bundle, double rate, int blockSize, juce::String& error)
+{
+    auto plugin = PluginLoader::load (bundle, rate, blockSize, error);
+    if (plugin != nullptr)
+    {
+        plugin->setRateAndBufferSizeDetails (rate, blockSize);
+        plugin->prepareToPlay (rate, blockSize);
+    }
+    return plugin;
+}
+
 class WrapperRealTimeTest : public ::testing::TestWithParam<Format>
 {
 };
@@ -165,10 +178,8 @@ TEST_P (WrapperRealTimeTest, SteadyBlocksThroughTheWrappersProcessCallAllocateNo
     {
         SCOPED_TRACE (testing::Message() << "blocks of " << blockSize);
         juce::String error;
-        auto plugin = PluginLoader::load (bundle, rate, blockSize, error);
+        const auto plugin = loadPrepared (bundle, rate, blockSize, error);
         ASSERT_NE (plugin, nullptr) << error;
-        plugin->setRateAndBufferSizeDetails (rate, blockSize);
-        plugin->prepareToPlay (rate, blockSize);
         const auto counted = playAndCount (*plugin, blockSize, 300, 200);
         const auto inputBuses = plugin->getBusCount (true);
         plugin->releaseResources();
@@ -203,10 +214,8 @@ TEST_P (WrapperRealTimeTest, EveryFactoryDocumentSwitchedToWhilePlayingAllocates
     {
         SCOPED_TRACE (testing::Message() << "blocks of " << blockSize);
         juce::String error;
-        auto plugin = PluginLoader::load (bundle, rate, blockSize, error);
+        const auto plugin = loadPrepared (bundle, rate, blockSize, error);
         ASSERT_NE (plugin, nullptr) << error;
-        plugin->setRateAndBufferSizeDetails (rate, blockSize);
-        plugin->prepareToPlay (rate, blockSize);
         const auto inputBuses = plugin->getBusCount (true);
         const auto channels = juce::jmax (plugin->getTotalNumInputChannels(), plugin->getTotalNumOutputChannels());
 
