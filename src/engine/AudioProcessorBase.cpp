@@ -356,6 +356,7 @@ bool AudioProcessorBase::SwitchTakeOver::takeOver (StateUpdateContext context,
     owner.m_switchTree.begin (std::move (source), root, context);
     owner.m_switchPhase = SwitchPhase::tree;
     owner.m_switchPartTicks = 0;
+    SwitchWorkAccount::beginParts (owner.m_switchTaker);
     // Later changes wait behind the switch, as they do behind one taken at once.
     if (auto* queue = owner.m_references.audioTaskQueue)
         queue->endDrainAfterCurrentTask();
@@ -385,7 +386,6 @@ void AudioProcessorBase::takeSwitchStep (int numSamples) noexcept
     auto& account = SwitchWorkAccount::shared();
     const auto start = juce::Time::getHighResolutionTicks();
     const auto roundLeft = (juce::int64) account.allow (std::numeric_limits<std::int64_t>::max());
-    const bool roundUntouched = account.isUntouched();
     const auto allowed = juce::jmin (roundLeft, ticksOfSamples (switchShareOfTime * numSamples));
     struct Booking
     {
@@ -395,21 +395,23 @@ void AudioProcessorBase::takeSwitchStep (int numSamples) noexcept
         ~Booking() { account.spend (taker, juce::Time::getHighResolutionTicks() - start); }
     } const booking{ account, m_switchTaker, start };
     // A part begins only where what it is likely to cost (as much as the phase's last part) fits: the piece's first
-    // part into what the round has left, the next ones into the piece's share. A wave costs more than a small piece's
-    // share: the round's first part always begins, so that a switch moves on by at least a part a round. `takePart` is
-    // false when the part did not fit, and nothing of it was done.
+    // part into what the round has left (judged by the round's dearest part too, `SwitchWorkAccount::firstPartFits`),
+    // the next ones into the piece's share. A wave costs more than a small piece's share: the round's first part always
+    // begins, so that a switch moves on by at least a part a round. `takePart` is false when the part did not fit, and
+    // nothing of it was done.
     bool begun = false;
     const auto takePart = [&] (auto&& part)
     {
         const auto now = juce::Time::getHighResolutionTicks();
         const bool fits =
             allowed > 0
-            && (begun ? now - start + m_switchPartTicks < allowed : roundUntouched || m_switchPartTicks <= roundLeft);
+            && (begun ? now - start + m_switchPartTicks < allowed : account.firstPartFits (m_switchTaker, roundLeft));
         if (! fits)
             return false;
         begun = true;
         part();
         m_switchPartTicks = juce::Time::getHighResolutionTicks() - now;
+        account.partTaken (m_switchTaker, m_switchPartTicks);
         return true;
     };
     switch (m_switchPhase)
@@ -428,6 +430,7 @@ void AudioProcessorBase::takeSwitchStep (int numSamples) noexcept
                     m_audioUpdates->disposeShared (m_switchTree.releaseSource());
                 m_switchPhase = SwitchPhase::waves;
                 m_switchPartTicks = 0;
+                SwitchWorkAccount::beginParts (m_switchTaker);
             }
             return;
         }

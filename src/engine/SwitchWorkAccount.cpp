@@ -18,6 +18,8 @@ void SwitchWorkAccount::beginBlock (Taker& taker, std::int64_t now, std::int64_t
         if (m_round.compare_exchange_strong (round, round + 1))
         {
             m_spent = 0;
+            m_dearestPart = 0;
+            m_dearestBy = nullptr;
             m_share = share;
             m_roundLength = length;
             m_roundStart = now;
@@ -40,5 +42,26 @@ void SwitchWorkAccount::spend (Taker& taker, std::int64_t ticks) noexcept
     if (ticks <= 0)
         return;
     m_spent.fetch_add (ticks);
+    m_total.fetch_add (ticks);
     taker.lastRound = m_round.load();
+}
+
+bool SwitchWorkAccount::firstPartFits (const Taker& taker, std::int64_t roundLeft) const noexcept
+{
+    if (isUntouched())
+        return true;
+    // A taker's own parts are judged by its last one, as an instance alone judges them.
+    const auto others = m_dearestBy.load() == &taker ? std::int64_t{ 0 } : m_dearestPart.load();
+    return std::max (taker.lastPart, others) <= roundLeft;
+}
+
+void SwitchWorkAccount::partTaken (Taker& taker, std::int64_t ticks) noexcept
+{
+    taker.lastPart = std::max (std::int64_t{ 0 }, ticks);
+    for (auto dearest = m_dearestPart.load(); dearest < ticks;)
+        if (m_dearestPart.compare_exchange_weak (dearest, ticks))
+        {
+            m_dearestBy = &taker;
+            break;
+        }
 }

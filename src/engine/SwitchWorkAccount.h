@@ -15,10 +15,12 @@ public:
     /** The process's account. */
     static SwitchWorkAccount& shared() noexcept;
 
-    /** A taker's place in the rounds: the round it last spent in. */
+    /** A taker's place in the rounds: the round it last spent in, and what its switch's last part cost (-1 before the
+        switch's first part). */
     struct Taker
     {
         std::uint64_t lastRound = 0;
+        std::int64_t lastPart = -1;
     };
 
     /** A block of the taker's begins at `now` (high-resolution ticks), allowing `share` ticks of switch work: a new
@@ -34,10 +36,31 @@ public:
     /** Books `ticks` of switch work the taker spent in the current round. */
     void spend (Taker& taker, std::int64_t ticks) noexcept;
 
+    /** A taker's switch, or a phase of it, begins: nothing is known yet of what its parts cost. */
+    static void beginParts (Taker& taker) noexcept { taker.lastPart = -1; }
+
+    /** Whether the first part of a taker's step fits into the `roundLeft` ticks the round had left when the step began.
+        The round's first part always begins, so that a switch moves on by at least a part a round. Any other is
+        expected to cost as much as the taker's own last part, and, in a round another taker booked parts in, at least
+        as much as the dearest of those: a taker that comes to a round others spent in, with a switch of its own just
+        begun (whose parts are unknown) or last met cheap, begins no part the round cannot pay for. */
+    bool firstPartFits (const Taker& taker, std::int64_t roundLeft) const noexcept;
+
+    /** Books what a taker's part cost (ticks), for the next part's estimate; the step's time is booked by `spend`. */
+    void partTaken (Taker& taker, std::int64_t ticks) noexcept;
+
+    /** Every tick of switch work booked in this account since it was made: a benchmark's figure of how much of a
+        block the switches took. */
+    std::int64_t totalSpent() const noexcept { return m_total.load(); }
+
 private:
     std::atomic<std::uint64_t> m_round{ 1 };
     std::atomic<std::int64_t> m_roundStart{ 0 };
     std::atomic<std::int64_t> m_roundLength{ 0 };
     std::atomic<std::int64_t> m_share{ 0 };
     std::atomic<std::int64_t> m_spent{ 0 };
+    /** The dearest part booked in the current round, and the taker that booked it. */
+    std::atomic<std::int64_t> m_dearestPart{ 0 };
+    std::atomic<const Taker*> m_dearestBy{ nullptr };
+    std::atomic<std::int64_t> m_total{ 0 };
 };
