@@ -12,8 +12,8 @@
 // 64, 128, 512 and 1024: a sweep through every factory document, each switch's worst block against the block's budget
 // and the time its output falls away, the other transitions' worst blocks, and eight instances recalled together
 // (each recall's worst block, the span and worst block of the eight's take-overs, which share one block's share of
-// time, the longest of the eight's own roads from the block that took the switch, and the eight's own blocks once
-// settled on the new document).
+// time, how much of that block and at most of one block the switches' own work took, the longest of the eight's own
+// roads from the block that took the switch, and the eight's own blocks once settled on the new document).
 
 #include "../tools/ToolUsage.h"
 #include "PitchShiftSetUp.h"
@@ -25,6 +25,7 @@
 #include "engine/Flexers.h"
 #include "engine/ImpulseResponseSource.h"
 #include "engine/RunningPlayHead.h"
+#include "engine/SwitchWorkAccount.h"
 #include "library/PresetManager.h"
 #include "library/database/DatabaseRows.h"
 #include "model/FlexerCatalogue.h"
@@ -442,6 +443,7 @@ public:
         m_waited.assign (capacity, 0);
         m_faults.assign (capacity, 0);
         m_taking.assign (capacity, 0);
+        m_switchWork.assign (capacity, 0.0);
         m_output.setSize (2, (int) capacity * blockSize);
         m_output.clear();
         juce::Random random (7);
@@ -506,6 +508,25 @@ public:
             window.waits += m_waited[(size_t) k];
         }
         return window;
+    }
+    /** The switch work the instances booked in block k (`SwitchWorkAccount`), in microseconds. */
+    double switchWorkAt (int k) const noexcept { return k >= 0 && k < blocks() ? m_switchWork[(size_t) k] : 0.0; }
+    /** The costliest block of blocks [first, last) (`first` when there is none). */
+    int worstBlock (int first, int last) const noexcept
+    {
+        int worst = first;
+        for (int k = std::max (0, first); k < std::min (last, blocks()); ++k)
+            if (worst < 0 || worst >= blocks() || m_cpu[(size_t) k] > m_cpu[(size_t) worst])
+                worst = k;
+        return worst;
+    }
+    /** The most switch work booked in one block of blocks [first, last), in microseconds. */
+    double mostSwitchWork (int first, int last) const noexcept
+    {
+        double most = 0.0;
+        for (int k = std::max (0, first); k < std::min (last, blocks()); ++k)
+            most = std::max (most, m_switchWork[(size_t) k]);
+        return most;
     }
     /** Whether block k ended with an instance taking a switch over at its floor, or took one inside it. */
     bool wasTaking (int k) const noexcept { return k >= 0 && k < blocks() && m_taking[(size_t) k] != 0; }
@@ -630,6 +651,7 @@ private:
             int faults = 0;
             bool waited = false;
             int taking = 0;
+            const auto booked = SwitchWorkAccount::shared().totalSpent();
             for (size_t n = 0; n < m_instances.size(); ++n)
             {
                 auto& played = n == 0 ? m_input : m_played;
@@ -665,6 +687,8 @@ private:
                 std::chrono::duration<double, std::micro> (std::chrono::steady_clock::now() - wallStart).count();
             m_waited[(size_t) k] = waited ? 1 : 0;
             m_taking[(size_t) k] = taking;
+            m_switchWork[(size_t) k] =
+                1.0e6 * juce::Time::highResolutionTicksToSeconds (SwitchWorkAccount::shared().totalSpent() - booked);
             m_head.advance (m_blockSize, hostRate);
             m_blocks = ++k;
             deadline += period;
@@ -688,7 +712,7 @@ private:
     juce::AudioBuffer<float> m_input, m_played, m_output;
     std::vector<float> m_noise;
     long long m_sample = 0;
-    std::vector<double> m_cpu, m_wall;
+    std::vector<double> m_cpu, m_wall, m_switchWork;
     std::vector<int> m_waited, m_faults, m_taking;
     std::atomic<int> m_blocks{ 0 };
     std::atomic<bool> m_running{ false }, m_silent{ false };
@@ -948,8 +972,9 @@ void factorySweep (HostPlayer& player, const std::vector<FactoryDocument>& docum
 /** A host's scene recall: eight instances on one audio thread, all restored to another factory document at once on
     the message thread, 24 times. Each recall's worst block of the eight together against the budget, over the 250 ms
     after the restores and over the blocks until every instance has taken its switch over (the eight take theirs out
-    of one block's share of time between them), how long that took, and the eight's own blocks once settled on the
-    new document (150 ms after the take-overs), which no switch can bring under. */
+    of one block's share of time between them), how long that took, the switch work the eight booked in the worst
+    block and at most in one block (the rest of a block is the eight playing), and the eight's own blocks once settled
+    on the new document (150 ms after the take-overs), which no switch can bring under. */
 void sceneRecalls (int blockSize, const std::vector<FactoryDocument>& documents)
 {
     constexpr int instances = 8, recalls = 24;
@@ -964,8 +989,10 @@ void sceneRecalls (int blockSize, const std::vector<FactoryDocument>& documents)
     player.playFor (player.blocksIn (300.0));
     const double steady = player.median (steadyFrom, player.blocks());
     std::vector<double> worsts, duringWorsts;
-    int overHalf = 0, overWhole = 0, overHalfDuring = 0, overOwn = 0, ownOver50 = 0;
-    double longestTake = 0.0, longestOwn = 0.0;
+    int overHalf = 0, overWhole = 0, overHalfDuring = 0, overOwn = 0, ownOver50 = 0, overShare = 0;
+    double longestTake = 0.0, longestOwn = 0.0, mostSwitchWork = 0.0;
+    // What the eight's switch work may take of a block together.
+    const double share = AudioProcessorBase::switchShareOfTime * budget;
     for (int recall = 0; recall < recalls; ++recall)
     {
         // Through the library a document at a time, eleven apart, so that the recalls meet different modules.
@@ -987,6 +1014,11 @@ void sceneRecalls (int blockSize, const std::vector<FactoryDocument>& documents)
         // While the eight take their switches over at their floors, and the block after, in which the last one rises.
         const auto [takingFrom, takenBy] = player.takingSpan (first, settledFrom);
         const auto during = player.worst (takingFrom, takenBy + 1).cpu;
+        // How much of the worst block was the switches' own work, and the most they took of one block.
+        const auto worstSwitchWork = player.switchWorkAt (player.worstBlock (takingFrom, takenBy + 1));
+        const auto switchWork = player.mostSwitchWork (takingFrom, takenBy + 1);
+        mostSwitchWork = std::max (mostSwitchWork, switchWork);
+        overShare += switchWork > 1.1 * share ? 1 : 0;
         const auto span = 1.0e3 * (takenBy - takingFrom) * blockSize / hostRate;
         duringWorsts.push_back (during);
         overHalfDuring += during > 0.5 * budget ? 1 : 0;
@@ -999,34 +1031,42 @@ void sceneRecalls (int blockSize, const std::vector<FactoryDocument>& documents)
         longestOwn = std::max (longestOwn, own);
         ownOver50 += own > 50.0 ? 1 : 0;
         std::printf (
-            "  recall %2d %-24s take-overs %6.1f ms (each's own at most %5.1f ms), worst block %7.1f us (%3.0f %%); "
-            "the eight settled: median %7.1f us, worst %7.1f us (%3.0f %%)\n",
+            "  recall %2d %-24s take-overs %6.1f ms (each's own at most %5.1f ms), worst block %7.1f us (%3.0f %%, "
+            "switch work %5.1f us; most in a block %5.1f us); the eight settled: median %7.1f us, worst %7.1f us "
+            "(%3.0f %%)\n",
             recall,
             document.name.toRawUTF8(),
             span,
             own,
             during,
             100.0 * during / budget,
+            worstSwitchWork,
+            switchWork,
             player.median (settledFrom, player.blocks()),
             settled,
             100.0 * settled / budget);
     }
     player.stop();
-    std::printf ("scene recall at %d, during the take-overs (from the first block at an instance's floor taking a "
-                 "switch to the block after the last): worst block median %.1f us, worst %.1f us (%.0f %% of %.0f us); "
-                 "%d recalls over half the budget, %d of them over the eight's own settled worst; the longest "
-                 "take-over of the eight %.1f ms; an instance's own road, from the block that took its switch to the "
-                 "end of its fade back, at most %.1f ms, over 50 ms in %d recalls\n",
-                 blockSize,
-                 medianOf (duringWorsts),
-                 *std::max_element (duringWorsts.begin(), duringWorsts.end()),
-                 100.0 * *std::max_element (duringWorsts.begin(), duringWorsts.end()) / budget,
-                 budget,
-                 overHalfDuring,
-                 overOwn,
-                 longestTake,
-                 longestOwn,
-                 ownOver50);
+    std::printf (
+        "scene recall at %d, during the take-overs (from the first block at an instance's floor taking a "
+        "switch to the block after the last): worst block median %.1f us, worst %.1f us (%.0f %% of %.0f us); "
+        "%d recalls over half the budget, %d of them over the eight's own settled worst; the longest "
+        "take-over of the eight %.1f ms; an instance's own road, from the block that took its switch to the "
+        "end of its fade back, at most %.1f ms, over 50 ms in %d recalls; the switches' own work in a block at "
+        "most %.1f us (their share %.1f us), over it by a tenth in %d recalls\n",
+        blockSize,
+        medianOf (duringWorsts),
+        *std::max_element (duringWorsts.begin(), duringWorsts.end()),
+        100.0 * *std::max_element (duringWorsts.begin(), duringWorsts.end()) / budget,
+        budget,
+        overHalfDuring,
+        overOwn,
+        longestTake,
+        longestOwn,
+        ownOver50,
+        mostSwitchWork,
+        share,
+        overShare);
     const auto worst = *std::max_element (worsts.begin(), worsts.end());
     std::printf ("scene recall at %d: %d instances restored together on the message thread, %d recalls; the eight's "
                  "blocks together: steady median %.1f us, each recall's worst block median %.1f us, worst %.1f us "
