@@ -13,7 +13,8 @@
 // and the time its output falls away, the other transitions' worst blocks, and eight instances recalled together
 // (each recall's worst block, the span and worst block of the eight's take-overs, which share one block's share of
 // time, how much of that block and at most of one block the switches' own work took, the longest of the eight's own
-// roads from the block that took the switch, and the eight's own blocks once settled on the new document).
+// roads from the block that took the switch, and the eight's own blocks once settled on the new document), and eight
+// instances settled on each factory document in turn (those whose eight's own blocks pass half the budget).
 
 #include "../tools/ToolUsage.h"
 #include "PitchShiftSetUp.h"
@@ -1084,6 +1085,55 @@ void sceneRecalls (int blockSize, const std::vector<FactoryDocument>& documents)
     std::fflush (stdout);
 }
 
+/** Eight instances settled on each factory document in turn, no switch under way: the eight's own blocks (the median
+    and the worst over 200 ms), which a switch's blocks stand on, listed where they pass half the budget. */
+void settledEight (int blockSize, const std::vector<FactoryDocument>& documents)
+{
+    constexpr int instances = 8;
+    HostPlayer player (blockSize, instances);
+    const double budget = player.budgetUs();
+    player.start();
+    int medianOverHalf = 0, worstOverHalf = 0;
+    std::vector<double> medians;
+    std::printf ("\nEight instances settled on each factory document at %d (budget %.0f us), 200 ms each: the "
+                 "documents whose eight's blocks pass half the budget\n",
+                 blockSize,
+                 budget);
+    for (const auto& document : documents)
+    {
+        for (size_t n = 0; n < player.instances(); ++n)
+            player.instance (n).setStateInformation (document.document.getData(), (int) document.document.getSize());
+        player.playFor (player.blocksIn (30.0));
+        for (int wait = 0; wait < player.blocksIn (2000.0) && player.wasTaking (player.blocks() - 1); ++wait)
+            player.playFor (1);
+        player.playFor (player.blocksIn (50.0));
+        const int first = player.blocks();
+        player.playFor (player.blocksIn (200.0));
+        const auto median = player.median (first, player.blocks());
+        const auto worst = player.worst (first, player.blocks()).cpu;
+        medians.push_back (median);
+        medianOverHalf += median > 0.5 * budget ? 1 : 0;
+        worstOverHalf += worst > 0.5 * budget ? 1 : 0;
+        if (median > 0.5 * budget || worst > 0.5 * budget)
+            std::printf ("  %-24s median %7.1f us (%3.0f %%), worst %7.1f us (%3.0f %%)\n",
+                         document.name.toRawUTF8(),
+                         median,
+                         100.0 * median / budget,
+                         worst,
+                         100.0 * worst / budget);
+    }
+    player.stop();
+    std::printf ("settled eight at %d: %d documents, the eight's median block median %.1f us, at most %.1f us; "
+                 "%d documents' median and %d documents' worst over half the budget\n",
+                 blockSize,
+                 (int) documents.size(),
+                 medianOf (medians),
+                 *std::max_element (medians.begin(), medians.end()),
+                 medianOverHalf,
+                 worstOverHalf);
+    std::fflush (stdout);
+}
+
 /** The transitions at one block size, in this process, switching between the factory documents in `folder`. */
 bool hostTransitions (int blockSize, const juce::File& folder)
 {
@@ -1183,6 +1233,7 @@ bool hostTransitions (int blockSize, const juce::File& folder)
         player.stop();
     }
     sceneRecalls (blockSize, documents);
+    settledEight (blockSize, documents);
     return true;
 }
 
