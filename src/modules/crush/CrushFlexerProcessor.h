@@ -25,6 +25,9 @@ public:
     void processAudio (int numSamples) noexcept override;
     void resetModule() noexcept override;
     void switchTaken() noexcept override;
+    /** The hold's pre-filter, the treble stage and the 10 Hz high-pass (a time constant of 16 ms) hold the last
+        100 ms of the chain's input. */
+    double getJoinWarmSeconds() const noexcept override { return 0.1; }
 
 private:
     std::array<std::unique_ptr<CrushFlexerModulation>, 3> m_clients;
