@@ -83,14 +83,14 @@ double rmsOf (const std::vector<float>& samples, int from, int to)
 }
 } // namespace ModuleJoinWarmDetail
 
-// Drive, Filter and Liquid, each alone in the chain and switched on 5 ms into a gap of the noise bursts, at blocks of
-// 256 and 512 (whose share of the block's time takes a Drive 38 and 76 ms back): from the block after the join to the
-// next burst the output is never exactly silent where the module's output when on from the start is not, and its
-// level over that stretch is that output's within 1 dB.
+// Drive, Filter, Liquid and Crush, each alone in the chain and switched on 5 ms into a gap of the noise bursts, at
+// blocks of 256 and 512 (whose share of the block's time takes a Drive 38 and 76 ms back): from the block after the
+// join to the next burst the output is never exactly silent where the module's output when on from the start is not,
+// and its level over that stretch is that output's within 1 dB.
 TEST (ModuleJoinWarm, AModuleSwitchedOnInTheInputsSilenceRingsWithTheLastBurstAsIfItHadBeenPlaying)
 {
     using namespace ModuleJoinWarmDetail;
-    for (const auto id : { DriveFlexerId, FilterFlexerId, LiquidFlexerId })
+    for (const auto id : { DriveFlexerId, FilterFlexerId, LiquidFlexerId, CrushFlexerId })
         for (const int block : { 256, 512 })
         {
             SCOPED_TRACE (testing::Message() << getFlexerConfig (id).name << ", blocks of " << block);

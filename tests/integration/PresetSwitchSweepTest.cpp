@@ -1602,11 +1602,9 @@ TEST_P (PresetSwitchWrapper, AJoiningModuleInTheInputsSilenceRingsWithTheLastBur
                                                  { "Filter Sweep", "Wide Chorus" } }));
 }
 
-// The same into a crusher. Not run by default. A joining Crush starts empty, as before: warmed over the past like the
-// others, it held its tail here, but the crushers joining from "Init" (`CrusherPresetSwitch`) then played 0.9 to 1.2 s
-// off their own level at blocks of 512 and 1024, for a cause not found; empty, Worn Cassette's Crush is exactly silent
-// for 112 to 156 samples before the burst at blocks of 1024.
-TEST_P (PresetSwitchWrapper, DISABLED_AJoiningCrusherInTheInputsSilenceRingsWithTheLastBurst)
+// The same into a crusher, whose 10 Hz high-pass holds the last burst's tail: a Crush that joined empty was exactly
+// silent for 112 to 156 samples before the burst at blocks of 1024 (It's Warm -> Worn Cassette).
+TEST_P (PresetSwitchWrapper, AJoiningCrusherInTheInputsSilenceRingsWithTheLastBurst)
 {
     Wrapper wrapper (GetParam());
     ASSERT_NE (wrapper.plugin, nullptr);
@@ -1690,8 +1688,11 @@ class CrusherPresetSwitch : public ::testing::TestWithParam<Format>
 // output in each 80 ms gap of digital silence is what the 10 Hz high-pass lets out of the crushed burst before it,
 // a level that follows the dither's sequence and the samples the hold took: a crusher whose generators and hold
 // clock started at the switch played its gaps 1.5 to 15 dB off its own render's, so that the switch settled at the
-// new preset's own level only a second after the restore, or never, depending on where the switch landed. Every
-// factory crusher with a steady clock joining from "Init", at every block size, at two places.
+// new preset's own level only a second after the restore, or never, depending on where the switch landed. A Crush
+// that warms over the past as it joins, while the switch's take-over has assigned the new document in part, did not
+// dither until the dither was assigned: its generator stayed that many draws behind for good (Init -> Crushed Rhythm at
+// its own level only 0.9 to 1.1 s after the restore at blocks of 32 to 128). Every factory crusher with a steady clock
+// joining from "Init", at every block size, at two places.
 TEST_P (CrusherPresetSwitch, ACrusherThatJoinsMidPlaySettlesAtItsOwnLevel)
 {
     expectCrusherSwitchesUnheard (GetParam(),

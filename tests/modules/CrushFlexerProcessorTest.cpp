@@ -532,21 +532,27 @@ TEST (CrushFlexerModulation, AJoinOrARateChangeMidPlayLandsWhereAPlayFromTheStar
     // rate until a document switch taken there (a crusher that stays through the switch), plays as one that played this
     // rate from sample 0 once its filters' memories have died away (200 ms): the dither's draws and the hold's clock
     // are where the play from the start has them. Dithered, with steady lanes (the factory crushers' hold rates), at 48
-    // and 44.1 kHz.
+    // and 44.1 kHz. Also a band that neither dithered nor held until the switch (a join warmed over the past while the
+    // new document was only partly assigned): its generators had drawn nothing, and stood that far behind the play
+    // from the start ever after.
     struct Case
     {
         bool joins;
         int at;
         double rate;
+        bool plainBefore = false;
     };
     constexpr int length = 24000, settled = 9600, block = 256;
     for (auto c : { Case{ true, 5 * block, 48000.0 },
                     Case{ true, 23 * block, 44100.0 },
                     Case{ false, 9 * block, 48000.0 },
-                    Case{ false, 30 * block, 44100.0 } })
+                    Case{ false, 30 * block, 44100.0 },
+                    Case{ false, 12 * block, 48000.0, true } })
     {
-        SCOPED_TRACE (std::string (c.joins ? "joins" : "changes rate") + " at " + std::to_string (c.at) + ", "
-                      + std::to_string (c.rate));
+        SCOPED_TRACE (std::string (c.joins         ? "joins"
+                                   : c.plainBefore ? "starts dithering and holding"
+                                                   : "changes rate")
+                      + " at " + std::to_string (c.at) + ", " + std::to_string (c.rate));
         CrushBand::Settings settings;
         settings.dither = true;
         settings.rate = c.rate;
@@ -567,12 +573,14 @@ TEST (CrushFlexerModulation, AJoinOrARateChangeMidPlayLandsWhereAPlayFromTheStar
             play (fromStart, start);
             fromStart.runBlock (start, block, left, right);
         }
-        late.settings.decimate = 0.3f;
+        late.settings.decimate = c.plainBefore ? 1.0f : 0.3f;
+        late.dither.set (! c.plainBefore);
         for (int start = 0; start < length; start += block)
         {
             if (start == c.at)
             {
                 late.settings.decimate = settings.decimate;
+                late.dither.set (true);
                 if (! c.joins)
                     late.client->takeSwitchFromNextBlock();
             }

@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cmath>
+#include <utility>
 
 #include <emmintrin.h>
 #if defined(__x86_64__) && (defined(__clang__) || defined(__GNUC__))
@@ -371,6 +372,7 @@ void CrushFlexerModulation::reset() noexcept
     m_quantiserSeed = seed;
     m_followsTransport = true;
     m_phaseAfterSwitch = false;
+    m_generatorsAfterSwitch = false;
 }
 
 std::int64_t CrushFlexerModulation::transportPosition() const noexcept
@@ -384,6 +386,7 @@ std::int64_t CrushFlexerModulation::transportPosition() const noexcept
 void CrushFlexerModulation::takeSwitchFromNextBlock() noexcept
 {
     m_phaseAfterSwitch = true;
+    m_generatorsAfterSwitch = true;
 }
 
 void CrushFlexerModulation::followHoldRate (std::int64_t position, bool aligned, bool playing) noexcept
@@ -1292,7 +1295,11 @@ void CrushFlexerModulation::process (int numSamples) noexcept
     const bool playing = m_audioMath.isPlaying();
     const auto position = playing ? transportPosition() : std::int64_t{ 0 };
     const bool aligned = m_followsTransport;
-    if (aligned)
+    // After a switch taken while playing the generators land where the new settings' play from the start has them:
+    // what they drew before followed other settings (the old document's, or a warm-up's over the past while the new
+    // one was only partly assigned, which dithered or held where the whole document does not, or the other way).
+    const bool switched = std::exchange (m_generatorsAfterSwitch, false) && playing;
+    if (aligned || switched)
     {
         // A play from sample 0 moves both generators on by a draw per sample (the dither's while dithering, the
         // clock's while holding).

@@ -16,12 +16,12 @@ class CrushFlexerBandState;
     from generators whose seeds are the same for both channels. While the host plays, the generators and the hold
     clock follow the transport: the first block after a reset finds them where a play from the modules' start (the
     first chunk they played after last starting afresh together) would have them at that block's position (the
-   generators moved on by as many draws, the clock's phase at the fraction of its period that position lies in), and
-   after a document switch a steady clock lands on the phase its rate has at that position. So a crusher that joins or
-   changes rate mid-play sounds as one that has played from the start. While the transport stands still a reset restarts
-   the generators at their seed and the clock at phase 0, and a switch keeps the phase, so the same input after a reset
-   gives the same output. A wandering (jittered) clock's phase is the steady clock's: its wander from the start is not
-   followed. Audio thread: no allocation, no lock. */
+    generators moved on by as many draws, the clock's phase at the fraction of its period that position lies in);
+    after a document switch the generators land there too, and a steady clock lands on the phase its rate has at that
+    position. So a crusher that joins or changes rate mid-play sounds as one that has played from the start. While the
+    transport stands still a reset restarts the generators at their seed and the clock at phase 0, and a switch keeps
+    both, so the same input after a reset gives the same output. A wandering (jittered) clock's phase is the steady
+    clock's: its wander from the start is not followed. Audio thread: no allocation, no lock. */
 class CrushFlexerModulation final : public AudioClient
 {
 public:
@@ -44,8 +44,9 @@ public:
     void process (int numSamples) noexcept override;
     /** All memory back to 0; the generators and the clock follow the transport from the next block. */
     void reset() noexcept override;
-    /** A document switch has been taken: the clock lands on the steady phase of the new rate at the first block
-        whose clock is steady (neither moving nor wandering). Audio thread. */
+    /** A document switch has been taken: while the host plays, the generators land at the next block where a play
+        from the modules' start has them at that block's position, and the clock lands on the steady phase of the new
+        rate at the first block whose clock is steady (neither moving nor wandering). Audio thread. */
     void takeSwitchFromNextBlock() noexcept;
 
     /** Quantiser steps per unit amplitude for a bits lane value: 32767 b (d) + 1. */
@@ -175,7 +176,9 @@ private:
     // start from the same seed and draw alike, so their offsets (and the offset's staircase) are the same.
     Stage m_offsetStage;
     std::uint32_t m_quantiserSeed = seed;
-    // Whether the next block is the first after a reset, and whether a switch waits for the clock to settle.
+    // Whether the next block is the first after a reset, whether a switch waits for the clock to settle, and whether
+    // the generators are yet to land after a switch.
     bool m_followsTransport = true;
     bool m_phaseAfterSwitch = false;
+    bool m_generatorsAfterSwitch = false;
 };
