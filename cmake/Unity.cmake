@@ -8,9 +8,11 @@
 # Files under one top-level folder therefore share a unit with each other, and their
 # file-local names (anonymous namespaces, statics) must not collide: see src/README.md.
 option(KESTRELON_UNITY "Compile the system library and the tests in unity batches" ON)
-set(KESTRELON_UNITY_BATCH_SIZE 6 CACHE STRING "Most .cpp files of one folder in one unity batch")
+# 24 files: the system library's own units took 569 s of CPU in 96 units at six files a batch, 472 s
+# in 59 at twelve and 382 s in 43 at 24 (cold, 3 jobs), their largest unit then 23 s of CPU.
+set(KESTRELON_UNITY_BATCH_SIZE 24 CACHE STRING "Most .cpp files of one folder in one unity batch")
 # Folders whose files are each heavy to compile (they instantiate the state tree's
-# templates) take fewer files per batch, so that no batch comes near 15 s of CPU.
+# templates) take fewer files per batch, so that their batches stay among the others in size.
 set(KESTRELON_UNITY_HEAVY_BATCH_SIZE 3 CACHE STRING "Most .cpp files of one heavy folder in one unity batch")
 
 # kestrelon_unity_batches(<target> <base folder> [SIZE <n>] [HEAVY_SIZE <n>] [HEAVY <folder>...]):

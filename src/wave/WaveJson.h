@@ -54,6 +54,7 @@ bool parseText (const juce::String& text, juce::var& json, juce::StringArray* me
     missing, too large or unreadable; the reason is appended to `messages` when given. The file is left as it is. */
 std::optional<juce::String> readFileText (const juce::File& file, juce::StringArray* messages = nullptr);
 
-/** As fromJson, after parseText; nothing when the text is refused or not valid JSON. */
+/** As fromJson, after parseText; nothing when the text is refused or not valid JSON. A text in the writer's own layout
+    is read without the parser, to the same points. */
 std::optional<std::vector<WavePoint>> fromJsonText (const juce::String& text, juce::StringArray* messages = nullptr);
 } // namespace WaveJson

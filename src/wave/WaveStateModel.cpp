@@ -166,33 +166,34 @@ bool WaveStateModel::writeJsonFile (const juce::File& file) const
     return WaveJson::writeJsonFile (getPointValues(), file);
 }
 
-std::unique_ptr<WaveStateModel> WaveStateModel::fromJson (const juce::var& json, juce::StringArray* messages)
+namespace
 {
-    auto values = WaveJson::fromJson (json, messages);
-
-    if (!values)
+/** A new wave of the points a wave text gave, through the checks every wave read from outside passes. */
+std::unique_ptr<WaveStateModel> waveOfReadPoints (std::optional<std::vector<WavePoint>> values)
+{
+    if (! values)
         return {};
 
-    // The taken points go in one after the other, each after all others of equal x.
+    // The read points are ordered by x, points of equal x in the order read: the wave keeps that order, each point
+    // after all others of equal x, as if they were placed one after the other.
     WaveStateModel scratch;
+    scratch.setPointValues (std::move (*values));
 
-    for (const auto& value : *values)
-        scratch.getWaveModifier().addPoint (value, {});
-
-    auto wave = createEmpty();
+    auto wave = WaveStateModel::createEmpty();
     StateUpdateContext context;
     wave->getCurrentModifier()->assign (scratch, context);
     return wave;
 }
+} // namespace
+
+std::unique_ptr<WaveStateModel> WaveStateModel::fromJson (const juce::var& json, juce::StringArray* messages)
+{
+    return waveOfReadPoints (WaveJson::fromJson (json, messages));
+}
 
 std::unique_ptr<WaveStateModel> WaveStateModel::fromJsonText (const juce::String& text, juce::StringArray* messages)
 {
-    juce::var json;
-
-    if (! WaveJson::parseText (text, json, messages))
-        return {};
-
-    return fromJson (json, messages);
+    return waveOfReadPoints (WaveJson::fromJsonText (text, messages));
 }
 
 void WaveStateModel::loadCompressed (WaveStateModel& wave, juce::InputStream& source)
@@ -216,7 +217,7 @@ void WaveStateModel::loadCompressed (WaveStateModel& wave, juce::InputStream& so
     juce::GZIPDecompressorInputStream inflated (&source, false, juce::GZIPDecompressorInputStream::zlibFormat);
     const auto tree = juce::ValueTree::readFromStream (inflated);
 
-    if (!tree.isValid())
+    if (! tree.isValid())
         return;
 
     ValueTreeTranscoderSettings settings;

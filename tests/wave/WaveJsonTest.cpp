@@ -1,7 +1,10 @@
 #include "wave/WaveJson.h"
+#include "wave/FactoryWaveLibraries.h"
 #include "wave/WaveStateModel.h"
 
 #include <gtest/gtest.h>
+
+#include <set>
 
 namespace
 {
@@ -49,7 +52,7 @@ TEST (WaveJson, WritesTheFileByteExactWithCrLfLines)
     juce::MemoryBlock bytes;
     ASSERT_TRUE (temporary.getFile().loadFileAsData (bytes));
     EXPECT_EQ (bytes.toString(), expected);
-    EXPECT_EQ (bytes.getSize(), (size_t)expected.getNumBytesAsUTF8()); // no byte-order mark
+    EXPECT_EQ (bytes.getSize(), (size_t) expected.getNumBytesAsUTF8()); // no byte-order mark
 
     EXPECT_EQ (readOrFail (bytes.toString()), points);
 }
@@ -146,7 +149,7 @@ TEST (WaveJson, SkipsPointsThatFailTheirChecks)
         EXPECT_EQ (points->size(), c.taken ? 1u : 0u) << c.x << " " << c.y << " " << c.f;
         EXPECT_EQ (messages.isEmpty(), c.taken) << c.x << " " << c.y << " " << c.f;
 
-        if (c.taken && !points->empty())
+        if (c.taken && ! points->empty())
         {
             EXPECT_EQ (points->front().y, c.y32);
         }
@@ -241,4 +244,105 @@ TEST (WaveJson, TextBoundsKeepEveryRealWaveAndRefuseDeepOrOversizedTexts)
         EXPECT_TRUE (messages.joinIntoString ("\n").contains (c.reason))
             << c.name << ": " << messages.joinIntoString ("\n");
     }
+}
+
+// Texts laid out as the writer lays them out are read without building their JSON objects; whatever the text, the
+// points and the messages must be those of the parser's reading (parseText, then fromJson). The cases are the forms
+// a number, a space, a member or the end may take, each near the writer's layout, and every embedded factory wave.
+TEST (WaveJson, TheWritersLayoutReadsAsTheParserReadsEveryText)
+{
+    const auto layout = [] (const juce::String& y, const juce::String& x = "4096", const juce::String& f = "2")
+    { return waveText ("8192", point ("0", "0.25", "1") + ", " + point (x, y, f)); };
+
+    const juce::String texts[] = {
+        layout ("0.300048828125"),
+        layout ("-1.0"),
+        layout ("1"),
+        layout ("-1"),
+        layout ("-0"),
+        layout ("5E-1"),
+        layout ("1e-3"),
+        layout ("0.1e+1"),
+        layout ("-2.5e-1"),
+        layout ("1."),
+        layout ("0.99999999999999999999999"),
+        layout ("1.00000001"),
+        layout ("1.0001"),
+        layout ("- 0.5"),
+        layout ("0.5", "007"),
+        layout ("0.5", "-0"),
+        layout ("0.5", "8192"),
+        layout ("0.5", "8193"),
+        layout ("0.5", "4096.0"),
+        layout ("0.5", "4e3"),
+        layout ("0.5", "2147483647"),
+        layout ("0.5", "2147483648"),
+        layout ("0.5", "99999999999999999999"),
+        layout ("0.5", "4096", "3"),
+        layout ("0.5", "4096", "4"),
+        layout ("0.5", "4096", "2.0"),
+        layout ("0.5e123456789012"),
+        layout ("0.5.5"),
+        layout ("0.5x"),
+        waveText ("100", point ("33", "0.5", "1") + "," + point ("100", "1", "3")),
+        waveText ("65536", point ("65536", "0.5", "1")),
+        waveText ("8192", point ("9", "0.5", "1") + "," + point ("9", "-0.5", "2") + "," + point ("1", "0", "3")),
+        waveText ("8192", ""),
+        waveText ("8192", " "),
+        waveText ("8192", point ("0", "0", "1") + ","),
+        waveText ("8192", point ("0", "0", "1"), "2"),
+        waveText ("0", point ("0", "0", "1")),
+        "{\"version\": 1, \"waveSize\": 8192, \"points\": [{\"x\": 1, \"y\": 0.5, \"f\": 1, \"x\": 2}]}",
+        "{\"version\": 1, \"waveSize\": 8192, \"points\": [{\"x\": 1, \"f\": 1, \"y\": 0.5}]}",
+        "{\"version\": 1, \"waveSize\": 8192, \"points\": [{\"x\": 1, \"y\": 0.5, \"f\": 1}], \"version\": 2}",
+        "{\"version\": 1, \"waveSize\": 8192, \"points\": [{\"\\u0078\": 1, \"y\": 0.5, \"f\": 1}]}",
+        "{'version': 1, 'waveSize': 8192, 'points': []}",
+        waveText ("8192", point ("1", "0.5", "1")) + " trailing words",
+        waveText ("8192", point ("1", "0.5", "1")) + "\r\n\t ",
+        " \r\n\t" + waveText ("8192", point ("1", "0.5", "1")),
+        waveText ("8192", point ("1", "0.5", "1")).replace (" ", "\v"),
+        waveText ("8192", point ("1", "0.5", "1")).replace (" ", "\r\n    "),
+        waveText ("8192", point ("1", "0.5", "1")).replace (" ", ""),
+        waveText ("8192", point ("1", "0.5", "1")).dropLastCharacters (1),
+        waveText ("8192", point ("1", "0.5", "1")).dropLastCharacters (2),
+        waveText ("8192", point ("1", "0.5", "1")).replace ("0.5", "0.5 "),
+        "{\"version\": 1, \"waveSize\": 8192, \"points\": [[1, 0.5, 1]]}",
+        "{\"version\": 1, \"waveSize\": 8192, \"points\": [{\"x\": 1, \"y\": \"0.5\", \"f\": 1}]}",
+        "{\"version\": 1, \"waveSize\": 8192, \"points\": [{\"x\": 1, \"y\": null, \"f\": 1}]}",
+        "{\"version\": 1, \"waveSize\": 8192}",
+        "{}",
+        "",
+    };
+
+    const auto expectParsersReading = [] (const juce::String& text, const juce::String& name)
+    {
+        juce::StringArray quick, parsed;
+        const auto read = WaveJson::fromJsonText (text, &quick);
+        juce::var json;
+        const auto expected = WaveJson::parseText (text, json, &parsed) ? WaveJson::fromJson (json, &parsed)
+                                                                        : std::optional<std::vector<WavePoint>>{};
+        EXPECT_EQ (read, expected) << name;
+        EXPECT_EQ (quick, parsed) << name;
+    };
+
+    for (const auto& text : texts)
+        expectParsersReading (text, text);
+
+    // 500 points read, a 501st makes the parser's reading tell that only the first 500 were.
+    std::vector<WavePoint> many;
+    for (int i = 0; i <= WaveJson::maxPoints; ++i)
+        many.push_back ({ i, 0.5f, 1 });
+    expectParsersReading (WaveJson::toJsonText (many), "501 points");
+    many.pop_back();
+    expectParsersReading (WaveJson::toJsonText (many), "500 points");
+
+    std::set<const BinaryObject*> factoryWaves;
+    for (int flexerId = 0; flexerId < FactoryWaveModules::numModules; ++flexerId)
+        for (int section = 0; section < FactoryWaveModules::find (flexerId)->numSections; ++section)
+            for (const auto& config : FactoryWaveModules::createLibrary (flexerId, section))
+                for (const auto& entry : config.entries)
+                    if (entry.resource != nullptr && factoryWaves.insert (entry.resource).second)
+                        expectParsersReading (juce::String::fromUTF8 (entry.resource->data, entry.resource->size),
+                                              entry.resource->name);
+    EXPECT_GT (factoryWaves.size(), 500u);
 }

@@ -1164,23 +1164,32 @@ double crushedTopOver (double peak, double from, double to, bool carriedUp, doub
     { return carriedUp ? std::ceil (peak * steps - 1.0e-9) : std::floor (peak * steps + 0.5); };
     // Where the step a peak lands on changes (the lowest steps to the unit that give step n).
     const auto stepsStarting = [peak, carriedUp] (double n) { return (carriedUp ? n - 1.0 : n - 0.5) / peak; };
-    for (double n = stepOf (stepsAt (from));; n += 1.0)
+    // Where the peak reaches step n: the search for where it reaches the next step is the next stretch's start.
+    double n = stepOf (stepsAt (from));
+    double reached = bitsLaneForSteps (stepsStarting (n));
+    for (;; n += 1.0)
     {
         // The stretch of lanes on step n: from where the peak reaches it to where it reaches the next.
-        const double start = std::max (from, bitsLaneForSteps (stepsStarting (n)));
+        const double start = std::max (from, reached);
         if (start > top)
             break;
-        const double end = std::min (top, bitsLaneForSteps (stepsStarting (n + 1.0)));
+        const double reachesNext = bitsLaneForSteps (stepsStarting (n + 1.0));
+        const double end = std::min (top, reachesNext);
         const double lowestSteps = std::max (stepsAt (start), stepsStarting (n));
         const int pieces = std::max (1, (int) std::ceil ((end - start) * 500.0));
+        // Each piece's highest lane is the next one's lowest: its level compensation is worked out once.
+        double levelAtLowest = crushLevelOf (start, push);
         for (int k = 0; k < pieces; ++k)
         {
             const double u = start + (end - start) * k / pieces, v = start + (end - start) * (k + 1) / pieces;
             const double onStep = n / std::max (lowestSteps, stepsAt (u));
-            loudest = std::max (loudest, wetOf (onStep, crushLevelOf (u, push), crushLevelOf (v, push)));
+            const double levelAtHighest = crushLevelOf (v, push);
+            loudest = std::max (loudest, wetOf (onStep, levelAtLowest, levelAtHighest));
+            levelAtLowest = levelAtHighest;
         }
         if (end >= top)
             break;
+        reached = reachesNext;
     }
     return loudest;
 }
