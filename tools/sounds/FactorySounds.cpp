@@ -271,7 +271,10 @@ partials (Random& r, int n, double fs, const std::vector<std::pair<double, doubl
         const auto driftPhase = r.uniform() * 2.0 * pi;
         for (int i = 0; i < n; ++i)
         {
-            const auto f = frequency * (1.0 + drift * std::sin (2.0 * pi * driftRate * i / fs + driftPhase));
+            // Without a drift the frequency stays as it is (1 + 0 x sin is exactly 1).
+            const auto f = drift == 0.0
+                               ? frequency
+                               : frequency * (1.0 + drift * std::sin (2.0 * pi * driftRate * i / fs + driftPhase));
             phase += 2.0 * pi * f / fs;
             s[(size_t) i] += static_cast<float> (amplitude * std::sin (phase));
         }
@@ -1903,23 +1906,27 @@ void evenOut (juce::AudioBuffer<float>& audio, double fs, bool keepingLevels)
         const int from = juce::jmax (1, (int) std::floor (bin * below));
         thirds[(size_t) bin] = { from, juce::jmin (bins - 1, juce::jmax (from + 2, (int) std::ceil (bin * above))) };
     }
-    // The mean power of the third of an octave around each bin of the spectrum in the buffer, into `means` (made once:
-    // a response's every transform fills it again).
-    std::vector<double> means ((size_t) bins, 0.0);
-    const auto meansOfTheBuffer = [&]() -> const std::vector<double>&
+    // The running sum of the powers of the spectrum in the buffer: `sums[k]` holds bins 1 to k - 1, so that a bin's
+    // own power and the mean of its third of an octave are differences of two sums.
+    const auto sumTheBuffer = [&]
     {
-        sums[0] = 0.0;
-        sums[1] = 0.0;
-        for (int bin = 1; bin < bins; ++bin)
-            sums[(size_t) bin + 1] = sums[(size_t) bin]
-                                     + (double) buffer[(size_t) (2 * bin)] * buffer[(size_t) (2 * bin)]
-                                     + (double) buffer[(size_t) (2 * bin + 1)] * buffer[(size_t) (2 * bin + 1)];
+        const float* spectrum = buffer.get();
+        double* sum = sums.data();
+        double running = 0.0;
+        sum[0] = 0.0;
+        sum[1] = 0.0;
         for (int bin = 1; bin < bins; ++bin)
         {
-            const auto [from, to] = thirds[(size_t) bin];
-            means[(size_t) bin] = (sums[(size_t) to + 1] - sums[(size_t) from]) / (to - from + 1);
+            const auto re = (double) spectrum[2 * bin], im = (double) spectrum[2 * bin + 1];
+            running = running + re * re + im * im;
+            sum[bin + 1] = running;
         }
-        return means;
+    };
+    // The mean power of the third of an octave around a bin, once the buffer is summed.
+    const auto meanAt = [&sums, &thirds] (int bin)
+    {
+        const auto [from, to] = thirds[(size_t) bin];
+        return (sums[(size_t) to + 1] - sums[(size_t) from]) / (to - from + 1);
     };
     // The ears, then (in stereo) their sum and their difference, as their spectra are read and written: signal c below
     // the channel count is that ear, the next the sum, the last the difference.
@@ -1928,7 +1935,7 @@ void evenOut (juce::AudioBuffer<float>& audio, double fs, bool keepingLevels)
     const auto signOf = [channels] (size_t signal) { return signal == (size_t) channels ? 1.0f : -1.0f; };
     const auto transformed = [&] (size_t signal)
     {
-        std::fill_n (buffer.get(), size, 0.0f);
+        std::fill (buffer.get() + n, buffer.get() + size, 0.0f);
         if (signal < (size_t) channels)
             std::copy_n (audio.getReadPointer ((int) signal), n, buffer.get());
         else
@@ -1971,25 +1978,58 @@ void evenOut (juce::AudioBuffer<float>& audio, double fs, bool keepingLevels)
         if (keepingLevels)
         {
             transformed (signal);
-            levels.push_back (meansOfTheBuffer());
+            sumTheBuffer();
+            auto& level = levels.emplace_back ((size_t) bins, 0.0);
+            for (int bin = 1; bin < bins; ++bin)
+                level[(size_t) bin] = meanAt (bin);
         }
     // Cuts one signal's peaks (or, `restoring`, gives it back its levels); the largest power over its third of an
-    // octave's mean it found where a tone is heard.
+    // octave's mean it found where a tone is heard. A response takes dozens of transforms of a million bins, so the
+    // spectrum is read in one pass: the running sum goes a little ahead of the bin whose gain is set (a third of an
+    // octave reaches 12 % over its bin), so that its chain of additions overlaps the rest of the work; it reads every
+    // bin before that bin's gain changes it. A bin whose gain is 1 is left as it is.
     const auto cut = [&] (size_t signal, bool restoring)
     {
         transformed (signal);
+        float* spectrum = buffer.get();
+        double* sum = sums.data();
+        const auto* third = thirds.data();
+        const double* level = restoring ? levels[signal].data() : nullptr;
+        sum[0] = 0.0;
+        sum[1] = 0.0;
+        int summed = 1; // sum[0] to sum[summed] hold their totals
+        double running = 0.0;
         double largest = 0.0;
-        const auto& meanOf = meansOfTheBuffer();
+        // Skips the division of a bin that cannot pass the largest so far (by far more than the product's rounding).
+        constexpr double under = 1.0 - 1.0e-9;
         for (int bin = 1; bin < bins; ++bin)
         {
-            const auto mean = meanOf[(size_t) bin];
-            const auto power = sums[(size_t) bin + 1] - sums[(size_t) bin];
-            if (bin >= heardFrom && bin <= heardTo && mean > 0.0)
+            const auto [from, to] = third[bin];
+            const int needed = juce::jmin (bins, juce::jmax (to + 1, bin + bin / 8 + 16));
+            while (summed < needed)
+            {
+                const auto re = (double) spectrum[2 * summed], im = (double) spectrum[2 * summed + 1];
+                running = running + re * re + im * im;
+                sum[++summed] = running;
+            }
+            const auto mean = (sum[to + 1] - sum[from]) / (to - from + 1);
+            const auto power = sum[bin + 1] - sum[bin];
+            if (bin >= heardFrom && bin <= heardTo && mean > 0.0 && ! (power <= largest * mean * under))
                 largest = juce::jmax (largest, power / mean);
-            const auto gain = restoring ? (mean > 0.0 ? std::sqrt (levels[signal][(size_t) bin] / mean) : 1.0)
-                                        : (power > ceiling * mean ? std::sqrt (ceiling * mean / power) : 1.0);
-            buffer[(size_t) (2 * bin)] *= (float) gain;
-            buffer[(size_t) (2 * bin + 1)] *= (float) gain;
+            double gain = 1.0;
+            if (level != nullptr)
+            {
+                if (mean > 0.0)
+                    gain = std::sqrt (level[bin] / mean);
+            }
+            else if (power > ceiling * mean)
+                gain = std::sqrt (ceiling * mean / power);
+            const auto g = (float) gain;
+            if (g != 1.0f)
+            {
+                spectrum[2 * bin] *= g;
+                spectrum[2 * bin + 1] *= g;
+            }
         }
         fft.transform (buffer.get(), buffer.get(), true, FftPffft::ordered);
         written (signal);
