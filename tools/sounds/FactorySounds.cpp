@@ -1906,6 +1906,18 @@ void evenOut (juce::AudioBuffer<float>& audio, double fs, bool keepingLevels)
         const int from = juce::jmax (1, (int) std::floor (bin * below));
         thirds[(size_t) bin] = { from, juce::jmin (bins - 1, juce::jmax (from + 2, (int) std::ceil (bin * above))) };
     }
+    // Where each bin's real and imaginary parts lie in the transforms' own (unordered) layout, found by reordering
+    // the positions themselves: the spectra are read and written there, which spares each transform its reordering.
+    std::vector<std::pair<int, int>> places ((size_t) bins, { 0, 0 });
+    {
+        auto positions = FftPffft::allocate (size);
+        auto ordered = FftPffft::allocate (size);
+        for (int i = 0; i < size; ++i)
+            positions[(size_t) i] = (float) i;
+        fft.reorder (positions.get(), ordered.get(), true);
+        for (int bin = 1; bin < bins; ++bin)
+            places[(size_t) bin] = { (int) ordered[(size_t) (2 * bin)], (int) ordered[(size_t) (2 * bin + 1)] };
+    }
     // The running sum of the powers of the spectrum in the buffer: `sums[k]` holds bins 1 to k - 1, so that a bin's
     // own power and the mean of its third of an octave are differences of two sums.
     const auto sumTheBuffer = [&]
@@ -1917,7 +1929,8 @@ void evenOut (juce::AudioBuffer<float>& audio, double fs, bool keepingLevels)
         sum[1] = 0.0;
         for (int bin = 1; bin < bins; ++bin)
         {
-            const auto re = (double) spectrum[2 * bin], im = (double) spectrum[2 * bin + 1];
+            const auto [reAt, imAt] = places[(size_t) bin];
+            const auto re = (double) spectrum[reAt], im = (double) spectrum[imAt];
             running = running + re * re + im * im;
             sum[bin + 1] = running;
         }
@@ -1946,7 +1959,7 @@ void evenOut (juce::AudioBuffer<float>& audio, double fs, bool keepingLevels)
             for (int i = 0; i < n; ++i)
                 buffer[(size_t) i] = 0.5f * (left[i] + sign * right[i]);
         }
-        fft.forwardOrdered (buffer.get(), buffer.get());
+        fft.forward (buffer.get(), buffer.get());
     };
     // Writes the buffer's inverse transform, scaled and kept within the span, as the signal's new samples: the sum's
     // (or the difference's) own part changes, the other is kept.
@@ -1994,6 +2007,7 @@ void evenOut (juce::AudioBuffer<float>& audio, double fs, bool keepingLevels)
         float* spectrum = buffer.get();
         double* sum = sums.data();
         const auto* third = thirds.data();
+        const auto* place = places.data();
         const double* level = restoring ? levels[signal].data() : nullptr;
         sum[0] = 0.0;
         sum[1] = 0.0;
@@ -2008,7 +2022,8 @@ void evenOut (juce::AudioBuffer<float>& audio, double fs, bool keepingLevels)
             const int needed = juce::jmin (bins, juce::jmax (to + 1, bin + bin / 8 + 16));
             while (summed < needed)
             {
-                const auto re = (double) spectrum[2 * summed], im = (double) spectrum[2 * summed + 1];
+                const auto [reAt, imAt] = place[summed];
+                const auto re = (double) spectrum[reAt], im = (double) spectrum[imAt];
                 running = running + re * re + im * im;
                 sum[++summed] = running;
             }
@@ -2027,11 +2042,12 @@ void evenOut (juce::AudioBuffer<float>& audio, double fs, bool keepingLevels)
             const auto g = (float) gain;
             if (g != 1.0f)
             {
-                spectrum[2 * bin] *= g;
-                spectrum[2 * bin + 1] *= g;
+                const auto [reAt, imAt] = place[bin];
+                spectrum[reAt] *= g;
+                spectrum[imAt] *= g;
             }
         }
-        fft.transform (buffer.get(), buffer.get(), true, FftPffft::ordered);
+        fft.inverse (buffer.get(), buffer.get());
         written (signal);
         return largest;
     };
@@ -2123,17 +2139,48 @@ double FactorySounds::shortTermLoudnessDb (const juce::AudioBuffer<float>& audio
 {
     const auto window = juce::jmax (1, (int) (0.4 * sampleRate));
     const auto hop = juce::jmax (1, window / 4);
-    double loudest = 0.0;
-    for (int start = 0; start == 0 || start + window <= audio.getNumSamples(); start += hop)
+    const int n = audio.getNumSamples(), channels = audio.getNumChannels();
+    const auto meanOf = [channels] (double sum, int length) { return sum / juce::jmax (1, length * channels); };
+    if (n < window)
     {
-        const auto length = juce::jmin (window, audio.getNumSamples() - start);
+        // One window, as long as the sound.
         double sum = 0.0;
-        for (int c = 0; c < audio.getNumChannels(); ++c)
-            for (int i = 0; i < length; ++i)
-                sum += (double) audio.getSample (c, start + i) * audio.getSample (c, start + i);
-        loudest = juce::jmax (loudest, sum / juce::jmax (1, length * audio.getNumChannels()));
-        if (length < window)
-            break;
+        for (int c = 0; c < channels; ++c)
+            for (int i = 0; i < n; ++i)
+                sum += (double) audio.getSample (c, i) * audio.getSample (c, i);
+        const auto loudest = juce::jmax (0.0, meanOf (sum, n));
+        return loudest > 0.0 ? 10.0 * std::log10 (loudest) : -std::numeric_limits<double>::infinity();
+    }
+    // Four windows at a time, each summed in its own order: the sums are chains of additions, which run side by side.
+    double loudest = 0.0;
+    int start = 0;
+    for (; start + 3 * hop + window <= n; start += 4 * hop)
+    {
+        double sums[4] = { 0.0, 0.0, 0.0, 0.0 };
+        for (int c = 0; c < channels; ++c)
+        {
+            const float* x = audio.getReadPointer (c, start);
+            for (int i = 0; i < window; ++i)
+            {
+                sums[0] += (double) x[i] * x[i];
+                sums[1] += (double) x[i + hop] * x[i + hop];
+                sums[2] += (double) x[i + 2 * hop] * x[i + 2 * hop];
+                sums[3] += (double) x[i + 3 * hop] * x[i + 3 * hop];
+            }
+        }
+        for (const auto sum : sums)
+            loudest = juce::jmax (loudest, meanOf (sum, window));
+    }
+    for (; start + window <= n; start += hop)
+    {
+        double sum = 0.0;
+        for (int c = 0; c < channels; ++c)
+        {
+            const float* x = audio.getReadPointer (c, start);
+            for (int i = 0; i < window; ++i)
+                sum += (double) x[i] * x[i];
+        }
+        loudest = juce::jmax (loudest, meanOf (sum, window));
     }
     return loudest > 0.0 ? 10.0 * std::log10 (loudest) : -std::numeric_limits<double>::infinity();
 }
