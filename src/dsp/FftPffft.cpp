@@ -56,6 +56,11 @@ void FftPffft::inverse (const float* input, float* output) noexcept
     pffft_transform (m_setup->setup, input, output, m_work.get(), PFFFT_BACKWARD);
 }
 
+void FftPffft::reorder (const float* input, float* output, bool toOrdered) noexcept
+{
+    pffft_zreorder (m_setup->setup, input, output, toOrdered ? PFFFT_FORWARD : PFFFT_BACKWARD);
+}
+
 bool FftPffft::transform (const float* input, float* output, bool inverse, int layout) noexcept
 {
     const auto direction = inverse ? PFFFT_BACKWARD : PFFFT_FORWARD;

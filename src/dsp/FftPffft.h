@@ -29,6 +29,9 @@ public:
     void forwardOrdered (const float* input, float* output) noexcept;
     /** Inverse of forward, unscaled. */
     void inverse (const float* input, float* output) noexcept;
+    /** Copies a spectrum from the unordered layout into the ordered one (`toOrdered`) or back: the same values, moved.
+        Not in place; buffers 16-byte aligned. */
+    void reorder (const float* input, float* output, bool toOrdered) noexcept;
 
     /** The spectrum layouts of `transform` and `multiplySpectra`. */
     enum Layout

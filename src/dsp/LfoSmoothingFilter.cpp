@@ -40,21 +40,26 @@ void LfoSmoothingFilter::process (int numSamples, int autoSuspendLevel) noexcept
 
     const int count = rate == 32 ? (n + 31) / 32 : n;
     float* values = m_lane.data();
-    for (int i = 0; i < count; ++i)
+    int i = 0;
+    if (m_first && count > 0)
+    {
+        m_stage1 = m_stage2 = m_previousInput = values[0];
+        m_first = false;
+        i = 1;
+    }
+    // The stages in locals: the lane's values are floats too, and each write to them would otherwise reload the
+    // members from memory.
+    float stage1 = m_stage1, stage2 = m_stage2, previousInput = m_previousInput;
+    for (; i < count; ++i)
     {
         const float x = values[i];
-        if (m_first)
-        {
-            m_stage1 = m_stage2 = m_previousInput = x;
-            m_first = false;
-        }
-        else
-        {
-            const float stage1Before = m_stage1;
-            m_stage1 += ((m_previousInput + x) * 0.5f - m_stage1) * g;
-            m_stage2 += ((stage1Before + m_stage1) * 0.5f - m_stage2) * g;
-            m_previousInput = x;
-        }
-        values[i] = m_stage2;
+        const float stage1Before = stage1;
+        stage1 += ((previousInput + x) * 0.5f - stage1) * g;
+        stage2 += ((stage1Before + stage1) * 0.5f - stage2) * g;
+        previousInput = x;
+        values[i] = stage2;
     }
+    m_stage1 = stage1;
+    m_stage2 = stage2;
+    m_previousInput = previousInput;
 }

@@ -194,6 +194,54 @@ TEST (FactorySounds, AnUpdateMakesAgainTheFilesAnEarlierVersionMadeAndKeepsEvery
     EXPECT_TRUE (againOutput.contains ("files: 0 made")) << againOutput;
 }
 
+TEST (FactorySounds, EachSoundIsMadeWithTheBytesAnInstalledLibraryAlreadyHolds)
+{
+    // An installation keeps the files it made (a second run makes nothing), so a sound made otherwise now would leave
+    // users with two makings of one name. Sounds of each way of making them, against the digests of the files the
+    // installer wrote before its synthesis was made faster: a room evened out with its levels given back, a slap's
+    // echoes evened out without, a spring's repeats, the stereo slide of a long space, a hum's steady partials, a
+    // drone's drifting ones, a looped texture and a plain colour at 44.1 kHz.
+    const struct
+    {
+        const char* kind;
+        const char* path;
+        const char* sha256;
+    } sounds[] = {
+        { "reverb",
+          "05 ROOM/35 Small Spaces/50 Gated Small r12.wav",
+          "221bdb48cb28c0a992e55f6cfa90b1ed1d20f8db6710a4d338d447b39434fd3a" },
+        { "reverb",
+          "06 NON-LINEAR/45 Slap/00 Slap Backer r12.wav",
+          "d9203fe9b06eb678e7801c51862ba63fd0a3876a4b9203d7899c346df3610044" },
+        { "reverb",
+          "04 MECHANICAL/20 Spring/10 Standard Spring r12.wav",
+          "e351774d8a3915a66660c17b2845a58028f46fbc30303b4ff5a2e76e716715a1" },
+        { "reverb",
+          "02 EPIC/10 Sustained/10 Stereo Slider r12.wav",
+          "9bccc29d068287adfd39229aff3b33bc27a099c6bc37c08fc5747edc1a107dc8" },
+        { "noise",
+          "3 TONAL/02 Hum/30 Transformer Hum 48k.wav",
+          "c9f2116c53ed01ff984902d3bd156152dfa72a0a70614c9c8542f46d17b3a899" },
+        { "noise",
+          "3 TONAL/01 Drone/00 Bright Drone 48k.wav",
+          "c8d956d1450fbdc69ff8297170b0c645f64cd1b1a175c9a38fbec1a165d588a5" },
+        { "noise",
+          "2 TEXTURE/01 Vinyl/00 Vinyl Crackle 1 48k.wav",
+          "db1d865fd3117847b5c6ae9c50249da4e6063f30fe5b02d25cac90f3e59155ba" },
+        { "noise",
+          "1 NOISE/1 Basic/2 Pink Noise 110.wav",
+          "433c59b9dfb172f60050e9823641069d0b935f5a8bb7a94e536f66d1df48387f" },
+    };
+    for (const auto& sound : sounds)
+    {
+        SCOPED_TRACE (juce::String (sound.kind) + " " + sound.path);
+        const auto made = FactorySounds::render (sound.kind, sound.path);
+        ASSERT_TRUE (made.has_value());
+        const auto bytes = FactorySounds::toWav (*made, FactorySounds::seedOf (sound.kind, sound.path));
+        EXPECT_EQ (juce::SHA256 (bytes).toHexString(), juce::String (sound.sha256));
+    }
+}
+
 TEST (FactorySounds, ABandWhoseFileIsMissingStaysSilentAsTheDownloadDialogSays)
 {
     // This process's home has no sound files: the library lists them, none is downloaded.

@@ -271,7 +271,10 @@ partials (Random& r, int n, double fs, const std::vector<std::pair<double, doubl
         const auto driftPhase = r.uniform() * 2.0 * pi;
         for (int i = 0; i < n; ++i)
         {
-            const auto f = frequency * (1.0 + drift * std::sin (2.0 * pi * driftRate * i / fs + driftPhase));
+            // Without a drift the frequency stays as it is (1 + 0 x sin is exactly 1).
+            const auto f = drift == 0.0
+                               ? frequency
+                               : frequency * (1.0 + drift * std::sin (2.0 * pi * driftRate * i / fs + driftPhase));
             phase += 2.0 * pi * f / fs;
             s[(size_t) i] += static_cast<float> (amplitude * std::sin (phase));
         }
@@ -1903,23 +1906,40 @@ void evenOut (juce::AudioBuffer<float>& audio, double fs, bool keepingLevels)
         const int from = juce::jmax (1, (int) std::floor (bin * below));
         thirds[(size_t) bin] = { from, juce::jmin (bins - 1, juce::jmax (from + 2, (int) std::ceil (bin * above))) };
     }
-    // The mean power of the third of an octave around each bin of the spectrum in the buffer, into `means` (made once:
-    // a response's every transform fills it again).
-    std::vector<double> means ((size_t) bins, 0.0);
-    const auto meansOfTheBuffer = [&]() -> const std::vector<double>&
+    // Where each bin's real and imaginary parts lie in the transforms' own (unordered) layout, found by reordering
+    // the positions themselves: the spectra are read and written there, which spares each transform its reordering.
+    std::vector<std::pair<int, int>> places ((size_t) bins, { 0, 0 });
     {
-        sums[0] = 0.0;
-        sums[1] = 0.0;
+        auto positions = FftPffft::allocate (size);
+        auto ordered = FftPffft::allocate (size);
+        for (int i = 0; i < size; ++i)
+            positions[(size_t) i] = (float) i;
+        fft.reorder (positions.get(), ordered.get(), true);
         for (int bin = 1; bin < bins; ++bin)
-            sums[(size_t) bin + 1] = sums[(size_t) bin]
-                                     + (double) buffer[(size_t) (2 * bin)] * buffer[(size_t) (2 * bin)]
-                                     + (double) buffer[(size_t) (2 * bin + 1)] * buffer[(size_t) (2 * bin + 1)];
+            places[(size_t) bin] = { (int) ordered[(size_t) (2 * bin)], (int) ordered[(size_t) (2 * bin + 1)] };
+    }
+    // The running sum of the powers of the spectrum in the buffer: `sums[k]` holds bins 1 to k - 1, so that a bin's
+    // own power and the mean of its third of an octave are differences of two sums.
+    const auto sumTheBuffer = [&]
+    {
+        const float* spectrum = buffer.get();
+        double* sum = sums.data();
+        double running = 0.0;
+        sum[0] = 0.0;
+        sum[1] = 0.0;
         for (int bin = 1; bin < bins; ++bin)
         {
-            const auto [from, to] = thirds[(size_t) bin];
-            means[(size_t) bin] = (sums[(size_t) to + 1] - sums[(size_t) from]) / (to - from + 1);
+            const auto [reAt, imAt] = places[(size_t) bin];
+            const auto re = (double) spectrum[reAt], im = (double) spectrum[imAt];
+            running = running + re * re + im * im;
+            sum[bin + 1] = running;
         }
-        return means;
+    };
+    // The mean power of the third of an octave around a bin, once the buffer is summed.
+    const auto meanAt = [&sums, &thirds] (int bin)
+    {
+        const auto [from, to] = thirds[(size_t) bin];
+        return (sums[(size_t) to + 1] - sums[(size_t) from]) / (to - from + 1);
     };
     // The ears, then (in stereo) their sum and their difference, as their spectra are read and written: signal c below
     // the channel count is that ear, the next the sum, the last the difference.
@@ -1928,7 +1948,7 @@ void evenOut (juce::AudioBuffer<float>& audio, double fs, bool keepingLevels)
     const auto signOf = [channels] (size_t signal) { return signal == (size_t) channels ? 1.0f : -1.0f; };
     const auto transformed = [&] (size_t signal)
     {
-        std::fill_n (buffer.get(), size, 0.0f);
+        std::fill (buffer.get() + n, buffer.get() + size, 0.0f);
         if (signal < (size_t) channels)
             std::copy_n (audio.getReadPointer ((int) signal), n, buffer.get());
         else
@@ -1939,7 +1959,7 @@ void evenOut (juce::AudioBuffer<float>& audio, double fs, bool keepingLevels)
             for (int i = 0; i < n; ++i)
                 buffer[(size_t) i] = 0.5f * (left[i] + sign * right[i]);
         }
-        fft.forwardOrdered (buffer.get(), buffer.get());
+        fft.forward (buffer.get(), buffer.get());
     };
     // Writes the buffer's inverse transform, scaled and kept within the span, as the signal's new samples: the sum's
     // (or the difference's) own part changes, the other is kept.
@@ -1971,27 +1991,63 @@ void evenOut (juce::AudioBuffer<float>& audio, double fs, bool keepingLevels)
         if (keepingLevels)
         {
             transformed (signal);
-            levels.push_back (meansOfTheBuffer());
+            sumTheBuffer();
+            auto& level = levels.emplace_back ((size_t) bins, 0.0);
+            for (int bin = 1; bin < bins; ++bin)
+                level[(size_t) bin] = meanAt (bin);
         }
     // Cuts one signal's peaks (or, `restoring`, gives it back its levels); the largest power over its third of an
-    // octave's mean it found where a tone is heard.
+    // octave's mean it found where a tone is heard. A response takes dozens of transforms of a million bins, so the
+    // spectrum is read in one pass: the running sum goes a little ahead of the bin whose gain is set (a third of an
+    // octave reaches 12 % over its bin), so that its chain of additions overlaps the rest of the work; it reads every
+    // bin before that bin's gain changes it. A bin whose gain is 1 is left as it is.
     const auto cut = [&] (size_t signal, bool restoring)
     {
         transformed (signal);
+        float* spectrum = buffer.get();
+        double* sum = sums.data();
+        const auto* third = thirds.data();
+        const auto* place = places.data();
+        const double* level = restoring ? levels[signal].data() : nullptr;
+        sum[0] = 0.0;
+        sum[1] = 0.0;
+        int summed = 1; // sum[0] to sum[summed] hold their totals
+        double running = 0.0;
         double largest = 0.0;
-        const auto& meanOf = meansOfTheBuffer();
+        // Skips the division of a bin that cannot pass the largest so far (by far more than the product's rounding).
+        constexpr double under = 1.0 - 1.0e-9;
         for (int bin = 1; bin < bins; ++bin)
         {
-            const auto mean = meanOf[(size_t) bin];
-            const auto power = sums[(size_t) bin + 1] - sums[(size_t) bin];
-            if (bin >= heardFrom && bin <= heardTo && mean > 0.0)
+            const auto [from, to] = third[bin];
+            const int needed = juce::jmin (bins, juce::jmax (to + 1, bin + bin / 8 + 16));
+            while (summed < needed)
+            {
+                const auto [reAt, imAt] = place[summed];
+                const auto re = (double) spectrum[reAt], im = (double) spectrum[imAt];
+                running = running + re * re + im * im;
+                sum[++summed] = running;
+            }
+            const auto mean = (sum[to + 1] - sum[from]) / (to - from + 1);
+            const auto power = sum[bin + 1] - sum[bin];
+            if (bin >= heardFrom && bin <= heardTo && mean > 0.0 && ! (power <= largest * mean * under))
                 largest = juce::jmax (largest, power / mean);
-            const auto gain = restoring ? (mean > 0.0 ? std::sqrt (levels[signal][(size_t) bin] / mean) : 1.0)
-                                        : (power > ceiling * mean ? std::sqrt (ceiling * mean / power) : 1.0);
-            buffer[(size_t) (2 * bin)] *= (float) gain;
-            buffer[(size_t) (2 * bin + 1)] *= (float) gain;
+            double gain = 1.0;
+            if (level != nullptr)
+            {
+                if (mean > 0.0)
+                    gain = std::sqrt (level[bin] / mean);
+            }
+            else if (power > ceiling * mean)
+                gain = std::sqrt (ceiling * mean / power);
+            const auto g = (float) gain;
+            if (g != 1.0f)
+            {
+                const auto [reAt, imAt] = place[bin];
+                spectrum[reAt] *= g;
+                spectrum[imAt] *= g;
+            }
         }
-        fft.transform (buffer.get(), buffer.get(), true, FftPffft::ordered);
+        fft.inverse (buffer.get(), buffer.get());
         written (signal);
         return largest;
     };
@@ -2083,17 +2139,48 @@ double FactorySounds::shortTermLoudnessDb (const juce::AudioBuffer<float>& audio
 {
     const auto window = juce::jmax (1, (int) (0.4 * sampleRate));
     const auto hop = juce::jmax (1, window / 4);
-    double loudest = 0.0;
-    for (int start = 0; start == 0 || start + window <= audio.getNumSamples(); start += hop)
+    const int n = audio.getNumSamples(), channels = audio.getNumChannels();
+    const auto meanOf = [channels] (double sum, int length) { return sum / juce::jmax (1, length * channels); };
+    if (n < window)
     {
-        const auto length = juce::jmin (window, audio.getNumSamples() - start);
+        // One window, as long as the sound.
         double sum = 0.0;
-        for (int c = 0; c < audio.getNumChannels(); ++c)
-            for (int i = 0; i < length; ++i)
-                sum += (double) audio.getSample (c, start + i) * audio.getSample (c, start + i);
-        loudest = juce::jmax (loudest, sum / juce::jmax (1, length * audio.getNumChannels()));
-        if (length < window)
-            break;
+        for (int c = 0; c < channels; ++c)
+            for (int i = 0; i < n; ++i)
+                sum += (double) audio.getSample (c, i) * audio.getSample (c, i);
+        const auto loudest = juce::jmax (0.0, meanOf (sum, n));
+        return loudest > 0.0 ? 10.0 * std::log10 (loudest) : -std::numeric_limits<double>::infinity();
+    }
+    // Four windows at a time, each summed in its own order: the sums are chains of additions, which run side by side.
+    double loudest = 0.0;
+    int start = 0;
+    for (; start + 3 * hop + window <= n; start += 4 * hop)
+    {
+        double sums[4] = { 0.0, 0.0, 0.0, 0.0 };
+        for (int c = 0; c < channels; ++c)
+        {
+            const float* x = audio.getReadPointer (c, start);
+            for (int i = 0; i < window; ++i)
+            {
+                sums[0] += (double) x[i] * x[i];
+                sums[1] += (double) x[i + hop] * x[i + hop];
+                sums[2] += (double) x[i + 2 * hop] * x[i + 2 * hop];
+                sums[3] += (double) x[i + 3 * hop] * x[i + 3 * hop];
+            }
+        }
+        for (const auto sum : sums)
+            loudest = juce::jmax (loudest, meanOf (sum, window));
+    }
+    for (; start + window <= n; start += hop)
+    {
+        double sum = 0.0;
+        for (int c = 0; c < channels; ++c)
+        {
+            const float* x = audio.getReadPointer (c, start);
+            for (int i = 0; i < window; ++i)
+                sum += (double) x[i] * x[i];
+        }
+        loudest = juce::jmax (loudest, meanOf (sum, window));
     }
     return loudest > 0.0 ? 10.0 * std::log10 (loudest) : -std::numeric_limits<double>::infinity();
 }

@@ -6,6 +6,7 @@
 #include <bit>
 #include <cmath>
 #include <cstdint>
+#include <iterator>
 #include <type_traits>
 
 #if defined(__SSE2__) || defined(_M_X64)
@@ -873,7 +874,13 @@ void EnvelopeFollowerCoreProportional::process (int numSamples) noexcept
     const auto* left = m_ports.input->getChannel (0);
     const auto* right = m_ports.input->getChannel (1);
     auto* out = m_ports.output->data();
-    const auto* c = m_coefficients;
+    // The state and the coefficients in locals for the block: the output is floats too, and each write to it would
+    // otherwise reload them from the members.
+    float c[numCoefficients];
+    std::copy (std::begin (m_coefficients), std::end (m_coefficients), c);
+    float ch[7];
+    std::copy (std::begin (m_chain), std::end (m_chain), ch);
+    float u0 = m_u0, u1 = m_u1, envelope = m_envelope;
 
     for (int i = 0; i < n; ++i)
     {
@@ -884,7 +891,6 @@ void EnvelopeFollowerCoreProportional::process (int numSamples) noexcept
         auto releaseNow = c[release];
         if (autoRelease)
         {
-            auto& ch = m_chain;
             ch[0] += std::max (0.0f, x - ch[0]) * c[fastAttack] + std::min (0.0f, x - ch[0]) * c[peakRelease];
             for (int stage = 1; stage < 7; ++stage)
             {
@@ -892,10 +898,10 @@ void EnvelopeFollowerCoreProportional::process (int numSamples) noexcept
                 const auto fall = stage < 4 ? c[peakRelease] : c[smoothing];
                 ch[stage] += std::max (0.0f, p - ch[stage]) + std::min (0.0f, p - ch[stage]) * fall;
             }
-            m_u0 += std::max (0.0f, ch[6] - m_u0) + std::min (0.0f, ch[6] - m_u0) * c[smoothing];
-            m_u1 = ch[3];
-            const auto d0 = 6.0f * fastLog2 (std::max (1.0e-12f, m_u0));
-            const auto d1 = 6.0f * fastLog2 (std::max (1.0e-12f, m_u1));
+            u0 += std::max (0.0f, ch[6] - u0) + std::min (0.0f, ch[6] - u0) * c[smoothing];
+            u1 = ch[3];
+            const auto d0 = 6.0f * fastLog2 (std::max (1.0e-12f, u0));
+            const auto d1 = 6.0f * fastLog2 (std::max (1.0e-12f, u1));
             const auto g = std::clamp ((d0 - d1) * 0.1f, 0.0f, 1.0f);
             releaseNow = c[slowRelease] + (c[fastRelease] - c[slowRelease]) * smootherstep (g);
         }
@@ -906,9 +912,13 @@ void EnvelopeFollowerCoreProportional::process (int numSamples) noexcept
             m_holdWindow->push (x);
             held = m_holdWindow->getMaximum (hold + 1);
         }
-        const auto d = held - m_envelope;
-        m_envelope += std::max (0.0f, d) * c[attack] - (d > 0.0f ? 0.0f : releaseNow) * m_envelope;
-        out[i] = m_envelope;
+        const auto d = held - envelope;
+        envelope += std::max (0.0f, d) * c[attack] - (d > 0.0f ? 0.0f : releaseNow) * envelope;
+        out[i] = envelope;
     }
+    std::copy (std::begin (ch), std::end (ch), m_chain);
+    m_u0 = u0;
+    m_u1 = u1;
+    m_envelope = envelope;
     m_outputLevel = m_envelope;
 }
