@@ -362,9 +362,17 @@ bool isThePluginsOwn (const juce::String& function)
     tasks: what the audio side takes from and posts to when it sends changes to the message side. */
 bool isOfThePoolsOrQueues (const juce::String& function)
 {
-    for (const auto* family : { "Recycler<", "TaskQueue::", "MultiInputFifo<", "MultiOutputFifo<", "ClearableFifo<",
-                                "DynamicFifo<", "EventFactory::", "LinkableTaskFactory::", "TargetedTaskFactory<",
-                                "StateModelUpdateFactory::", "DawParameterUpdateFactory::" })
+    for (const auto* family : { "Recycler<",
+                                "TaskQueue::",
+                                "MultiInputFifo<",
+                                "MultiOutputFifo<",
+                                "ClearableFifo<",
+                                "DynamicFifo<",
+                                "EventFactory::",
+                                "LinkableTaskFactory::",
+                                "TargetedTaskFactory<",
+                                "StateModelUpdateFactory::",
+                                "DawParameterUpdateFactory::" })
         if (function.startsWith (family))
             return true;
     return false;
@@ -386,8 +394,8 @@ NamedPath namePath (const std::array<void*, keptLockFrames>& frames, const juce:
             continue;
         const auto name = functionOf (frame);
         Dl_info info{};
-        const bool inBundle = dladdr (frame, &info) != 0 && info.dli_fname != nullptr
-                              && juce::File (info.dli_fname).isAChildOf (bundle);
+        const bool inBundle =
+            dladdr (frame, &info) != 0 && info.dli_fname != nullptr && juce::File (info.dli_fname).isAChildOf (bundle);
         if (named.innermostOwn.isEmpty() && inBundle && isThePluginsOwn (name))
             named.innermostOwn = name;
         if (! inBundle)
