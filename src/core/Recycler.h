@@ -18,8 +18,8 @@
     otherwise a spare. A spare that comes back lies in a second list, which an empty pool hands out before it makes
     another: a burst's elements stay for the next burst. Nothing is freed before the pool is destroyed, so a return
     never frees memory, on whatever thread it happens (the audio thread, which drains the queues that return its
-    domain's tasks). tryAcquire() never allocates: it returns null when the pool is empty. Every element handed out
-    must be back before the pool is destroyed.
+    domain's tasks). tryAcquire() never allocates: it returns null when the pool is empty. The pool deletes what lies
+    in it when it is destroyed; an element still out by then must not be returned any more (its holder deletes it).
 */
 template <class T>
 class Recycler
@@ -72,10 +72,11 @@ public:
 
     ~Recycler()
     {
-        // Only the slots' elements are the pool's; every one of them is back by now.
-        const auto used = std::min (m_slotsUsed.load (std::memory_order_acquire), m_capacity);
-        for (int i = 0; i < used; ++i)
-            delete m_slots[(size_t) i].load (std::memory_order_acquire);
+        // What lies in the pool: an element still out is its holder's to return or delete (a holder that keeps
+        // elements to the end deletes them itself).
+        for (auto index = indexOf (m_head.load (std::memory_order_acquire)); index != 0;
+             index = m_next[index - 1].load (std::memory_order_relaxed))
+            delete m_slots[index - 1].load (std::memory_order_relaxed);
 
         for (auto* spare = m_spares.exchange (nullptr, std::memory_order_acquire); spare != nullptr;)
             delete std::exchange (spare, spare->m_nextSpare);
