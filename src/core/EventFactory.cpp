@@ -1,5 +1,7 @@
 #include "core/EventFactory.h"
 
+#include <thread>
+
 EventFactory::EventFactory (AbstractEventDispatcher* dispatcher)
     : TargetedTaskFactory<AbstractEventDispatcher> (dispatcher)
 {
@@ -10,30 +12,46 @@ EventFactory::~EventFactory() = default;
 
 void EventFactory::post (const Event& event, LinkableTaskFactory* origin)
 {
-    const std::lock_guard<std::mutex> lock (m_mutex);
+    if (m_dispatchesInline.load (std::memory_order_acquire))
+    {
+        const std::lock_guard<std::mutex> lock (m_mutex);
 
-    if (!m_enabled)
+        if (m_enabled.load())
+            postWithOrigin (acquireDispatch (event), origin);
+
         return;
+    }
 
-    postWithOrigin (acquireDispatch (event), origin);
+    // Counted before the flag is read, and the unlink clears the flag before it reads the count (both sequentially
+    // consistent): either this post sees the factory unlinked, or the unlink waits for it.
+    m_postsInFlight.fetch_add (1);
+
+    if (m_enabled.load())
+        postWithOrigin (acquireDispatch (event), origin);
+
+    m_postsInFlight.fetch_sub (1, std::memory_order_release);
 }
 
 void EventFactory::linked()
 {
     const std::lock_guard<std::mutex> lock (m_mutex);
-    m_enabled = true;
+    m_dispatchesInline.store (dynamic_cast<ImmediateTaskQueue*> (getQueue()) != nullptr, std::memory_order_release);
+    m_enabled.store (true);
 }
 
 void EventFactory::unlinked()
 {
     const std::lock_guard<std::mutex> lock (m_mutex);
-    m_enabled = false;
+    m_enabled.store (false);
+
+    // The queue goes after this returns: the lock-free posts still on their way into it finish first.
+    while (m_postsInFlight.load (std::memory_order_acquire) != 0)
+        std::this_thread::yield();
 }
 
 bool EventFactory::isEnabled() const
 {
-    const std::lock_guard<std::mutex> lock (m_mutex);
-    return m_enabled;
+    return m_enabled.load();
 }
 
 EventDispatchBase* EventFactory::acquireDispatch (const Event& event)

@@ -5,6 +5,7 @@
 #include "core/Recycler.h"
 #include "core/TargetedTaskFactory.h"
 
+#include <atomic>
 #include <mutex>
 
 /** The task that carries one event to a dispatcher. All event kinds share its type key, so one pipe
@@ -44,6 +45,10 @@ private:
 
 /** Posts events from any thread: each is copied into a pooled dispatch task and sent to the linked queue.
     Refuses every event until a queue links it, and again once that queue is gone.
+
+    Linked to a deferred queue, a post takes no lock: it counts itself in flight, and an unlink waits (on the
+    unlinking thread) until the posts in flight are through. Linked to an immediate queue, where a post runs the
+    event's responders on the posting thread, posts take the factory's lock, one at a time.
 */
 class EventFactory : public TargetedTaskFactory<AbstractEventDispatcher>, public Service
 {
@@ -59,8 +64,8 @@ public:
 
     using LinkableTaskFactory::post;
 
-    /** Posts the event; origin null means this factory. Any thread (the audio thread included): allocates
-        nothing while the pools hold elements.
+    /** Posts the event; origin null means this factory. Any thread (the audio thread included): on a deferred
+        queue no lock and no wait of its own, and no allocation while the pools hold elements.
     */
     virtual void post (const Event& event, LinkableTaskFactory* origin);
 
@@ -78,9 +83,15 @@ protected:
     void repost (EventDispatchBase* task, LinkableTaskFactory* origin);
 
     mutable std::mutex m_mutex;
-    bool m_enabled = false;
+    /** Written under m_mutex; read by lock-free posts. */
+    std::atomic<bool> m_enabled{ false };
 
 private:
+    /** Posts that passed no lock and may still be on their way into the queue. */
+    std::atomic<int> m_postsInFlight{ 0 };
+    /** The linked queue runs tasks on the posting thread: posts then serialise on m_mutex. */
+    std::atomic<bool> m_dispatchesInline{ false };
+
     Recycler<EventDispatch<ActionEvent>> m_actionPool{ poolReserve, poolGrowStep };
     Recycler<EventDispatch<StringEvent>> m_stringPool{ poolReserve, poolGrowStep };
     Recycler<EventDispatch<IntEvent>> m_intPool{ poolReserve, poolGrowStep };

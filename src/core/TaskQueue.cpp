@@ -4,33 +4,27 @@
 
 #include <utility>
 
-TaskQueue::AutoDismissingQueue::AutoDismissingQueue (int reserve, int step, bool fixedCapacity)
-    : MultiInputFifo<Task*> (reserve, step, fixedCapacity)
+namespace
 {
-}
-
-TaskQueue::AutoDismissingQueue::~AutoDismissingQueue()
+/** Stands for a null task in the queue: the drain that runs it ends there. */
+class DrainEndTask : public TaskQueue::Task
 {
+public:
+    explicit DrainEndTask (TaskQueue& queue) noexcept
+        : m_queue (queue)
     {
-        const juce::ScopedLock sl (m_lock);
-        m_activeIndex.fetch_add (1);
     }
 
-    // Still this class's dismiss: every queued task is handed back exactly once, never run.
-    front();
-}
+    void run() override { m_queue.endDrainAfterCurrentTask(); }
 
-void TaskQueue::AutoDismissingQueue::dismiss (Task*& task)
-{
-    if (task != nullptr)
-        task->dismiss();
-
-    task = nullptr;
-}
+private:
+    TaskQueue& m_queue;
+};
+} // namespace
 
 TaskQueue::TaskQueue (int reserve, juce::String name)
     : m_name (std::move (name))
-    , m_fifo (std::make_unique<AutoDismissingQueue> (reserve, growStep, false))
+    , m_reserve (reserve)
 {
 }
 
@@ -39,7 +33,9 @@ TaskQueue::~TaskQueue()
     for (auto* factory : m_linkedFactories)
         factory->unlinked();
 
-    m_fifo.reset();
+    // Every task still queued is handed back exactly once, never run.
+    while (auto* task = m_fifo.pop())
+        task->dismiss();
 
     for (int i = m_postTasks.size(); --i >= 0;)
         m_postTasks.remove (i);
@@ -83,7 +79,7 @@ void TaskQueue::removePostTask (Task* task, bool deleteIt)
 void TaskQueue::post (Task* task)
 {
     m_pendingCount.fetch_add (1);
-    m_fifo->push (task);
+    m_fifo.push (task != nullptr ? task : new DrainEndTask (*this));
 }
 
 void TaskQueue::linkFactory (std::unique_ptr<LinkableTaskFactory> factory)
@@ -130,13 +126,9 @@ bool TaskQueue::processTasks()
         task->run();
 
     m_endAfterCurrentTask = false;
-    Task* task = nullptr;
-    while (m_fifo->pop (task))
+    while (auto* task = m_fifo.pop())
     {
         m_pendingCount.fetch_sub (1);
-
-        if (task == nullptr)
-            break;
 
         task->run();
         task->dismiss();

@@ -25,17 +25,17 @@ class LinkableTaskFactory;
 
 /** A queue of tasks that one thread of its domain drains without a lock while any thread posts to it.
 
-    The queue owns a task from post until it has called the task's dismiss(). It starts with room for
-    reserve + 1 tasks and grows by 8 whenever it is full, so posting never fails. Pre-tasks run at the
-    start and post-tasks at the end of every drain.
+    The queue owns a task from post until it has called the task's dismiss(). Tasks carry their own links in the
+    queue, so posting never fails, never allocates and takes no lock (see MultiInputFifo). Pre-tasks run at the start
+    and post-tasks at the end of every drain.
 */
 class TaskQueue : public Service
 {
 public:
     KESTRELON_SERVICE_IDENTIFIER (TaskQueue)
 
-    /** A unit of work carried between threads. */
-    class Task
+    /** A unit of work carried between threads; its link carries it in one queue at a time. */
+    class Task : public FifoLink
     {
     public:
         virtual ~Task() = default;
@@ -59,20 +59,10 @@ public:
         virtual ~TaskFactory() = default;
     };
 
-    /** The queue's FIFO: every task that a clear or the destruction discards is dismissed. */
-    class AutoDismissingQueue : public MultiInputFifo<Task*>
-    {
-    public:
-        AutoDismissingQueue (int reserve, int step, bool fixedCapacity);
-        ~AutoDismissingQueue() override;
+    using TaskFifo = MultiInputFifo<Task>;
 
-    protected:
-        void dismiss (Task*& task) override;
-    };
-
-    /** How many carriers one growth of a queue's FIFO adds. */
-    static constexpr int growStep = 8;
-
+    /** reserve: how many tasks the queue is meant to hold between two drains at most (a figure for diagnostics;
+        the queue itself never fills). */
     explicit TaskQueue (int reserve, juce::String name = {});
     ~TaskQueue() override;
 
@@ -84,8 +74,9 @@ public:
     virtual int addPostTask (std::unique_ptr<Task> task);
     virtual void removePostTask (Task* task, bool deleteIt);
 
-    /** Hands the task to the queue, which runs it at the next drain and then dismisses it. Any thread;
-        never fails.
+    /** Hands the task to the queue, which runs it at the next drain and then dismisses it; a null task ends the
+        drain that reaches it. Any thread (the audio thread included): never fails, and a task's post takes no lock,
+        allocates nothing and waits for nothing.
     */
     virtual void post (Task* task);
 
@@ -113,8 +104,11 @@ public:
     const juce::String& getName() const noexcept { return m_name; }
     void setName (const juce::String& name) { m_name = name; }
 
-    /** The queue's FIFO (its capacity figures are read by diagnostics and tests). */
-    AutoDismissingQueue& getFifo() noexcept { return *m_fifo; }
+    /** The figure the queue was sized with. */
+    int getReserve() const noexcept { return m_reserve; }
+
+    /** The queue's FIFO (read by diagnostics and tests). */
+    TaskFifo& getFifo() noexcept { return m_fifo; }
 
 protected:
     std::atomic<int> m_pendingCount{ 0 };
@@ -131,7 +125,8 @@ private:
     std::vector<LinkableTaskFactory*> m_linkedFactories;
     juce::OwnedArray<Task> m_preTasks;
     juce::OwnedArray<Task> m_postTasks;
-    std::unique_ptr<AutoDismissingQueue> m_fifo;
+    const int m_reserve;
+    TaskFifo m_fifo;
 
     JUCE_DECLARE_NON_COPYABLE (TaskQueue)
 };

@@ -117,6 +117,6 @@ private:
     juce::uint32 m_appliedEpoch = 0;
     std::atomic<juce::uint32> m_epoch{ 0 };
     std::atomic<bool> m_restoring{ false };
-    Recycler<UpdateParameterTask, MultiOutputFifo> m_recycler;
+    Recycler<UpdateParameterTask> m_recycler;
     Clock m_clock;
 };

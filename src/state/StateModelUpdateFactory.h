@@ -203,7 +203,7 @@ public:
     };
 
     template <class T>
-    using Pool = Recycler<PooledTask<T>, MultiOutputFifo>;
+    using Pool = Recycler<PooledTask<T>>;
 
     /** Capacity: the number of host parameters; the pool of simple changes holds twice as many tasks. */
     StateModelUpdateFactory (Context& context, int capacity);

@@ -140,11 +140,11 @@ TEST (BaseServiceSetUp, QueuesAreNamedAndSizedForTheirDomains)
     const auto& provider = static_cast<const ServiceProvider&> (*instance.factory);
 
     EXPECT_EQ (instance.references.audioTaskQueue->getName(), "audio");
-    EXPECT_GE (instance.references.audioTaskQueue->getFifo().getReserve(), 2 * 2956 + 1000);
+    EXPECT_GE (instance.references.audioTaskQueue->getReserve(), 2 * 2956 + 1000);
     EXPECT_EQ (instance.references.messageTaskQueue->getName(), "ui");
     EXPECT_EQ (provider.findService<ImmediateTaskQueue> (ServiceDomain::audio)->getName(), "iaudio");
     EXPECT_EQ (provider.findService<ImmediateTaskQueue> (ServiceDomain::message)->getName(), "iui");
-    EXPECT_EQ (provider.findService<ImmediateTaskQueue> (ServiceDomain::message)->getFifo().getReserve(), 2);
+    EXPECT_EQ (provider.findService<ImmediateTaskQueue> (ServiceDomain::message)->getReserve(), 2);
 }
 
 TEST (BaseServiceSetUp, EventsPostedInOneDomainReachTheOtherOnce)

@@ -1,4 +1,5 @@
 #include "core/EventFactory.h"
+#include "support/core/StoppableThreads.h"
 
 #include <gtest/gtest.h>
 
@@ -243,4 +244,46 @@ TEST (EventFactory, LinkedFactoriesDeliverAnEventInBothDomainsOnce)
         shared.queue.processTasks();
     }
     EXPECT_EQ (log, (std::vector<juce::String>{ "audio:5:", "message:5:" }));
+}
+
+TEST (EventFactory, APostNeverWaitsForAnotherThreadStoppedInsideAPostOrADrain)
+{
+    // Three threads post as the message side does and one drains the queue; each stop finds them anywhere in that.
+    // The posters keep the queue short, so the pools never run dry and no post allocates.
+    EventDomain domain;
+    domain.link();
+
+    struct Counter : EventResponder
+    {
+        using EventResponder::EventResponder;
+        void respond (const Event& event) override { count += event.getIntValue() == 2 ? 1 : 0; }
+        std::atomic<int> count{ 0 };
+    } counter (&domain.dispatcher);
+    domain.dispatcher.addResponder (&counter, 7);
+
+    const auto post = [&domain]
+    {
+        if (domain.queue.getPendingCount() < 256)
+            domain.factory.post (IntEvent (7, 1, 0, false), nullptr);
+        else
+            std::this_thread::yield();
+    };
+    const auto drain = [&domain] { domain.queue.processTasks(); };
+
+    constexpr int rounds = 300;
+    {
+        TestSupport::StoppableThreads messageSide ({ post, post, post, drain });
+        EXPECT_EQ (messageSide.firstRoundTheAudioSideWaited (rounds,
+                                                             [&domain]
+                                                             {
+                                                                 for (int i = 0; i < 8; ++i)
+                                                                     domain.factory.post (IntEvent (7, 2, 0, false),
+                                                                                          nullptr);
+                                                             }),
+                   -1);
+    }
+
+    while (domain.queue.getPendingCount() > 0)
+        domain.queue.processTasks();
+    EXPECT_EQ (counter.count.load(), 8 * rounds) << "every event the audio side posted arrived once";
 }

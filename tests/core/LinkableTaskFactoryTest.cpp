@@ -94,7 +94,9 @@ struct TwoDomains
 /** A pooled element that counts destructions. */
 struct CountedTask : TaskQueue::Task
 {
+    static inline int made = 0;
     static inline int destroyed = 0;
+    CountedTask() { ++made; }
     ~CountedTask() override { ++destroyed; }
     void run() override {}
 };
@@ -186,27 +188,40 @@ TEST (LinkableTaskFactory, EnqueueWithoutAQueueReturnsTheTaskToItsPoolUnrun)
     EXPECT_EQ (factory.m_pings.getPooledCount(), 4);
 }
 
-TEST (Recycler, PoolStartsFullAllocatesWhenDryAndDeletesReturnsBeyondItsCapacity)
+TEST (Recycler, PoolStartsFullGrowsWhenDryAndKeepsEveryReturnedElementUntilItIsDestroyed)
 {
+    CountedTask::made = 0;
     CountedTask::destroyed = 0;
     {
         CountedPool pool (512, 32);
         EXPECT_EQ (pool.getPooledCount(), 512);
-        EXPECT_EQ (pool.getCapacity(), 513);
+        EXPECT_EQ (pool.getCapacity(), 544);
+        EXPECT_EQ (CountedTask::made, 512);
 
+        // A burst of 546: the 512, 32 made into the spare slots, 2 spares beyond them.
         std::vector<CountedPool::RecyclableElement*> out;
-        for (int i = 0; i < 514; ++i)
+        for (int i = 0; i < 546; ++i)
             out.push_back (pool.acquire());
         EXPECT_EQ (pool.getPooledCount(), 0);
-        EXPECT_EQ (CountedTask::destroyed, 0);
+        EXPECT_EQ (pool.getElementCount(), 544);
+        EXPECT_EQ (pool.tryAcquire(), nullptr) << "an empty pool refuses rather than allocates";
+        EXPECT_EQ (CountedTask::made, 546);
 
-        // 513 fill the pool to its capacity; the 514th is deleted.
-        for (auto* element : out)
-            element->dismiss();
-        EXPECT_EQ (pool.getPooledCount(), 513);
-        EXPECT_EQ (CountedTask::destroyed, 1);
+        // Nothing is freed on return, and the next burst of the same size makes nothing.
+        for (int pass = 0; pass < 2; ++pass)
+        {
+            for (auto* element : out)
+                element->dismiss();
+            EXPECT_EQ (pool.getPooledCount(), 544);
+            EXPECT_EQ (CountedTask::destroyed, 0);
+
+            if (pass == 0)
+                for (auto& element : out)
+                    element = pool.acquire();
+        }
+        EXPECT_EQ (CountedTask::made, 546);
     }
-    EXPECT_EQ (CountedTask::destroyed, 514);
+    EXPECT_EQ (CountedTask::destroyed, 546);
 }
 
 TEST (Recycler, RecyclingTwiceReturnsTheElementOnce)

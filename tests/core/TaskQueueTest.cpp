@@ -1,6 +1,8 @@
 #include "core/TaskQueue.h"
+#include "core/ClearableFifo.h"
 #include "core/DynamicFifo.h"
 #include "core/MultiInputFifo.h"
+#include "support/core/StoppableThreads.h"
 
 #include <gtest/gtest.h>
 
@@ -45,19 +47,14 @@ protected:
 };
 } // namespace
 
-TEST (DynamicFifo, TaskQueueOfReserveTwoHoldsThreeThenGrowsByEight)
+TEST (TaskQueue, PostsBeyondTheReserveAreAllKeptAndRunInOrder)
 {
     TaskQueue queue (2);
-    auto& fifo = queue.getFifo();
-    EXPECT_EQ (fifo.getCapacity(), 3);
+    EXPECT_EQ (queue.getReserve(), 2);
 
     std::vector<juce::String> log;
-    for (int i = 0; i < 3; ++i)
+    for (int i = 0; i < 4; ++i)
         queue.post (new LoggingTask (log, juce::String (i)));
-    EXPECT_EQ (fifo.getCapacity(), 3);
-
-    queue.post (new LoggingTask (log, "3"));
-    EXPECT_EQ (fifo.getCapacity(), 11);
     EXPECT_EQ (queue.getPendingCount(), 4);
 
     queue.processTasks();
@@ -66,6 +63,7 @@ TEST (DynamicFifo, TaskQueueOfReserveTwoHoldsThreeThenGrowsByEight)
         (std::vector<
             juce::String>{ "run 0", "dismiss 0", "run 1", "dismiss 1", "run 2", "dismiss 2", "run 3", "dismiss 3" }));
     EXPECT_EQ (queue.getPendingCount(), 0);
+    EXPECT_TRUE (queue.getFifo().isEmpty());
 }
 
 TEST (DynamicFifo, BurstGrowthShrinksBackByGrowStepPerPushWithoutLosingElements)
@@ -319,4 +317,75 @@ TEST (TaskQueue, ASecondDrainWhileOneRunsIsRefusedAndTheRunningDrainTakesTheTask
     queue.post (new LoggingTask (log, "b"));
     EXPECT_TRUE (queue.processTasks()) << "the refusal left no drain marked as running";
     EXPECT_EQ (log.back(), "dismiss b");
+}
+
+namespace
+{
+/** A task of a fixed set, posted again only once its last post has run: nothing is allocated or freed. */
+class ReusedTask : public TaskQueue::Task
+{
+public:
+    void run() override { runs.fetch_add (1, std::memory_order_relaxed); }
+    void dismiss() override { queued.store (false, std::memory_order_release); }
+
+    /** Posts the task unless it is still queued; true when posted. */
+    bool postTo (TaskQueue& queue)
+    {
+        if (queued.load (std::memory_order_acquire))
+            return false;
+        queued.store (true, std::memory_order_relaxed);
+        posts.fetch_add (1, std::memory_order_relaxed);
+        queue.post (this);
+        return true;
+    }
+
+    std::atomic<bool> queued{ false };
+    std::atomic<int> posts{ 0 };
+    std::atomic<int> runs{ 0 };
+};
+} // namespace
+
+// Three threads post as the message side does, and each stop finds them anywhere in a post, between its steps
+// included; the audio side posts its own tasks and drains meanwhile. What a stopped post holds back comes out in a
+// later drain.
+TEST (TaskQueue, APostOrADrainNeverWaitsForAPosterStoppedInsideItsPost)
+{
+    TaskQueue queue (64);
+    std::vector<std::vector<ReusedTask>> posted (4);
+    for (auto& tasks : posted)
+        tasks = std::vector<ReusedTask> (64);
+
+    const auto poster = [&queue] (std::vector<ReusedTask>& tasks)
+    {
+        return [&queue, &tasks, next = size_t (0)]() mutable
+        {
+            tasks[next].postTo (queue);
+            next = (next + 1) % tasks.size();
+        };
+    };
+
+    {
+        TestSupport::StoppableThreads messageSide ({ poster (posted[0]), poster (posted[1]), poster (posted[2]) });
+        EXPECT_EQ (messageSide.firstRoundTheAudioSideWaited (300,
+                                                             [&]
+                                                             {
+                                                                 for (auto& task : posted[3])
+                                                                     task.postTo (queue);
+                                                                 queue.processTasks();
+                                                             }),
+                   -1);
+    }
+
+    while (queue.getPendingCount() > 0)
+        queue.processTasks();
+
+    int wrong = 0;
+    int audioPosts = 0;
+    for (auto& tasks : posted)
+        for (auto& task : tasks)
+            wrong += task.runs.load() != task.posts.load() || task.queued.load() ? 1 : 0;
+    for (auto& task : posted[3])
+        audioPosts += task.posts.load();
+    EXPECT_EQ (wrong, 0) << "every post ran exactly once";
+    EXPECT_GT (audioPosts, 64);
 }

@@ -14,6 +14,7 @@
 #include <chrono>
 #include <cmath>
 #include <map>
+#include <set>
 #include <string>
 #include <thread>
 #include <vector>
@@ -22,6 +23,7 @@
 
 // Last: it replaces the C allocator, which the headers above declare.
 #include "support/ThreadAllocationCount.h"
+#include "support/ThreadLockCount.h"
 
 namespace
 {
@@ -302,5 +304,229 @@ TEST_P (WrapperRealTimeTest, EveryFactoryDocumentSwitchedToWhilePlayingAllocates
 
 INSTANTIATE_TEST_SUITE_P (Formats,
                           WrapperRealTimeTest,
+                          ::testing::Values (Format::vst3, Format::lv2),
+                          [] (const auto& parameter) { return parameter.param == Format::vst3 ? "VST3" : "LV2"; });
+
+namespace
+{
+/** The locks taken on the audio thread inside the plug-in's binary, by path (the functions above the lock, innermost
+    first), with how often each was taken and how often it found its mutex held. */
+struct BundleLocks
+{
+    struct Path
+    {
+        int taken = 0, waits = 0;
+    };
+    std::map<std::array<void*, keptLockFrames>, Path> paths;
+    int blocks = 0;
+};
+
+/** Adds the counted locks of one block whose caller lies in the bundle. Not real-time: after the block. */
+void addBundleLocks (BundleLocks& locks, const juce::File& bundle, int calls)
+{
+    for (int c = 0; c < std::min (calls, keptLocks); ++c)
+    {
+        Dl_info info{};
+        if (dladdr (lockCallers[c], &info) == 0 || info.dli_fname == nullptr
+            || ! juce::File (info.dli_fname).isAChildOf (bundle))
+            continue; // the host's own code
+        std::array<void*, keptLockFrames> path{};
+        std::copy (lockFrames[c], lockFrames[c] + keptLockFrames, path.begin());
+        auto& counted = locks.paths[path];
+        ++counted.taken;
+        counted.waits += lockWaited[c] ? 1 : 0;
+    }
+    ++locks.blocks;
+}
+
+/** The function at an address, by its binary's symbol table. */
+juce::String functionOf (void* address)
+{
+    Dl_info info{};
+    if (dladdr (address, &info) == 0 || info.dli_fname == nullptr)
+        return {};
+    // A return address: the call lies just before it.
+    return functionAt (info.dli_fname, (std::uintptr_t) ((const char*) address - (const char*) info.dli_fbase) - 1);
+}
+
+/** Whether a function is the plug-in's own code rather than JUCE's or the C++ library's (the product's classes live in
+    no namespace; a JUCE or library template keeps its namespace before its arguments). */
+bool isThePluginsOwn (const juce::String& function)
+{
+    const auto name = function.upToFirstOccurrenceOf ("<", false, false).upToFirstOccurrenceOf ("(", false, false);
+    return name.isNotEmpty() && ! name.startsWith ("??") && ! name.contains ("juce::") && ! name.contains ("std::")
+           && ! name.contains ("__");
+}
+
+/** Whether a function belongs to the task pools, the event factories or the task queues, or makes and posts their
+    tasks: what the audio side takes from and posts to when it sends changes to the message side. */
+bool isOfThePoolsOrQueues (const juce::String& function)
+{
+    for (const auto* family : { "Recycler<",
+                                "TaskQueue::",
+                                "MultiInputFifo<",
+                                "MultiOutputFifo<",
+                                "ClearableFifo<",
+                                "DynamicFifo<",
+                                "EventFactory::",
+                                "LinkableTaskFactory::",
+                                "TargetedTaskFactory<",
+                                "StateModelUpdateFactory::",
+                                "DawParameterUpdateFactory::" })
+        if (function.startsWith (family))
+            return true;
+    return false;
+}
+
+/** A lock's path by name, and the innermost function of the plug-in's own code on it (empty when there is none). */
+struct NamedPath
+{
+    juce::String text, innermostOwn;
+};
+
+NamedPath namePath (const std::array<void*, keptLockFrames>& frames, const juce::File& bundle)
+{
+    NamedPath named;
+    juce::StringArray names;
+    for (auto* frame : frames)
+    {
+        if (frame == nullptr)
+            continue;
+        const auto name = functionOf (frame);
+        Dl_info info{};
+        const bool inBundle =
+            dladdr (frame, &info) != 0 && info.dli_fname != nullptr && juce::File (info.dli_fname).isAChildOf (bundle);
+        if (named.innermostOwn.isEmpty() && inBundle && isThePluginsOwn (name))
+            named.innermostOwn = name;
+        if (! inBundle)
+            break; // the host's own code from here
+        names.add (name.isEmpty() ? juce::String ("?") : name.upToFirstOccurrenceOf ("(", false, false));
+    }
+    named.text = names.joinIntoString (" < ");
+    return named;
+}
+
+class WrapperRealTimeLockTest : public ::testing::TestWithParam<Format>
+{
+};
+} // namespace
+
+// A host's audio thread while the host moves the plug-in's parameters as fast as automation does: each write reaches
+// the plug-in on the audio thread (in the process call) and on the message thread (the edit controller or the UI
+// port), and the audio side sends each change back to the message side's state, through the pooled tasks and queues
+// that both threads take from and post to. No lock on the audio thread is taken in them, in steady blocks or in the
+// burst's.
+TEST_P (WrapperRealTimeLockTest, HostParameterBurstsTakeNoPoolOrQueueLockOnTheAudioThread)
+{
+    KESTRELON_SKIP_UNLESS_COUNTED();
+    constexpr double rate = 48000.0;
+    constexpr int blockSize = 64;
+    const auto bundle = BuiltPlugins::getBundle (GetParam());
+    juce::String error;
+    const auto plugin = loadPrepared (bundle, rate, blockSize, error);
+    ASSERT_NE (plugin, nullptr) << error;
+
+    std::vector<juce::AudioProcessorParameter*> moved;
+    for (auto* parameter : plugin->getParameters())
+        if (parameter->isAutomatable() && ! parameter->isDiscrete() && ! parameter->isBoolean() && moved.size() < 48)
+            moved.push_back (parameter);
+    ASSERT_GE (moved.size(), 8u);
+
+    CountLocks::prepare();
+    // Phases of the audio thread: 0 warming up, 1 steady blocks counted, 2 burst blocks counted, 3 stop.
+    std::atomic<int> phase{ 0 };
+    std::atomic<int> blocksPlayed{ 0 };
+    BundleLocks steady, burst;
+    std::thread audio (
+        [&]
+        {
+            const auto channels = juce::jmax (plugin->getTotalNumInputChannels(), plugin->getTotalNumOutputChannels());
+            juce::AudioBuffer<float> block (channels, blockSize);
+            juce::MidiBuffer midi;
+            long long sample = 0;
+            const auto begin = std::chrono::steady_clock::now();
+            for (int now = phase.load(); now < 3; now = phase.load())
+            {
+                std::this_thread::sleep_until (
+                    begin + std::chrono::microseconds ((juce::int64) ((double) sample * 1.0e6 / rate)));
+                for (int i = 0; i < blockSize; ++i)
+                    for (int channel = 0; channel < channels; ++channel)
+                        block.setSample (channel,
+                                         i,
+                                         0.3f
+                                             * (float) std::sin (juce::MathConstants<double>::twoPi * 220.0
+                                                                 * (double) (sample + i) / rate));
+                midi.clear();
+                int calls = 0;
+                {
+                    CountLocks count;
+                    plugin->processBlock (block, midi);
+                    calls = lockCalls;
+                }
+                if (now > 0)
+                    addBundleLocks (now == 1 ? steady : burst, bundle, calls);
+                sample += blockSize;
+                ++blocksPlayed;
+            }
+        });
+
+    const auto playFor = [&] (double seconds)
+    {
+        const int due = blocksPlayed.load() + (int) (seconds * rate) / blockSize;
+        TestSupport::runMessageLoopUntil ([&] { return blocksPlayed.load() >= due; });
+    };
+    playFor (0.5);
+    phase = 1;
+    playFor (0.5);
+    phase = 2;
+
+    // 1.5 s of writes to every moved parameter, a round every 2 ms, the message loop turning in between.
+    const auto end = juce::Time::getMillisecondCounter() + 1500;
+    for (int round = 0; juce::Time::getMillisecondCounter() < end; ++round)
+    {
+        for (size_t p = 0; p < moved.size(); ++p)
+            moved[p]->setValue (0.25f + 0.5f * (float) ((round + (int) p) % 16) / 15.0f);
+        juce::MessageManager::getInstance()->runDispatchLoopUntil (2);
+    }
+    playFor (0.1);
+    phase = 3;
+    audio.join();
+    plugin->releaseResources();
+
+    // Every other lock of the plug-in's binary on the audio thread is printed, with its waits: JUCE's wrappers' own,
+    // and the plug-in's outside the pools and queues (the callback lock its block re-enters, its parameter
+    // listeners' relay).
+    int poolLocks = 0;
+    for (const auto* counted : { &steady, &burst })
+    {
+        const char* blocks = counted == &steady ? "steady" : "burst";
+        for (const auto& [frames, path] : counted->paths)
+        {
+            const auto named = namePath (frames, bundle);
+            if (isOfThePoolsOrQueues (named.innermostOwn))
+            {
+                poolLocks += path.taken;
+                ADD_FAILURE() << path.taken << " lock(s), " << path.waits << " of them waiting for a held mutex, in "
+                              << counted->blocks << " " << blocks << " blocks: " << named.text;
+                continue;
+            }
+            std::printf ("other: %d lock(s), %d waiting for a held mutex, in %d %s blocks: %s\n",
+                         path.taken,
+                         path.waits,
+                         counted->blocks,
+                         blocks,
+                         named.text.toRawUTF8());
+        }
+    }
+
+    EXPECT_GT (burst.blocks, 500);
+    std::printf ("%d steady and %d burst blocks: %d locks in the pools and queues\n",
+                 steady.blocks,
+                 burst.blocks,
+                 poolLocks);
+}
+
+INSTANTIATE_TEST_SUITE_P (Formats,
+                          WrapperRealTimeLockTest,
                           ::testing::Values (Format::vst3, Format::lv2),
                           [] (const auto& parameter) { return parameter.param == Format::vst3 ? "VST3" : "LV2"; });
