@@ -787,16 +787,16 @@ void AudioProcessor::processChunk (juce::AudioBuffer<float>& buffer,
     // Inside a switch's take-over the chain plays on as it stood before it, the modules that leave with the switch
     // included (at the floor), until the block that takes the switch whole: there the leaving modules stop and the
     // joining ones that warm over the recent input start, at the same sample, with no silence between. A joining
-    // module that does not warm plays from the chunk it has what it sounds with in the new document: its whole state
-    // (its switch comes ahead of its bands' settings in the tree) and its lanes' waves (the switch renders the rest
-    // after the whole tree). It plays where the new document's order, as far as its tree is in, places it: behind the
-    // modules that stay before it there and ahead of the leaving ones. The order the latency follows is worked out
-    // once the whole document is in: a room the old document did not show joins before it (it rings from the recent
-    // input and starts again at the take; joined only then, where the input fell silent inside a long take-over the
-    // output did too), any other such module once the order holds it (a Time module's reads of the past it is handed
-    // came off their own level for a second, joined before).
+    // module that does not warm plays from the chunk the order the latency follows holds it in, behind the modules
+    // that stay before it there and ahead of the leaving ones. That order is worked out once the whole document is
+    // in: a room joins before it, from the chunk it has what it sounds with in the new document, its whole state (its
+    // switch comes ahead of its bands' settings in the tree) and its lanes' waves (which the switch renders first),
+    // where the new document's order as far as its tree is in places it; it rings from the recent input and starts
+    // again at the take. (Joined only with that order, a room the old document did not show left the output exactly
+    // silent where the input fell silent inside a long take-over, until the take. A Time module joined before it read
+    // the past it is handed off its own level for a second.)
     const auto joinable = [this, taking] (FlexerId id)
-    { return isActive (*m_state, id) && (! taking || isReadyToJoin (id)); };
+    { return isActive (*m_state, id) && (! taking || id != ReverbFlexerId || isReadyToJoin (id)); };
     if (! taking)
     {
         m_playedOrderSize = 0;
@@ -817,9 +817,8 @@ void AudioProcessor::processChunk (juce::AudioBuffer<float>& buffer,
             auto* processor = m_flexers->get (id);
             const auto chunkEnd = m_chunkOrder.begin() + m_chunkOrderSize;
             const auto latencyOrderEnd = m_processingOrder.begin() + m_processingOrderSize;
-            if (processor == nullptr || processor->getJoinWarmSeconds() > 0.0
-                || (id != ReverbFlexerId
-                    && std::find (m_processingOrder.begin(), latencyOrderEnd, id) == latencyOrderEnd)
+            const bool early = std::find (m_processingOrder.begin(), latencyOrderEnd, id) == latencyOrderEnd;
+            if (processor == nullptr || processor->getJoinWarmSeconds() > 0.0 || (early && id != ReverbFlexerId)
                 || std::find (m_chunkOrder.begin(), chunkEnd, id) != chunkEnd
                 || m_chunkOrderSize >= static_cast<int> (m_chunkOrder.size()) || ! joinable (id))
                 continue;
@@ -830,12 +829,15 @@ void AudioProcessor::processChunk (juce::AudioBuffer<float>& buffer,
                 if (const auto place = std::find (orderBegin, orderEnd, *k);
                     place != orderEnd && place - orderBegin < index && isActive (*m_state, *k))
                     at = k + 1;
-            // It hears the chain through the latency of the modules the chunk plays before it.
-            int before = 0;
-            for (auto k = m_chunkOrder.begin(); k != at; ++k)
-                if (const auto* earlier = m_flexers->get (*k))
-                    before += earlier->getLatency();
-            processor->setLatencyBefore (before);
+            // Ahead of that order, it hears the chain through the latency of the modules the chunk plays before it.
+            if (early)
+            {
+                int before = 0;
+                for (auto k = m_chunkOrder.begin(); k != at; ++k)
+                    if (const auto* earlier = m_flexers->get (*k))
+                        before += earlier->getLatency();
+                processor->setLatencyBefore (before);
+            }
             std::move_backward (at, chunkEnd, chunkEnd + 1);
             *at = id;
             ++m_chunkOrderSize;
@@ -850,8 +852,7 @@ void AudioProcessor::processChunk (juce::AudioBuffer<float>& buffer,
             processor != nullptr && std::find (m_chunkOrder.begin(), chunkEnd, id) == chunkEnd)
         {
             processor->listenWhileAway (length);
-            // A module that joins with the switch warms over the recent input while the take-over lasts, from the
-            // chunk its state is whole.
+            // A module that joins with the switch warms over the recent input while the take-over lasts.
             if (taking && joinable (id))
                 processor->warmWhileAway (length);
         }
@@ -1329,12 +1330,12 @@ bool AudioProcessor::isReadyToJoin (FlexerId id) const noexcept
 
 bool AudioProcessor::renderJoiningWave() noexcept
 {
-    // The waves of the modules that join, module by module; one whose tables have not arrived yet stays dirty (at no
-    // cost) and its module joins at the take, as the modules that stay render theirs after the tree.
+    // The waves of a room that joins; one whose tables have not arrived yet stays dirty (at no cost) and the room
+    // joins at the take.
     auto* waves = getReferences().waveProcessor;
     if (waves == nullptr || m_state == nullptr || m_flexers == nullptr)
         return false;
-    for (const auto id : ProcessingOrder::getStandardIds())
+    for (const auto id : { ReverbFlexerId })
     {
         const auto* module = m_state->getFlexerState (id);
         const auto* processor = m_flexers->get (id);

@@ -224,7 +224,7 @@ protected:
     /** After an applied latency change, except the first. */
     virtual void latencyChanged() noexcept {}
     /** A part of a switch's tree phase ahead of the rest of its tree: renders one wave that a module whose state the
-        switch has assigned needs to join inside the take-over; false when none waits. */
+        switch has assigned needs to join inside the take-over; false when none waits. Audio thread. */
     virtual bool renderJoiningWave() noexcept { return false; }
     /** The latency a whole document asks for once the audio side has taken it, or -1 when the product cannot tell: a
         host's restore tells the host by it before it returns. Any thread: reads the document, never the audio side's
