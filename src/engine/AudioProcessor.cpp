@@ -12,8 +12,11 @@
 #include "core/Preferences.h"
 #include "document/PluginStateMetaData.h"
 #include "dsp/AbstractValueSmootherProcessor.h"
+#include "dsp/AbstractWaveProcessor.h"
 #include "dsp/LatencyCompensationDelay.h"
 #include "dsp/SampleDelay.h"
+#include "dsp/Wave.h"
+#include "dsp/WaveData.h"
 #include "engine/AbstractAudioTriggerProcessor.h"
 #include "engine/AllPorts.h"
 #include "engine/AudioMath.h"
@@ -784,8 +787,16 @@ void AudioProcessor::processChunk (juce::AudioBuffer<float>& buffer,
     // Inside a switch's take-over the chain plays on as it stood before it, the modules that leave with the switch
     // included (at the floor), until the block that takes the switch whole: there the leaving modules stop and the
     // joining ones that warm over the recent input start, at the same sample, with no silence between. A joining
-    // module that does not warm plays from the chunk the processing order holds it in, behind the modules that stay
-    // before it there and ahead of the leaving ones.
+    // module that does not warm plays from the chunk the order the latency follows holds it in, behind the modules
+    // that stay before it there and ahead of the leaving ones. That order is worked out once the whole document is
+    // in: a room joins before it, from the chunk it has what it sounds with in the new document, its whole state (its
+    // switch comes ahead of its bands' settings in the tree) and its lanes' waves (which the switch renders first),
+    // where the new document's order as far as its tree is in places it; it rings from the recent input and starts
+    // again at the take. (Joined only with that order, a room the old document did not show left the output exactly
+    // silent where the input fell silent inside a long take-over, until the take. A Time module joined before it read
+    // the past it is handed off its own level for a second.)
+    const auto joinable = [this, taking] (FlexerId id)
+    { return isActive (*m_state, id) && (! taking || id != ReverbFlexerId || isReadyToJoin (id)); };
     if (! taking)
     {
         m_playedOrderSize = 0;
@@ -797,16 +808,19 @@ void AudioProcessor::processChunk (juce::AudioBuffer<float>& buffer,
     m_chunkOrderSize = m_playedOrderSize;
     if (taking)
     {
-        const auto orderBegin = m_processingOrder.begin();
-        const auto orderEnd = orderBegin + m_processingOrderSize;
-        for (int index = 0; index < m_processingOrderSize; ++index)
+        std::array<FlexerId, numFlexerIds> order{};
+        const auto orderBegin = order.begin();
+        const auto orderEnd = orderBegin + ProcessingOrder::fillProcessingOrder (*m_state, order);
+        for (auto index = 0; index < orderEnd - orderBegin; ++index)
         {
-            const auto id = m_processingOrder[static_cast<size_t> (index)];
-            const auto* processor = m_flexers->get (id);
+            const auto id = order[static_cast<size_t> (index)];
+            auto* processor = m_flexers->get (id);
             const auto chunkEnd = m_chunkOrder.begin() + m_chunkOrderSize;
-            if (processor == nullptr || ! isActive (*m_state, id) || processor->getJoinWarmSeconds() > 0.0
+            const auto latencyOrderEnd = m_processingOrder.begin() + m_processingOrderSize;
+            const bool early = std::find (m_processingOrder.begin(), latencyOrderEnd, id) == latencyOrderEnd;
+            if (processor == nullptr || processor->getJoinWarmSeconds() > 0.0 || (early && id != ReverbFlexerId)
                 || std::find (m_chunkOrder.begin(), chunkEnd, id) != chunkEnd
-                || m_chunkOrderSize >= static_cast<int> (m_chunkOrder.size()))
+                || m_chunkOrderSize >= static_cast<int> (m_chunkOrder.size()) || ! joinable (id))
                 continue;
             // Right after the last module that stays and that the processing order places before it: ahead of the
             // modules that leave, which it does not hear in the new document's chain.
@@ -815,6 +829,15 @@ void AudioProcessor::processChunk (juce::AudioBuffer<float>& buffer,
                 if (const auto place = std::find (orderBegin, orderEnd, *k);
                     place != orderEnd && place - orderBegin < index && isActive (*m_state, *k))
                     at = k + 1;
+            // Ahead of that order, it hears the chain through the latency of the modules the chunk plays before it.
+            if (early)
+            {
+                int before = 0;
+                for (auto k = m_chunkOrder.begin(); k != at; ++k)
+                    if (const auto* earlier = m_flexers->get (*k))
+                        before += earlier->getLatency();
+                processor->setLatencyBefore (before);
+            }
             std::move_backward (at, chunkEnd, chunkEnd + 1);
             *at = id;
             ++m_chunkOrderSize;
@@ -830,7 +853,7 @@ void AudioProcessor::processChunk (juce::AudioBuffer<float>& buffer,
         {
             processor->listenWhileAway (length);
             // A module that joins with the switch warms over the recent input while the take-over lasts.
-            if (taking && isActive (*m_state, id))
+            if (taking && joinable (id))
                 processor->warmWhileAway (length);
         }
 
@@ -1278,6 +1301,56 @@ void AudioProcessor::runDeferredUpdates() noexcept
         updateAudioTriggeringActive();
     if (std::exchange (m_deferredLatency, false))
         updateLatency();
+}
+
+namespace
+{
+/** The first wave of a module's lanes that is in use and not rendered yet, or null. */
+Wave* firstWaitingWave (const FlexerProcessor& processor, const AbstractWaveProcessor& waves) noexcept
+{
+    for (const auto& section : processor.getSections())
+        for (const auto& slot : section->bands)
+            if (slot.lfoState != nullptr)
+                if (auto* wave = waves.findWave (slot.lfoState->wave.getId());
+                    wave != nullptr && wave->isDirty() && wave->getTarget().inUse)
+                    return wave;
+    return nullptr;
+}
+} // namespace
+
+bool AudioProcessor::isReadyToJoin (FlexerId id) const noexcept
+{
+    const auto* module = m_state->getFlexerState (id);
+    if (module == nullptr || ! isSwitchAssigned (*module))
+        return false;
+    const auto* processor = m_flexers->get (id);
+    const auto* waves = getReferences().waveProcessor;
+    return processor == nullptr || waves == nullptr || firstWaitingWave (*processor, *waves) == nullptr;
+}
+
+bool AudioProcessor::renderJoiningWave() noexcept
+{
+    // The waves of a room that joins; one whose tables have not arrived yet stays dirty (at no cost) and the room
+    // joins at the take.
+    auto* waves = getReferences().waveProcessor;
+    if (waves == nullptr || m_state == nullptr || m_flexers == nullptr)
+        return false;
+    for (const auto id : { ReverbFlexerId })
+    {
+        const auto* module = m_state->getFlexerState (id);
+        const auto* processor = m_flexers->get (id);
+        if (module == nullptr || processor == nullptr || ! isActive (*m_state, id) || ! isSwitchAssigned (*module)
+            || std::find (m_playedOrder.begin(), m_playedOrder.begin() + m_playedOrderSize, id)
+                   != m_playedOrder.begin() + m_playedOrderSize)
+            continue;
+        if (const auto* wave = firstWaitingWave (*processor, *waves))
+        {
+            waves->renderNow (wave->getId());
+            if (! wave->isDirty())
+                return true;
+        }
+    }
+    return false;
 }
 
 void AudioProcessor::updateActiveFlexer (FlexerId id, bool deferLatency)

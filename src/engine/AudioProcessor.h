@@ -117,6 +117,11 @@ private:
     /** Keeps the list of active modules; a module becoming active is reset with its LFOs brought in place. The
         latency follows unless `deferLatency` (a load, which works it out once after its drain). */
     void updateActiveFlexer (FlexerId id, bool deferLatency = false);
+    /** Whether module `id`, which the switch being taken over makes active, has what it sounds with in the new
+        document: its whole state, and its lanes' waves, which the switch's tree phase renders for a joining room ahead
+        of the rest of its tree (`renderJoiningWave`). Audio thread, inside a take-over. */
+    bool isReadyToJoin (FlexerId id) const noexcept;
+    bool renderJoiningWave() noexcept override;
     /** What the leaves of a load asked to be worked out once, after the drain that brought it. Where "audio"
         drains. */
     void runDeferredUpdates() noexcept;

@@ -418,11 +418,17 @@ void AudioProcessorBase::takeSwitchStep (int numSamples) noexcept
     {
         case SwitchPhase::tree:
         {
-            // The tree a slice a piece; its root tells in the last one.
+            // The tree a slice a piece; its root tells in the last one. A wave that a module whose state is in needs
+            // to join comes first, a part of its own.
             bool assigned = false;
             for (int left = juce::jmax (1, switchNodesPerSample * numSamples); ! assigned && left > 0;
                  left -= switchNodesPerPart)
-                if (! takePart ([&] { assigned = m_switchTree.step (juce::jmin (left, switchNodesPerPart)); }))
+                if (! takePart (
+                        [&]
+                        {
+                            if (! renderJoiningWave())
+                                assigned = m_switchTree.step (juce::jmin (left, switchNodesPerPart));
+                        }))
                     break;
             if (assigned)
             {

@@ -190,6 +190,14 @@ public:
         floor, or being taken over there. On the thread of the blocks (or between them). */
     bool isTakingSwitch() const noexcept { return m_switchPhase != SwitchPhase::none; }
 
+    /** Whether the audio-side tree's `node` stands as the switch under way leaves it: no switch's tree is being taken
+        over, or every node of its subtree has been (see `StagedTreeAssignment::hasAssigned`). On the thread of the
+        blocks. */
+    bool isSwitchAssigned (const StateModel& node) const noexcept
+    {
+        return m_switchPhase != SwitchPhase::tree || m_switchTree.hasAssigned (node);
+    }
+
 protected:
     //==============================================================================
     /** Registers the processor as "AudioProcessorBase" in the audio domain, loads the start-up document into the
@@ -215,6 +223,9 @@ protected:
     virtual void afterChunks (juce::AudioBuffer<float>&, juce::MidiBuffer&) noexcept {}
     /** After an applied latency change, except the first. */
     virtual void latencyChanged() noexcept {}
+    /** A part of a switch's tree phase ahead of the rest of its tree: renders one wave that a module whose state the
+        switch has assigned needs to join inside the take-over; false when none waits. Audio thread. */
+    virtual bool renderJoiningWave() noexcept { return false; }
     /** The latency a whole document asks for once the audio side has taken it, or -1 when the product cannot tell: a
         host's restore tells the host by it before it returns. Any thread: reads the document, never the audio side's
         tree. */

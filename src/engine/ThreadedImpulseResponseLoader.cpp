@@ -115,14 +115,16 @@ void ThreadedImpulseResponseLoader::init()
         *p.gated);
     // The switch belongs to the module, not to the band: a whole-state replacement (a host's restore, a preset the
     // editor loads) assigns it after the bands, so the band's notice below took its snapshot with the switch as it
-    // was. The switch's own notice of that kind starts the preparation over with the value the document holds.
+    // was. The switch's own notice of that kind starts the preparation over with the value the document holds, where
+    // that differs: a document that keeps the switch as it was has its response on its way already (prepared again, a
+    // host's restore on its own thread made every band's response and ringing twice before it returned).
     m_normaliseListener = makeMultiStateListener (
         [this] (StateUpdateContext context)
         {
-            if (context.getKind() == StateUpdateContext::forced)
-                startOver();
-            else
+            if (context.getKind() != StateUpdateContext::forced)
                 requestLoad (context.getKind());
+            else if (! isRequested (takeSnapshot (context.getKind())))
+                startOver();
         },
         *p.normalise);
 
@@ -185,6 +187,27 @@ void ThreadedImpulseResponseLoader::startOver()
     // that it reaches the audio side ahead of the document and the new room sounds from the switch on.
     ++m_generation;
     requestLoad (StateUpdateContext::forced, isOnMessageSide());
+}
+
+bool ThreadedImpulseResponseLoader::isRequested (const ThreadedImpulseResponseLoaderInput& snapshot)
+{
+    bool requested = false;
+    const auto compare = [this, &snapshot, &requested]
+    {
+        if (m_pending.has_value())
+        {
+            auto settings = snapshot;
+            settings.generation = m_pending->generation;
+            settings.kind = m_pending->kind;
+            requested = settings == *m_pending;
+        }
+        return false; // nothing to wake the worker for
+    };
+    if (m_worker != nullptr)
+        m_worker->request (compare);
+    else
+        compare();
+    return requested;
 }
 
 bool ThreadedImpulseResponseLoader::isOnMessageSide()

@@ -208,6 +208,9 @@ private:
     /** After a whole-state replacement: abandons what is in flight and prepares anew; the band keeps the response it
         has until then. */
     void startOver();
+    /** Whether the last request asked for the settings of `snapshot`, whatever its generation and kind. Message
+        thread. */
+    bool isRequested (const ThreadedImpulseResponseLoaderInput& snapshot);
     bool isAbandoned (const ThreadedImpulseResponseLoaderInput& input) const;
     /** Whether the calling thread is the message thread or holds it (a host's restore from a thread of its own). */
     static bool isOnMessageSide();

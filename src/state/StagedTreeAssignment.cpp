@@ -40,6 +40,7 @@ void StagedTreeAssignment::begin (std::shared_ptr<StateModel> source,
     m_target = &target;
     m_context = context;
     m_depth = 0;
+    m_assignedEnd = target.getId();
     m_underWay = m_source != nullptr;
     if (! m_underWay)
         return;
@@ -127,11 +128,27 @@ void StagedTreeAssignment::leave() noexcept
             group.node->notifyListeners (context);
         }
     }
+    if (m_assignedEnd >= 0 && group.end > m_assignedEnd)
+        m_assignedEnd = group.end;
     if (m_depth > 0)
     {
         auto& outer = m_groups[(std::size_t) (m_depth - 1)];
         outer.allKept = outer.allKept && kept;
     }
+}
+
+bool StagedTreeAssignment::hasAssigned (const StateModel& node) const noexcept
+{
+    if (! m_underWay)
+        return true;
+    const auto [first, end] = node.getIdRange();
+    if (m_assignedEnd < 0 || first < 0 || end > m_assignedEnd)
+        return false;
+    // A group still open has not told yet, nor have the groups around it.
+    for (int depth = 0; depth < m_depth; ++depth)
+        if (const auto id = m_groups[(std::size_t) depth].node->getId(); id >= first && id < end)
+            return false;
+    return true;
 }
 
 bool StagedTreeAssignment::step (int nodes) noexcept
@@ -201,6 +218,9 @@ bool StagedTreeAssignment::step (int nodes) noexcept
         target->getDirectModifier()->assign (*source, context);
         if (group.array == nullptr)
             group.allKept = group.allKept && (context.word & StateUpdateContext::keptUnchangedBit) != 0;
+        // Members are assigned in the order of their ids: the assigned part ends where this member's ids do.
+        m_assignedEnd =
+            m_assignedEnd >= 0 && size > 0 && target->getId() >= m_assignedEnd ? target->getId() + size : -1;
         spent += cost;
     }
     m_underWay = false;

@@ -44,6 +44,12 @@ public:
 
     bool isUnderWay() const noexcept { return m_underWay; }
 
+    /** Whether `node` (of the target) stands as the whole assignment leaves it: no assignment is under way, or every
+        node of its subtree is assigned and every group in it has told its listeners (or kept its silence) as the single
+        call does. Nothing under way counts as assigned; in a tree that is not numbered, nothing does until the end.
+        Allocates nothing. */
+    bool hasAssigned (const StateModel& node) const noexcept;
+
     /** Leaves the tree where it stands and lets go of the source (a take-down). Not on the audio thread: the source
         may go with it. */
     void abandon() noexcept
@@ -91,6 +97,9 @@ private:
     StateModel* m_target = nullptr;
     StateUpdateContext m_context;
     std::array<Group, maxDepth> m_groups{};
+    /** The nodes before this id that are not open groups are assigned: the end of the last member assigned whole or
+        of the last group left; -1 where the target's ids do not tell it. */
+    std::int32_t m_assignedEnd = -1;
     int m_depth = 0;
     bool m_underWay = false;
 };

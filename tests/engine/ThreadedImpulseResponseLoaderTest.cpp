@@ -303,6 +303,41 @@ TEST (ThreadedImpulseResponseLoader, AWholeStateReplacementOnTheMessageSidePrepa
     worker.removeContext (*bench.loader);
 }
 
+// A whole-state replacement assigns the band, then the module's normalising switch, each telling with the load's kind:
+// the band's notice prepares the document's response, and the switch's prepares it again only where the document
+// changes the switch. (The switch's notice started every band over: a host's restore on its own thread made each
+// band's response and ringing twice before it returned, 100-450 ms for a room preset on two loaded cores.)
+TEST (ThreadedImpulseResponseLoader, AReplacementThatKeepsTheNormalisingSwitchPreparesTheResponseOnce)
+{
+    for (const bool switchChanges : { false, true })
+    {
+        SCOPED_TRACE (switchChanges ? "the switch changes" : "the switch stays");
+        LoaderBench bench;
+        ASSERT_NO_FATAL_FAILURE (readARampOnTheMessageThread (bench));
+        // A worker whose thread never runs: only the replacement's own calls prepare.
+        CoreSharedServices shared;
+        ThreadedValueProvider worker (shared.provider, "ThreadedValueProvider");
+        worker.addContext (*bench.loader);
+        int published = 0;
+        const auto counter = bench.target.createFunctionListener ([&published] { ++published; });
+
+        const auto load = StateUpdateContext::make (StateUpdateContext::forced);
+        bench.band.notifyListeners (load);
+        const auto fromTheBand = bench.target.getValue();
+        ASSERT_NE (fromTheBand, nullptr);
+        EXPECT_EQ (published, 1);
+        if (switchChanges)
+            bench.normalise.set (true, load);
+        else
+            bench.normalise.notifyListeners (load);
+
+        EXPECT_EQ (published, switchChanges ? 2 : 1);
+        EXPECT_EQ (bench.target.getValue() == fromTheBand, ! switchChanges);
+        EXPECT_FALSE (bench.loader->isLoading());
+        worker.removeContext (*bench.loader);
+    }
+}
+
 namespace
 {
 /** Another loader as the worker sees it: its next preparation holds the worker's pass until it is released. */

@@ -131,3 +131,60 @@ TEST (StagedTreeAssignment, FinishAssignsTheRestAtOnce)
     EXPECT_TRUE (TreeBroadcastLog::encode (staged).isEquivalentTo (TreeBroadcastLog::encode (once)));
     EXPECT_EQ (stagedLog.heard, onceLog.heard);
 }
+
+// What the audio side asks before it lets a module play inside a take-over: a node counts as assigned exactly when
+// every broadcast the single call makes for its subtree has been made (its members assigned, its groups told), and
+// from then on, at every step size.
+TEST (StagedTreeAssignment, ANodeCountsAsAssignedExactlyOnceItsWholeSubtreeHasBeenAssignedAndTold)
+{
+    const auto context = StateUpdateContext::make (StateUpdateContext::forced);
+    for (const int nodes : { 1, 2, 3, 5, 8 })
+    {
+        SCOPED_TRACE ("nodes a step " + std::to_string (nodes));
+        const auto document = loadedDocument();
+        ComplexStateModel::listMembersBelow (*document);
+        Chain once, staged;
+        numberTree (once);
+        numberTree (staged);
+        TreeBroadcastLog onceLog (once), stagedLog (staged);
+        auto word = context;
+        once.getDirectModifier()->assign (*document, word);
+
+        struct Collect : StateModelVisitor
+        {
+            std::vector<StateModel*> all;
+            bool enter (StateModel& m, const juce::String&, const AbstractMember*) override
+            {
+                all.push_back (&m);
+                return true;
+            }
+            void leave (StateModel&, const juce::String&, const AbstractMember*) override {}
+        } collect;
+        collect.all.push_back (&staged);
+        staged.accept (collect);
+        const auto toldIn = [] (const TreeBroadcastLog& log, std::pair<std::int32_t, std::int32_t> range)
+        {
+            return std::count_if (log.heard.begin(),
+                                  log.heard.end(),
+                                  [range] (const auto& heard)
+                                  { return heard.first >= range.first && heard.first < range.second; });
+        };
+
+        StagedTreeAssignment assignment;
+        assignment.begin (document, staged, context);
+        bool done = false;
+        for (int steps = 0; ! done && steps < 1000; ++steps)
+        {
+            done = assignment.step (nodes);
+            for (auto* node : collect.all)
+            {
+                const auto range = node->getIdRange();
+                const bool whole = toldIn (stagedLog, range) == toldIn (onceLog, range);
+                ASSERT_EQ (assignment.hasAssigned (*node), whole || done)
+                    << "node " << node->getId() << " after step " << steps;
+            }
+        }
+        ASSERT_TRUE (done);
+        EXPECT_EQ (stagedLog.heard, onceLog.heard);
+    }
+}
