@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <thread>
@@ -21,9 +22,12 @@ namespace PresetSwitchDetail
 using FactoryPresetMaterials::Material;
 
 constexpr double rate = 48000.0;
-/** Where the switch is asked for, and how long the run plays. */
+/** Where the switch is asked for, and how long the run plays: long enough for the checked spans after a restore that
+    a loaded machine makes slow to return. */
 constexpr int switchAt = (int) (1.6 * rate);
-constexpr int runLength = (int) (3.3 * rate);
+constexpr int runLength = (int) (4.0 * rate);
+/** The new document is heard within this long of the restore's return. */
+constexpr int heardWithin = (int) (0.1 * rate);
 /** The span around the switch that is checked, and the spans before and after it that give each preset's own steps
     and silences on the same material. */
 constexpr int windowBefore = (int) (0.25 * rate);
@@ -180,6 +184,8 @@ struct SwitchRun
     juce::AudioBuffer<float> output{ 2, runLength };
     /** The first sample of the block in which the audio side played the new document; -1: it never did. */
     int switchedAt = -1;
+    /** The samples played when the restore (or the browser's step) returned. */
+    int returnedAt = -1;
 };
 
 /** Plays the input in real time on a thread of its own while the switch is made on its road. */
@@ -225,20 +231,27 @@ SwitchRun playAcrossTheSwitch (ProductTestInstance& instance, const SwitchCase& 
 
     TestSupport::runMessageLoopUntil ([&] { return played.load() >= switchAt; });
     std::thread host;
+    std::atomic<int> returnedAt{ -1 };
+    const auto restore = [&]
+    {
+        instance.processor->setStateInformation (target.getData(), (int) target.getSize());
+        returnedAt = played.load();
+    };
     switch (c.road)
     {
         case Road::hostThread:
-            host = std::thread ([&] { instance.processor->setStateInformation (target.getData(), (int) target.getSize()); });
+            host = std::thread (restore);
             break;
         case Road::hostThreadBusy:
-            host = std::thread ([&] { instance.processor->setStateInformation (target.getData(), (int) target.getSize()); });
+            host = std::thread (restore);
             std::this_thread::sleep_for (std::chrono::milliseconds (60));
             break;
         case Road::messageThread:
-            instance.processor->setStateInformation (target.getData(), (int) target.getSize());
+            restore();
             break;
         case Road::browserArrow:
             EXPECT_TRUE (stepTheBrowserTo (instance, c.to)) << c.to;
+            returnedAt = played.load();
             break;
     }
     TestSupport::runMessageLoopUntil ([&] { return played.load() >= runLength; });
@@ -246,6 +259,7 @@ SwitchRun playAcrossTheSwitch (ProductTestInstance& instance, const SwitchCase& 
         host.join();
     audio.join();
     run.switchedAt = switchedAt.load();
+    run.returnedAt = returnedAt.load();
     return run;
 }
 } // namespace PresetSwitchDetail
@@ -263,7 +277,9 @@ TEST_P (PresetSwitchWhilePlaying, NeitherFallsSilentNorStepsHarderThanEitherPres
     ProductTestInstance instance ({}, rate, c.block);
     const auto run = playAcrossTheSwitch (instance, c);
     ASSERT_GE (run.switchedAt, switchAt) << c << ": the audio side never took the new document";
-    ASSERT_LT (run.switchedAt + windowAfter + referenceLength, runLength) << c << ": the switch came too late";
+    EXPECT_LE (run.switchedAt, std::max (run.returnedAt, switchAt) + heardWithin)
+        << c << ": the new document was heard later than 100 ms after the restore returned";
+    ASSERT_LT (run.switchedAt + windowAfter + referenceLength, runLength) << c << ": the restore returned too late";
 
     const int windowStart = run.switchedAt - windowBefore;
     const int windowEnd = run.switchedAt + windowAfter;
