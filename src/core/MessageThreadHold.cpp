@@ -28,8 +28,10 @@ struct GateState
     std::thread::id standInOwner;
     int standInCount = 0;
     /** Set when a take-down went on, after the last resort, while the job on the message thread worked for the
-        processor it took down (or for an unknown one); cleared when that job ends. */
-    bool jobAbandoned = false;
+        processor it took down (or for an unknown one); cleared when that job ends. Written under the mutex; read
+        without it first, so that a thread that is not the message thread (the audio thread, reporting a parameter)
+        asks nothing of the message manager while no job is abandoned. */
+    std::atomic<bool> jobAbandoned{ false };
     /** Memory of objects that take-down destroyed, freed when the abandoned job ends. */
     std::vector<void*> parked;
     /** What abandoned jobs hold, kept until the process ends. */
@@ -220,7 +222,7 @@ bool MessageThreadHold::isStandingInOnThisThread() noexcept
 
 bool MessageThreadHold::isJobAbandoned() noexcept
 {
-    if (! isOnMessageThread())
+    if (! gateState().jobAbandoned.load() || ! isOnMessageThread())
         return false;
     auto& state = gateState();
     const std::lock_guard<std::mutex> lock (state.mutex);

@@ -359,7 +359,8 @@ bool isThePluginsOwn (const juce::String& function)
 }
 
 /** Whether a function belongs to the task pools, the event factories or the task queues, or makes and posts their
-    tasks: what the audio side takes from and posts to when it sends changes to the message side. */
+    tasks: what the audio side takes from and posts to when it sends changes to the message side; or to the message
+    thread's hold, which a parameter report asks whether a take-down abandoned the job it stands in. */
 bool isOfThePoolsOrQueues (const juce::String& function)
 {
     for (const auto* family : { "Recycler<",
@@ -372,7 +373,8 @@ bool isOfThePoolsOrQueues (const juce::String& function)
                                 "LinkableTaskFactory::",
                                 "TargetedTaskFactory<",
                                 "StateModelUpdateFactory::",
-                                "DawParameterUpdateFactory::" })
+                                "DawParameterUpdateFactory::",
+                                "MessageThreadHold::" })
         if (function.startsWith (family))
             return true;
     return false;
