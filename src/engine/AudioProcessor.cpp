@@ -72,6 +72,9 @@ bool isQuiet (const float* samples, int n, float threshold) noexcept
 
 namespace
 {
+/** The module that joins a take-over ahead of the order the latency follows, once it has what it sounds with. */
+constexpr FlexerId joinsAheadOfTheOrder = ReverbFlexerId;
+
 bool isActive (const PluginState& state, FlexerId id)
 {
     const auto* module = state.getFlexerState (id);
@@ -796,7 +799,7 @@ void AudioProcessor::processChunk (juce::AudioBuffer<float>& buffer,
     // silent where the input fell silent inside a long take-over, until the take. A Time module joined before it read
     // the past it is handed off its own level for a second.)
     const auto joinable = [this, taking] (FlexerId id)
-    { return isActive (*m_state, id) && (! taking || id != ReverbFlexerId || isReadyToJoin (id)); };
+    { return isActive (*m_state, id) && (! taking || id != joinsAheadOfTheOrder || isReadyToJoin (id)); };
     if (! taking)
     {
         m_playedOrderSize = 0;
@@ -818,7 +821,7 @@ void AudioProcessor::processChunk (juce::AudioBuffer<float>& buffer,
             const auto chunkEnd = m_chunkOrder.begin() + m_chunkOrderSize;
             const auto latencyOrderEnd = m_processingOrder.begin() + m_processingOrderSize;
             const bool early = std::find (m_processingOrder.begin(), latencyOrderEnd, id) == latencyOrderEnd;
-            if (processor == nullptr || processor->getJoinWarmSeconds() > 0.0 || (early && id != ReverbFlexerId)
+            if (processor == nullptr || processor->getJoinWarmSeconds() > 0.0 || (early && id != joinsAheadOfTheOrder)
                 || std::find (m_chunkOrder.begin(), chunkEnd, id) != chunkEnd
                 || m_chunkOrderSize >= static_cast<int> (m_chunkOrder.size()) || ! joinable (id))
                 continue;
@@ -1335,22 +1338,18 @@ bool AudioProcessor::renderJoiningWave() noexcept
     auto* waves = getReferences().waveProcessor;
     if (waves == nullptr || m_state == nullptr || m_flexers == nullptr)
         return false;
-    for (const auto id : { ReverbFlexerId })
-    {
-        const auto* module = m_state->getFlexerState (id);
-        const auto* processor = m_flexers->get (id);
-        if (module == nullptr || processor == nullptr || ! isActive (*m_state, id) || ! isSwitchAssigned (*module)
-            || std::find (m_playedOrder.begin(), m_playedOrder.begin() + m_playedOrderSize, id)
-                   != m_playedOrder.begin() + m_playedOrderSize)
-            continue;
-        if (const auto* wave = firstWaitingWave (*processor, *waves))
-        {
-            waves->renderNow (wave->getId());
-            if (! wave->isDirty())
-                return true;
-        }
-    }
-    return false;
+    const auto id = joinsAheadOfTheOrder;
+    const auto* module = m_state->getFlexerState (id);
+    const auto* processor = m_flexers->get (id);
+    const auto playedEnd = m_playedOrder.begin() + m_playedOrderSize;
+    if (module == nullptr || processor == nullptr || ! isActive (*m_state, id) || ! isSwitchAssigned (*module)
+        || std::find (m_playedOrder.begin(), playedEnd, id) != playedEnd)
+        return false;
+    const auto* wave = firstWaitingWave (*processor, *waves);
+    if (wave == nullptr)
+        return false;
+    waves->renderNow (wave->getId());
+    return ! wave->isDirty();
 }
 
 void AudioProcessor::updateActiveFlexer (FlexerId id, bool deferLatency)
